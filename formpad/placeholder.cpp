@@ -1,0 +1,1 @@
+// placeholder until the formpad library has sources

@@ -1,0 +1,162 @@
+// DOS services on Linux: drives are host folders, paths are DOS paths
+// (drive letter, backslashes, any case) resolved case-insensitively below the
+// drive's root and never outside it. Results follow DOS: 0 or a handle on
+// success, DOS error codes (last_error()) on failure.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// DOS error codes used by the programs.
+enum Error : uint16_t {
+  kOk = 0,
+  kInvalidFunction = 1,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kInvalidHandle = 6,
+  kInsufficientMemory = 8,
+  kInvalidDrive = 15,
+  kNotSameDevice = 17,
+  kNoMoreFiles = 18,
+  kWriteProtected = 19,
+  kNotReady = 21,
+  kWriteFault = 29,
+  kReadFault = 30,
+  kGeneralFailure = 31,
+  kSharingViolation = 32,
+  kLockViolation = 33,
+  kDiskFull = 39,  // reported by writes that ran out of space
+  kFileExists = 80,
+  kCannotMake = 82,
+};
+
+uint16_t last_error();
+void set_last_error(uint16_t e);
+
+// File attributes.
+enum Attr : uint8_t {
+  kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08, kDirectory = 0x10, kArchive = 0x20,
+};
+
+// --- drives and directories -------------------------------------------------
+// Drive table (normally filled from the environment by init_from_env()).
+void map_drive(char letter, const std::string& host_folder);
+void unmap_all_drives();
+bool drive_mapped(char letter);
+std::string drive_root(char letter);  // host folder, "" if unmapped
+// Reads TAMBO_DRIVE_x, TAMBO_CWD and the devices from the environment.
+void init_from_env();
+
+char current_drive();                  // 'C'
+bool set_current_drive(char letter);   // false if not mapped
+// Current directory of a drive without the drive, such as "\TAMBO" ("\" at root).
+std::string current_dir(char letter = 0);
+// "C:\TAMBO" — what DOS getcwd gives.
+std::string getcwd();
+int chdir(std::string_view dos_path);  // 0 or -1 (last_error set)
+int mkdir(std::string_view dos_path);
+int rmdir(std::string_view dos_path);
+
+// The canonical DOS form of a path: "C:\TAMBO\FORM.HLP" (absolute, upper case).
+std::optional<std::string> full_path(std::string_view dos_path);
+// The host path a DOS path names, resolved below its drive's root. With
+// must_exist false the last component may be missing (it is then given the
+// upper-case name). Empty on failure (last_error set).
+std::optional<std::string> host_path(std::string_view dos_path, bool must_exist = true);
+
+// --- files ------------------------------------------------------------------
+// Streams. mode as in C ("r", "rb", "w", "wb", "a", "r+b", ...). Without "b" the
+// stream is in DOS text mode: writes turn "\n" into "\r\n"; reads turn "\r\n"
+// into "\n" and stop at Ctrl-Z. Device names (CON, PRN, LPT1-3, AUX, COM1-2)
+// open what the loader maps them to. Close with std::fclose.
+std::FILE* fopen(std::string_view dos_path, const char* mode);
+
+// Handles (INT 21h 3Dh/3Ch/3Eh/3Fh/40h/42h). open mode: low bits 0 read,
+// 1 write, 2 read/write; share bits 0x10 deny all, 0x20 deny write, 0x30 deny read,
+// 0x40 deny none; 0x80 no inherit. Returns a handle >= 5, or -1.
+int open(std::string_view dos_path, int mode);
+int create(std::string_view dos_path, uint8_t attr = 0);
+int close(int handle);
+long read(int handle, void* buf, size_t n);
+long write(int handle, const void* buf, size_t n);
+long lseek(int handle, long offset, int whence);
+int commit(int handle);  // flush to disk
+int host_fd(int handle); // the host descriptor behind a handle, -1 if none
+
+int remove(std::string_view dos_path);
+int rename(std::string_view from, std::string_view to);
+// Attributes (INT 21h 4300h/4301h): read-only from the write permission, the
+// others from the user.DOSATTRIB extended attribute.
+int get_attributes(std::string_view dos_path, uint8_t& attr);
+int set_attributes(std::string_view dos_path, uint8_t attr);
+bool exists(std::string_view dos_path);
+long file_size(std::string_view dos_path);  // -1 if missing
+
+// find-first / find-next with DOS wildcards in 8.3 form and the attribute mask.
+struct FindData {
+  uint8_t attr = 0;
+  uint16_t time = 0;  // DOS packed time
+  uint16_t date = 0;  // DOS packed date
+  uint32_t size = 0;
+  char name[13] = {};
+  // private state
+  std::string host_dir;
+  std::string pattern;
+  uint8_t mask = 0;
+  size_t next = 0;
+};
+int find_first(std::string_view dos_pattern, uint8_t attr_mask, FindData& fd);  // 0 or -1
+int find_next(FindData& fd);
+
+// Free bytes on a drive (0 = current), -1 if the drive is unknown.
+int64_t free_space(char letter = 0);
+// Remote-drive test: network file systems by their statfs magic, or TAMBO_REMOTE_x=1.
+bool is_remote(char letter);
+
+// Unique temporary file in a directory ("C:" or "C:\DIR\"); the name is
+// returned in full DOS form. Returns a handle or -1.
+int create_temp(std::string_view dos_dir, std::string& dos_name);
+// Region locks (INT 21h 5C00h / 5C01h); open-file-description locks.
+int lock_region(int handle, uint32_t offset, uint32_t length);
+int unlock_region(int handle, uint32_t offset, uint32_t length);
+
+// --- programs ---------------------------------------------------------------
+// Runs a DOS program with a command tail (INT 21h 4Bh) and waits for it.
+// Returns the result word: termination type in the high byte, exit code in
+// the low byte; 0xFF00 | DOS error when it cannot be started.
+uint16_t exec(std::string_view dos_program, std::string_view tail);
+// The command interpreter (COMSPEC, else the user's shell) with a command.
+uint16_t run_command_interpreter(std::string_view command);
+// The host executable a DOS program path names (bare names: current
+// directory, then the extra search folder). Empty if not found.
+std::optional<std::string> find_program(std::string_view dos_program, std::string_view search_dir = {});
+
+// --- devices and critical errors ---------------------------------------------
+bool is_device_name(std::string_view name);  // CON, PRN, LPT1..3, AUX, COM1..2 (any case, any extension)
+
+// What the critical-error handler answers.
+enum class CritAnswer { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
+struct CritError {
+  uint16_t code = 0;       // DOS critical error code: 0 write-protect, 2 not ready, 9 out of paper, 10 write fault, 11 read fault, 12 general failure
+  bool is_disk = false;    // disk or character device
+  bool writing = false;
+  char drive = 0;          // for disk errors
+  std::string device;      // device name for character devices ("PRN", "LPT1")
+};
+using CritHandler = std::function<CritAnswer(const CritError&)>;
+// Installs the program's handler; an empty handler makes such calls fail.
+void set_critical_handler(CritHandler h);
+// Called by the file layer when a host error stands for a DOS critical error.
+// Returns the handler's answer (kFail without a handler).
+CritAnswer raise_critical(const CritError& e);
+// Maps errno to a DOS critical error code, or -1 when it is an ordinary error.
+int critical_code_for_errno(int err, bool is_device);
+
+}  // namespace dos

@@ -1,0 +1,88 @@
+// The simulated PC a program runs on: video memory, the device that shows it
+// (a terminal or the headless snapshot writer), the keyboard, the clock and
+// the DOS console. One machine per process, set up by machine_start() from the
+// environment the loader passes (see platform/session_env.h).
+#pragma once
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include "platform/video.h"
+
+namespace plat {
+
+// Shows video memory somewhere. flush() is called before every key wait.
+class Display {
+ public:
+  virtual ~Display() = default;
+  virtual void flush(const VideoMemory& v) = 0;
+  virtual void bell() = 0;
+  // Headless: a snapshot was asked for (by the key script or at the end).
+  virtual void snapshot(const VideoMemory& v, const std::string& reason) { (void)v; (void)reason; }
+  // Put the device back as it was found (terminal modes, alternate screen).
+  virtual void shutdown() {}
+};
+
+// BIOS keyboard: function 1 (key waiting?) and function 0 (read, blocking).
+class KeySource {
+ public:
+  virtual ~KeySource() = default;
+  virtual bool key_available() = 0;
+  // Blocks until a key arrives. Returns false when no key can ever come
+  // (headless script exhausted); the machine then ends the program.
+  virtual bool read_key(uint16_t& code) = 0;
+  // Waits at most ms milliseconds for a key to become available.
+  virtual bool wait_key(int ms) = 0;
+  // Saves how far the keys were consumed (headless chains).
+  virtual void save_position() {}
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::time_t now() = 0;        // wall clock seconds
+  virtual int64_t monotonic_ms() = 0;   // for timed waits
+  virtual void sleep_ms(int ms) = 0;    // headless: only advances the clock
+};
+
+// Exit code of a headless program whose key script ran out.
+inline constexpr int kOutOfKeysExit = 99;
+
+struct Machine {
+  VideoMemory video;
+  std::unique_ptr<Display> display;
+  std::unique_ptr<KeySource> keys;
+  std::unique_ptr<Clock> clock;
+  bool headless = false;
+  volatile int print_screen_pending = 0;  // set by the Print Screen "interrupt"
+  std::string program_name;
+};
+
+Machine& machine();
+
+// Sets up the machine from the environment: a terminal when stdin/stdout are
+// a terminal and no key script is given, the headless machine otherwise.
+void machine_start(const std::string& program_name);
+// Flushes, saves the key position and restores the terminal. Safe to call twice.
+void machine_stop();
+// machine_stop() and _exit-free process end with the given code.
+[[noreturn]] void machine_exit(int code);
+
+// Convenience wrappers used by the shared library.
+inline VideoMemory& video() { return machine().video; }
+void flush_display();
+void ring_bell();
+bool bios_key_available();
+// Flushes the display and blocks for a key. Ends the program (exit code
+// kOutOfKeysExit, with a final snapshot) when a headless script runs dry.
+uint16_t bios_read_key();
+
+// DOS console output (standard output as the programs see it): a teletype at
+// the hardware cursor, CR and LF move it, 7 rings the bell, 8 backs up, the
+// screen scrolls at the bottom row.
+void console_write(const char* text, size_t n);
+void console_write(const std::string& text);
+void console_putc(char c);
+
+}  // namespace plat

@@ -1,0 +1,29 @@
+// Names of the environment variables through which the loader (tambo) hands
+// a program its machine: the loader segment, the drives, the devices and, for
+// headless runs, the key script and the snapshot file.
+#pragma once
+
+namespace plat::env {
+
+// Host file that holds the loader segment (mapped shared).
+inline constexpr const char* kSegment = "TAMBO_SEGMENT";
+// The two PSP words at 0x5C and 0x5E, as "SSSS:OOOO" in hexadecimal.
+inline constexpr const char* kPspWords = "TAMBO_PSP";
+// Host folder of drive X: is TAMBO_DRIVE_X.
+inline constexpr const char* kDrivePrefix = "TAMBO_DRIVE_";
+// Current drive and directory, such as "C:\TAMBO".
+inline constexpr const char* kCurrentDir = "TAMBO_CWD";
+// Device mapping: TAMBO_DEVICE_PRN etc. = "file:PATH", "dev:PATH" or "cmd:COMMAND".
+inline constexpr const char* kDevicePrefix = "TAMBO_DEVICE_";
+// Headless mode: key script, position file shared along a chain, snapshot file.
+inline constexpr const char* kKeys = "TAMBO_KEYS";
+inline constexpr const char* kKeyPos = "TAMBO_KEYPOS";
+inline constexpr const char* kSnapshots = "TAMBO_SNAPSHOTS";
+// Fixed date and time for headless runs: "YYYY-MM-DD HH:MM:SS".
+inline constexpr const char* kFixedTime = "TAMBO_TIME";
+// Esc timeout of the terminal key decoder in milliseconds.
+inline constexpr const char* kEscTimeout = "TAMBO_ESC_MS";
+// "honour": a hidden mark on a library file without a lock still counts as a claim.
+inline constexpr const char* kStaleClaims = "TAMBO_STALE_CLAIMS";
+
+}  // namespace plat::env

@@ -1,0 +1,1 @@
+// placeholder until the print library has sources

@@ -1,0 +1,64 @@
+// Key input through one key-wait loop: push-back stack, the Print Screen
+// deferral, the idle hook, key sets with the bell, the timed wait. Key codes
+// are 16 bits: the character, or the BIOS scan code in the high byte.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace scr {
+
+namespace key {
+inline constexpr uint16_t kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
+inline constexpr uint16_t kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00,
+                          kF6 = 0x4000, kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300, kF10 = 0x4400,
+                          kF11 = 0x8500, kF12 = 0x8600;
+inline constexpr uint16_t kShiftF1 = 0x5400, kCtrlF1 = 0x5E00, kAltF1 = 0x6800;
+inline constexpr uint16_t kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kLeft = 0x4B00, kRight = 0x4D00,
+                          kEnd = 0x4F00, kDown = 0x5000, kPgDn = 0x5100, kIns = 0x5200, kDel = 0x5300;
+inline constexpr uint16_t kShiftTab = 0x0F00, kCtrlLeft = 0x7300, kCtrlRight = 0x7400, kCtrlEnd = 0x7500,
+                          kCtrlPgDn = 0x7600, kCtrlHome = 0x7700, kCtrlPgUp = 0x8400;
+inline constexpr uint16_t kAlt1 = 0x7800, kAlt0 = 0x8100, kAltMinus = 0x8200, kAltEquals = 0x8300;
+// Alt + letter: the letter's scan code in the high byte.
+uint16_t alt_letter(char letter);  // 'A'..'Z' -> 0x1E00 ...; 0 for other characters
+}  // namespace key
+
+inline constexpr int kPushBackMax = 51;
+
+class Keyboard {
+ public:
+  uint16_t get_key();
+  int push_key(uint16_t code);                   // 1 when full, else 0
+  int push_keys(const uint16_t* list);           // list ends with 0; returns the new counter
+  int push_text(std::string_view text);
+  uint16_t peek_key() const { return top_ >= 0 ? stack_[top_] : 0; }
+  void clear_keys() { top_ = -1; }
+  int counter() const { return top_; }
+  bool key_available() const;  // BIOS function 1; the stack is not looked at
+  // Loops on get_key until the (possibly upper-cased) key is in set; bell otherwise.
+  uint16_t get_key_from_set(std::string_view set, bool upper);
+  int timed_wait(int seconds);
+
+  std::function<void()> idle_hook;          // called every tenth pass of the wait loop
+  std::function<void()> print_screen_service;  // run when a Print Screen press is pending
+
+ private:
+  std::array<uint16_t, kPushBackMax> stack_{};
+  int top_ = -1;
+};
+
+// Character classes.
+char upper(char c);
+char lower(char c);
+bool is_printable(int c);
+bool is_letter(int c);
+bool is_digit(int c);
+bool is_7bit(int c);
+bool is_white(int c);
+const char* skip_white(const char* s);
+void strip_trailing(char* s);                 // tabs, LF, CR, blanks
+std::string_view strip_trailing(std::string_view s);
+void cut_at_point(char* name);               // a file name at its first point
+
+}  // namespace scr

@@ -1,0 +1,33 @@
+// The guarded allocator: every allocation of both programs goes through it;
+// running out of memory saves the report (formpad) and ends with code 8.
+// The heap has a fixed capacity, like the 16-bit near heap it stands for, so
+// that "bytes free" is a real figure and exhaustion can be tested.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+namespace mem {
+
+class Heap {
+ public:
+  explicit Heap(size_t capacity = 60000) : capacity_(capacity) {}
+  // Returns the block or nullptr (no emergency handling; see sys::Runtime::allocate).
+  void* try_allocate(size_t size);
+  void release(void* p);
+  size_t free_bytes() const { return capacity_ - used_; }
+  size_t used_bytes() const { return used_; }
+  size_t capacity() const { return capacity_; }
+  void set_capacity(size_t c) { capacity_ = c; }
+  size_t block_count() const { return blocks_.size(); }
+  ~Heap();
+
+ private:
+  size_t capacity_;
+  size_t used_ = 0;
+  std::unordered_map<void*, size_t> blocks_;
+};
+
+}  // namespace mem

@@ -1,0 +1,1 @@
+// placeholder until the tambo library has sources
