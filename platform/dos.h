@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -22,11 +23,18 @@ enum Error : uint16_t {
   kAccessDenied = 5,
   kInvalidHandle = 6,
   kInsufficientMemory = 8,
+  kBadEnvironment = 10,
+  kBadFormat = 11,
+  kInvalidAccess = 12,
   kInvalidDrive = 15,
+  kCurrentDirectory = 16,  // attempt to remove a current directory
   kNotSameDevice = 17,
   kNoMoreFiles = 18,
+  // 19..31 are the critical-error codes 0..12 plus 19, as DOS reports them
+  // when the handler answered fail.
   kWriteProtected = 19,
   kNotReady = 21,
+  kOutOfPaper = 28,
   kWriteFault = 29,
   kReadFault = 30,
   kGeneralFailure = 31,
@@ -35,6 +43,7 @@ enum Error : uint16_t {
   kDiskFull = 39,  // reported by writes that ran out of space
   kFileExists = 80,
   kCannotMake = 82,
+  kFailOnInt24 = 83,
 };
 
 uint16_t last_error();
@@ -47,6 +56,8 @@ enum Attr : uint8_t {
 
 // --- drives and directories -------------------------------------------------
 // Drive table (normally filled from the environment by init_from_env()).
+// map_drive keeps a descriptor of the folder; an unopenable folder leaves
+// the drive unmapped.
 void map_drive(char letter, const std::string& host_folder);
 void unmap_all_drives();
 bool drive_mapped(char letter);
@@ -91,7 +102,16 @@ int commit(int handle);  // flush to disk
 int host_fd(int handle); // the host descriptor behind a handle, -1 if none
 
 int remove(std::string_view dos_path);
+// DOS rename: fails (access denied) when the target exists; both on one drive.
 int rename(std::string_view from, std::string_view to);
+// Atomic rename that replaces an existing target (for safe saves: write a
+// temporary file, commit it, then put it in place). Same drive only.
+int rename_replace(std::string_view from, std::string_view to);
+// Host descriptor of a stream from dos::fopen (also for text-mode and device
+// streams, whose fileno() is -1); -1 if unknown.
+int stream_host_fd(std::FILE* f);
+// fflush + fsync of a stream from dos::fopen. 0 or -1.
+int commit_stream(std::FILE* f);
 // Attributes (INT 21h 4300h/4301h): read-only from the write permission, the
 // others from the user.DOSATTRIB extended attribute.
 int get_attributes(std::string_view dos_path, uint8_t& attr);
@@ -106,10 +126,14 @@ struct FindData {
   uint16_t date = 0;  // DOS packed date
   uint32_t size = 0;
   char name[13] = {};
-  // private state
-  std::string host_dir;
-  std::string pattern;
-  uint8_t mask = 0;
+  // private state: the matching entries, gathered by find_first
+  struct Entry {
+    std::string name;
+    uint8_t attr;
+    uint16_t time, date;
+    uint32_t size;
+  };
+  std::vector<Entry> entries;
   size_t next = 0;
 };
 int find_first(std::string_view dos_pattern, uint8_t attr_mask, FindData& fd);  // 0 or -1
@@ -140,6 +164,11 @@ std::optional<std::string> find_program(std::string_view dos_program, std::strin
 
 // --- devices and critical errors ---------------------------------------------
 bool is_device_name(std::string_view name);  // CON, PRN, LPT1..3, AUX, COM1..2 (any case, any extension)
+// Device mapping ("file:PATH", "dev:PATH", "cmd:COMMAND"); init_from_env()
+// fills it from TAMBO_DEVICE_<NAME>. A name without an entry falls back to
+// the environment at open time. PRN and LPT1 stand in for each other.
+void map_device(std::string_view name, const std::string& target);
+void unmap_all_devices();
 
 // What the critical-error handler answers.
 enum class CritAnswer { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
@@ -154,9 +183,13 @@ using CritHandler = std::function<CritAnswer(const CritError&)>;
 // Installs the program's handler; an empty handler makes such calls fail.
 void set_critical_handler(CritHandler h);
 // Called by the file layer when a host error stands for a DOS critical error.
-// Returns the handler's answer (kFail without a handler).
+// Returns the handler's answer: kRetry or kFail. Without a handler, or while
+// the handler itself runs, kFail. kIgnore is never honoured, and kAbort is
+// treated as kFail: a handler that wants the program to end ends it itself
+// (through the program's fatal exit), the layer only fails the call.
 CritAnswer raise_critical(const CritError& e);
 // Maps errno to a DOS critical error code, or -1 when it is an ordinary error.
-int critical_code_for_errno(int err, bool is_device);
+enum class IoOp { kOther, kRead, kWrite };
+int critical_code_for_errno(int err, bool is_device, IoOp op = IoOp::kOther);
 
 }  // namespace dos

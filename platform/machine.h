@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,6 +37,10 @@ class KeySource {
   virtual bool wait_key(int ms) = 0;
   // Saves how far the keys were consumed (headless chains).
   virtual void save_position() {}
+  // Takes up the position again (after a child program used the same script).
+  virtual void load_position() {}
+  // True when no key can ever come again (headless script used up).
+  virtual bool exhausted() { return false; }
 };
 
 class Clock {
@@ -48,6 +53,8 @@ class Clock {
 
 // Exit code of a headless program whose key script ran out.
 inline constexpr int kOutOfKeysExit = 99;
+// Exit code of a headless program whose key script cannot be read or parsed.
+inline constexpr int kBadScriptExit = 98;
 
 struct Machine {
   VideoMemory video;
@@ -57,6 +64,9 @@ struct Machine {
   bool headless = false;
   volatile int print_screen_pending = 0;  // set by the Print Screen "interrupt"
   std::string program_name;
+  // Headless: runs instead of the final snapshot and exit when the key script
+  // runs dry (tests install one that throws).
+  std::function<void()> on_out_of_keys;
 };
 
 Machine& machine();
@@ -77,6 +87,22 @@ bool bios_key_available();
 // Flushes the display and blocks for a key. Ends the program (exit code
 // kOutOfKeysExit, with a final snapshot) when a headless script runs dry.
 uint16_t bios_read_key();
+// The script ran dry while the program waits for a key: final snapshot
+// ("out of keys") and exit with kOutOfKeysExit.
+[[noreturn]] void out_of_keys();
+
+// Headless key position shared along a chain of programs: save it before
+// another program runs, take it up again when that program has ended.
+void save_key_position();
+void load_key_position();
+
+// Local date and time, fixed when the session asks for it (TAMBO_TIME).
+std::tm local_time();
+
+// The BIOS Print Screen service: the 25 text lines of the screen to PRN.
+void print_screen_service();
+// What it sends: each row without trailing blanks, CR LF after each, CP437 bytes.
+std::string print_screen_text(const VideoMemory& v);
 
 // DOS console output (standard output as the programs see it): a teletype at
 // the hardware cursor, CR and LF move it, 7 rings the bell, 8 backs up, the

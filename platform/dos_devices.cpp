@@ -1,0 +1,165 @@
+// Character devices: CON, PRN, LPT1-3, AUX, COM1-2 open what the loader's
+// configuration maps them to ("file:PATH", "dev:PATH", "cmd:COMMAND").
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/session_env.h"
+
+namespace dos {
+namespace detail {
+
+static const char* const kDeviceNames[] = {"CON", "PRN", "LPT1", "LPT2", "LPT3", "AUX", "COM1", "COM2"};
+
+static std::string device_base(std::string_view name) {
+  size_t dot = name.find('.');
+  std::string base = upper(name.substr(0, dot));
+  for (const char* d : kDeviceNames)
+    if (base == d) return base;
+  return {};
+}
+
+std::string device_in(const DosPath& p) {
+  if (p.parts.empty()) return {};
+  return device_base(p.parts.back());
+}
+
+static std::string mapping_for(const std::string& name) {
+  auto lookup = [](const std::string& n) -> std::string {
+    auto it = state().devices.find(n);
+    if (it != state().devices.end()) return it->second;
+    const char* v = std::getenv((std::string(plat::env::kDevicePrefix) + n).c_str());
+    return v ? std::string(v) : std::string();
+  };
+  std::string m = lookup(name);
+  // PRN is LPT1 under another name.
+  if (m.empty() && name == "PRN") m = lookup("LPT1");
+  if (m.empty() && name == "LPT1") m = lookup("PRN");
+  return m;
+}
+
+static int spawn_reader(const std::string& command, int& write_fd, pid_t& pid) {
+  int p[2];
+  if (pipe2(p, O_CLOEXEC) != 0) return -1;
+  pid = fork();
+  if (pid < 0) {
+    int e = errno;
+    ::close(p[0]);
+    ::close(p[1]);
+    errno = e;
+    return -1;
+  }
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    dup2(p[0], 0);
+    // The command must not write into the screen: its output is dropped.
+    int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) {
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(p[0]);
+  write_fd = p[1];
+  return 0;
+}
+
+// One attempt; -1 with errno on failure (ENXIO when there is no mapping).
+static int try_open(const std::string& name, bool want_read, bool want_write, DeviceTarget& out) {
+  std::string m = mapping_for(name);
+  int acc = want_read && want_write ? O_RDWR : want_write ? O_WRONLY : O_RDONLY;
+  if (m.empty() && name == "CON") {
+    if (want_read) {
+      errno = EACCES;  // the console is not read through the file layer
+      return -1;
+    }
+    out.console = true;
+    out.fd = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    return out.fd < 0 ? -1 : 0;
+  }
+  if (m.rfind("file:", 0) == 0) {
+    int flags = acc | O_CLOEXEC | O_NOCTTY | (want_write ? O_CREAT | O_APPEND : 0);
+    out.fd = ::open(m.c_str() + 5, flags, 0666);
+    return out.fd < 0 ? -1 : 0;
+  }
+  if (m.rfind("dev:", 0) == 0) {
+    out.fd = ::open(m.c_str() + 4, acc | O_CLOEXEC | O_NOCTTY);
+    return out.fd < 0 ? -1 : 0;
+  }
+  if (m.rfind("cmd:", 0) == 0) {
+    if (want_read) {
+      errno = EACCES;
+      return -1;
+    }
+    return spawn_reader(m.substr(4), out.fd, out.pid);
+  }
+  errno = ENXIO;  // not mapped (or an unknown kind of mapping): not ready
+  return -1;
+}
+
+int open_device(const std::string& name, bool want_read, bool want_write, DeviceTarget& out) {
+  CritCtx ctx;
+  ctx.is_disk = false;
+  ctx.device = name;
+  for (;;) {
+    out = DeviceTarget{};
+    if (try_open(name, want_read, want_write, out) == 0) return 0;
+    int err = errno;
+    // No permission, or a direction the device does not offer: ordinary error.
+    if (err == EACCES || err == EPERM) return fail(kAccessDenied);
+    int code = critical_code_for_errno(err, true, IoOp::kOther);
+    // A printer that cannot be reached is not ready, whatever the host says.
+    CritError e;
+    e.code = static_cast<uint16_t>(code < 0 ? 2 : code);
+    e.is_disk = false;
+    e.writing = want_write;
+    e.device = name;
+    if (raise_critical(e) != CritAnswer::kRetry) return fail(static_cast<uint16_t>(kWriteProtected + e.code));
+  }
+}
+
+int close_device(DeviceTarget& t) {
+  int rc = 0;
+  if (t.fd >= 0 && ::close(t.fd) != 0 && errno != EINTR) rc = -1;
+  t.fd = -1;
+  if (t.pid > 0) {
+    int status = 0;
+    pid_t w;
+    do {
+      w = waitpid(t.pid, &status, 0);
+    } while (w < 0 && errno == EINTR);
+    t.pid = -1;
+    // The command that took our bytes failed: the output did not arrive.
+    if (w < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) rc = -1;
+  }
+  return rc < 0 ? fail(kWriteFault) : 0;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+bool is_device_name(std::string_view name) {
+  size_t slash = name.find_last_of("\\/:");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  return !device_base(name).empty();
+}
+
+void map_device(std::string_view name, const std::string& target) {
+  state().devices[upper(name)] = target;
+}
+
+void unmap_all_devices() { state().devices.clear(); }
+
+}  // namespace dos

@@ -1,0 +1,140 @@
+// Internals shared by the dos_*.cpp files: the process-wide DOS state, path
+// parsing and resolution below a drive root, the handle table, devices and
+// the critical-error plumbing. Not for use outside platform/ (tests excepted).
+#pragma once
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/dos.h"
+
+namespace dos::detail {
+
+struct Drive {
+  std::string root;   // host folder as mapped
+  int root_fd = -1;   // O_PATH descriptor of the folder; every lookup starts here
+  std::string cwd = "\\";
+};
+
+// Where a device or disk error happened, for the critical-error handler.
+struct CritCtx {
+  bool is_disk = true;
+  char drive = 0;
+  std::string device;
+};
+
+struct HandleInfo {
+  int fd = -1;
+  int access = 0;       // 0 read, 1 write, 2 read/write
+  bool device = false;
+  bool console = false; // CON: writes go to the DOS console
+  pid_t pid = -1;       // "cmd:" device: the command reading our bytes
+  CritCtx ctx;
+};
+
+struct State {
+  Drive drives[26];
+  char current = 'C';
+  uint16_t last_error = 0;
+  std::map<std::string, std::string> devices;  // "PRN" -> "cmd:lp"
+  std::map<int, HandleInfo> handles;
+  CritHandler crit;
+  bool in_handler = false;
+  // Tests: resolve without openat2, as on kernels that lack it.
+  bool force_checked_resolution = false;
+};
+State& state();
+
+// Sets last_error and returns -1 (the common failure path).
+int fail(uint16_t e);
+// Ordinary (non-critical) mapping of errno to a DOS error code.
+uint16_t error_from_errno(int err);
+
+// --- paths ---------------------------------------------------------------
+inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+std::string upper(std::string_view s);
+bool iequal(std::string_view a, std::string_view b);
+
+// A DOS path made absolute: drive letter and upper-case components.
+struct DosPath {
+  char drive = 'C';
+  std::vector<std::string> parts;
+};
+// Parses and normalises; fails (last_error) on an unmapped drive, ".." above
+// the root, or characters DOS does not allow. Wildcards only when allowed,
+// and only in the last component.
+std::optional<DosPath> parse_path(std::string_view dos_path, bool allow_wild = false);
+std::string to_dos(const DosPath& p);  // "C:\A\B"
+
+// Opens rel (host names, "/"-separated, "" = the root) below root_fd without
+// leaving it: openat2 with RESOLVE_IN_ROOT, or a component walk that refuses
+// symbolic links where openat2 is missing. Returns a descriptor or -1 (errno).
+int open_in_root(int root_fd, const std::string& rel, int flags, mode_t mode = 0);
+
+struct Resolved {
+  DosPath dos;
+  std::string rel;   // host relative path of the whole thing
+  bool exists = false;
+  struct stat st {};
+  const Drive& drive() const { return state().drives[dos.drive - 'A']; }
+  int root_fd() const { return drive().root_fd; }
+  std::string parent_rel() const;
+  std::string leaf() const;  // last host name ("" for the root)
+};
+// Resolves below the drive root case-insensitively. With must_exist false the
+// last component may be missing and then carries its upper-case name.
+std::optional<Resolved> resolve(const DosPath& p, bool must_exist);
+std::optional<Resolved> resolve(std::string_view dos_path, bool must_exist);
+// Host path (inside the root, symbolic links followed) of an open descriptor.
+std::string fd_path(int fd);
+// "/proc/self/fd/N": names the file of an O_PATH descriptor for calls that
+// take a path (xattrs, chmod).
+std::string proc_fd_path(int fd);
+
+// Attributes of an open (O_PATH) descriptor and its stat.
+uint8_t attributes_of(int fd, const struct stat& st);
+
+// --- devices ---------------------------------------------------------------
+// The device a path names (its last component's base name), or "".
+std::string device_in(const DosPath& p);
+struct DeviceTarget {
+  int fd = -1;
+  pid_t pid = -1;
+  bool console = false;
+};
+// Opens the device's mapping; unmapped printers and ports are a not-ready
+// critical error. 0 or -1 (last_error).
+int open_device(const std::string& name, bool want_read, bool want_write, DeviceTarget& out);
+// Closes and, for commands, waits. A command that failed makes it fail.
+int close_device(DeviceTarget& t);
+
+// --- critical errors -------------------------------------------------------
+// After a failed operation: true when the caller should repeat it (the
+// handler answered retry); otherwise last_error is set and false returned.
+bool retry_after(int err, const CritCtx& ctx, IoOp op);
+CritCtx disk_ctx(char drive);
+
+// --- low-level I/O shared by handles and streams ---------------------------
+// Writes all n bytes (critical errors handed to the handler). n or -1.
+long write_all(int fd, const void* buf, size_t n, const CritCtx& ctx);
+long read_some(int fd, void* buf, size_t n, const CritCtx& ctx);
+// Share-mode marker on a reserved byte range far above any DOS offset, so it
+// never meets the programs' own region locks.
+inline constexpr int64_t kShareLockOffset = int64_t{1} << 62;
+bool take_share_lock(int fd, bool exclusive);
+
+// Opens a file below its drive root as the DOS file layer does (read-only
+// check, upper-case names for new files). O_* flags; returns fd or -1.
+int open_file(const Resolved& r, int flags, mode_t mode, const CritCtx& ctx);
+
+// Registry of cookie streams so that stream_host_fd() can find their fd.
+void register_stream(std::FILE* f, int fd);
+void unregister_stream(std::FILE* f);
+
+}  // namespace dos::detail

@@ -1,0 +1,330 @@
+// DOS paths: parsing, normalising, and resolving below a drive's root.
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace dos {
+namespace detail {
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (upper(a[i]) != upper(b[i])) return false;
+  return true;
+}
+
+static bool bad_char(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == ':';
+}
+
+std::optional<DosPath> parse_path(std::string_view s, bool allow_wild) {
+  if (s.empty()) {
+    fail(kFileNotFound);
+    return std::nullopt;
+  }
+  DosPath p;
+  p.drive = state().current;
+  if (s.size() >= 2 && s[1] == ':') {
+    char d = upper(s[0]);
+    if (d < 'A' || d > 'Z') {
+      fail(kInvalidDrive);
+      return std::nullopt;
+    }
+    p.drive = d;
+    s.remove_prefix(2);
+  }
+  if (!drive_mapped(p.drive)) {
+    fail(kInvalidDrive);
+    return std::nullopt;
+  }
+  bool absolute = !s.empty() && (s[0] == '\\' || s[0] == '/');
+  std::vector<std::string> raw;
+  if (!absolute) {
+    const std::string& cwd = state().drives[p.drive - 'A'].cwd;
+    size_t i = 0;
+    while (i < cwd.size()) {
+      size_t j = cwd.find('\\', i);
+      if (j == std::string::npos) j = cwd.size();
+      if (j > i) raw.emplace_back(cwd.substr(i, j - i));
+      i = j + 1;
+    }
+  }
+  p.parts = std::move(raw);
+  size_t i = 0;
+  std::vector<std::string> comps;
+  while (i <= s.size()) {
+    size_t j = s.find_first_of("\\/", i);
+    if (j == std::string_view::npos) j = s.size();
+    comps.emplace_back(s.substr(i, j - i));
+    i = j + 1;
+  }
+  for (size_t k = 0; k < comps.size(); ++k) {
+    const std::string& c = comps[k];
+    bool last = k + 1 == comps.size();
+    if (c.empty() || c == ".") continue;
+    if (c == "..") {
+      // Above the root is an error, not the root: nothing names a folder outside.
+      if (p.parts.empty()) {
+        fail(kPathNotFound);
+        return std::nullopt;
+      }
+      p.parts.pop_back();
+      continue;
+    }
+    if (c.find_first_not_of('.') == std::string::npos) {
+      fail(kPathNotFound);
+      return std::nullopt;
+    }
+    for (unsigned char ch : c) {
+      bool wild = ch == '*' || ch == '?';
+      if (bad_char(ch) || (wild && !(allow_wild && last))) {
+        fail(last ? kFileNotFound : kPathNotFound);
+        return std::nullopt;
+      }
+    }
+    p.parts.push_back(upper(c));
+  }
+  return p;
+}
+
+std::string to_dos(const DosPath& p) {
+  std::string s(1, p.drive);
+  s += ':';
+  if (p.parts.empty()) return s + "\\";
+  for (const auto& c : p.parts) s += "\\" + c;
+  return s;
+}
+
+static long openat2_call(int dirfd, const char* path, int flags, mode_t mode) {
+  open_how how{};
+  how.flags = static_cast<uint64_t>(flags);
+  how.mode = (flags & (O_CREAT | O_TMPFILE)) ? mode : 0;
+  how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+  return syscall(SYS_openat2, dirfd, path, &how, sizeof how);
+}
+
+// Walks component by component and refuses symbolic links: the fallback
+// where openat2 does not exist.
+static int open_checked(int root_fd, const std::string& rel, int flags, mode_t mode) {
+  int dfd = ::openat(root_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (dfd < 0) return -1;
+  if (rel.empty()) {
+    int fd = ::openat(root_fd, ".", flags | O_CLOEXEC, mode);
+    int e = errno;
+    ::close(dfd);
+    errno = e;
+    return fd;
+  }
+  size_t i = 0;
+  for (;;) {
+    size_t j = rel.find('/', i);
+    std::string comp = rel.substr(i, j == std::string::npos ? std::string::npos : j - i);
+    if (comp.empty() || comp == "." || comp == "..") {
+      ::close(dfd);
+      errno = EACCES;
+      return -1;
+    }
+    if (j == std::string::npos) {
+      int fd = ::openat(dfd, comp.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
+      int e = errno;
+      if (fd >= 0 && (flags & O_PATH)) {
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISLNK(st.st_mode)) {
+          ::close(fd);
+          fd = -1;
+          e = ELOOP;
+        }
+      }
+      ::close(dfd);
+      errno = e;
+      return fd;
+    }
+    int next = ::openat(dfd, comp.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int e = errno;
+    ::close(dfd);
+    if (next < 0) {
+      errno = e;
+      return -1;
+    }
+    dfd = next;
+    i = j + 1;
+  }
+}
+
+int open_in_root(int root_fd, const std::string& rel, int flags, mode_t mode) {
+  static bool have_openat2 = true;
+  // openat2 is strict: O_PATH takes no other open flags.
+  flags |= (flags & O_PATH) ? O_CLOEXEC : (O_CLOEXEC | O_NOCTTY);
+  if (have_openat2 && !state().force_checked_resolution) {
+    for (;;) {
+      long fd = openat2_call(root_fd, rel.empty() ? "." : rel.c_str(), flags, mode);
+      if (fd >= 0) return static_cast<int>(fd);
+      if (errno == EINTR || errno == EAGAIN) continue;
+      if (errno != ENOSYS) return -1;
+      have_openat2 = false;
+      break;
+    }
+  }
+  return open_checked(root_fd, rel, flags, mode);
+}
+
+static std::string join(const std::string& dir, const std::string& name) {
+  return dir.empty() ? name : dir + "/" + name;
+}
+
+std::string Resolved::parent_rel() const {
+  size_t k = rel.rfind('/');
+  return k == std::string::npos ? std::string() : rel.substr(0, k);
+}
+
+std::string Resolved::leaf() const {
+  size_t k = rel.rfind('/');
+  return k == std::string::npos ? rel : rel.substr(k + 1);
+}
+
+// Finds the host name of one component: the exact (upper-case) name, else
+// the one host name that matches without regard to case. 1 found, 0 none,
+// -1 error (errno; EACCES when two host names differ only in case).
+static int lookup(int root_fd, const std::string& dir, const std::string& comp, std::string& host,
+                  struct stat& st) {
+  std::string cand = join(dir, comp);
+  int fd = open_in_root(root_fd, cand, O_PATH);
+  if (fd >= 0) {
+    int rc = fstat(fd, &st);
+    ::close(fd);
+    if (rc != 0) return -1;
+    host = comp;
+    return 1;
+  }
+  if (errno != ENOENT) return -1;
+  int dfd = open_in_root(root_fd, dir, O_RDONLY | O_DIRECTORY);
+  if (dfd < 0) return -1;
+  DIR* d = fdopendir(dfd);
+  if (!d) {
+    ::close(dfd);
+    return -1;
+  }
+  int matches = 0;
+  while (dirent* e = readdir(d)) {
+    if (iequal(e->d_name, comp)) {
+      ++matches;
+      host = e->d_name;
+    }
+  }
+  closedir(d);
+  if (matches == 0) return 0;
+  if (matches > 1) {
+    errno = EACCES;  // ambiguous: refuse rather than pick one
+    return -1;
+  }
+  fd = open_in_root(root_fd, join(dir, host), O_PATH);
+  if (fd < 0) return errno == ENOENT ? 0 : -1;
+  int rc = fstat(fd, &st);
+  ::close(fd);
+  return rc == 0 ? 1 : -1;
+}
+
+std::optional<Resolved> resolve(const DosPath& p, bool must_exist) {
+  Resolved r;
+  r.dos = p;
+  int root_fd = state().drives[p.drive - 'A'].root_fd;
+  if (root_fd < 0) {
+    fail(kInvalidDrive);
+    return std::nullopt;
+  }
+  if (fstat(root_fd, &r.st) != 0) {
+    fail(kPathNotFound);
+    return std::nullopt;
+  }
+  r.exists = true;
+  for (size_t i = 0; i < p.parts.size(); ++i) {
+    bool last = i + 1 == p.parts.size();
+    if (!S_ISDIR(r.st.st_mode)) {
+      fail(kPathNotFound);
+      return std::nullopt;
+    }
+    std::string host;
+    int found = lookup(root_fd, r.rel, p.parts[i], host, r.st);
+    if (found < 0) {
+      uint16_t e = error_from_errno(errno);
+      fail(!last && e == kFileNotFound ? uint16_t{kPathNotFound} : e);
+      return std::nullopt;
+    }
+    if (found == 0) {
+      if (!last) {
+        fail(kPathNotFound);
+        return std::nullopt;
+      }
+      if (must_exist) {
+        fail(kFileNotFound);
+        return std::nullopt;
+      }
+      r.rel = join(r.rel, p.parts[i]);  // new names are upper case
+      r.exists = false;
+      r.st = {};
+      return r;
+    }
+    r.rel = join(r.rel, host);
+  }
+  return r;
+}
+
+std::optional<Resolved> resolve(std::string_view dos_path, bool must_exist) {
+  auto p = parse_path(dos_path);
+  if (!p) return std::nullopt;
+  return resolve(*p, must_exist);
+}
+
+std::string proc_fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string fd_path(int fd) {
+  char buf[PATH_MAX];
+  ssize_t n = readlink(proc_fd_path(fd).c_str(), buf, sizeof buf - 1);
+  if (n < 0) return {};
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+std::optional<std::string> full_path(std::string_view dos_path) {
+  auto p = parse_path(dos_path);
+  if (!p) return std::nullopt;
+  return to_dos(*p);
+}
+
+std::optional<std::string> host_path(std::string_view dos_path, bool must_exist) {
+  auto r = resolve(dos_path, must_exist);
+  if (!r) return std::nullopt;
+  std::string rel = r->exists ? r->rel : r->parent_rel();
+  int fd = open_in_root(r->root_fd(), rel, O_PATH);
+  if (fd < 0) {
+    fail(error_from_errno(errno));
+    return std::nullopt;
+  }
+  std::string host = fd_path(fd);
+  ::close(fd);
+  if (host.empty()) {
+    fail(kGeneralFailure);
+    return std::nullopt;
+  }
+  if (!r->exists) host += "/" + r->leaf();
+  return host;
+}
+
+}  // namespace dos

@@ -1,0 +1,167 @@
+// Key script parser: literal characters, <Name> keys, <0xCODE> raw codes,
+// << for "<", <snap> / <snap:label>, <PrtSc>, <ahead> ... </ahead>, <Key*N>
+// repeats, and "##" comment lines. Line ends are not keys.
+#include <cctype>
+#include <charconv>
+
+#include "platform/cp437.h"
+#include "platform/headless.h"
+#include "platform/key_names.h"
+
+namespace plat {
+
+namespace {
+
+constexpr int kMaxRepeat = 9999;
+
+struct Parser {
+  const std::string& text;
+  std::vector<ScriptItem>& items;
+  std::string& error;
+  size_t i = 0;
+  int line = 1;
+  size_t line_start = 0;
+  bool ahead = false;
+
+  bool fail(size_t at, const std::string& what) {
+    error = "line " + std::to_string(line) + " column " + std::to_string(at - line_start + 1) + ": " + what;
+    return false;
+  }
+
+  void add_key(uint16_t code, int count = 1) {
+    for (int n = 0; n < count; ++n) {
+      ScriptItem it;
+      it.kind = ScriptItem::kKey;
+      it.code = code;
+      it.ahead = ahead;
+      items.push_back(it);
+    }
+  }
+
+  void add(ScriptItem::Kind kind, std::string label = {}) {
+    ScriptItem it;
+    it.kind = kind;
+    it.label = std::move(label);
+    items.push_back(std::move(it));
+  }
+
+  // "Name*N": the count, or 1 when there is no repeat suffix. 0 on a bad count.
+  static int split_repeat(std::string_view& name) {
+    size_t star = name.rfind('*');
+    if (star == std::string_view::npos || star == 0 || star + 1 == name.size()) return 1;
+    std::string_view digits = name.substr(star + 1);
+    for (char c : digits)
+      if (!std::isdigit(static_cast<unsigned char>(c))) return 1;
+    int n = 0;
+    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    name = name.substr(0, star);
+    if (ec != std::errc() || p != digits.data() + digits.size() || n < 1 || n > kMaxRepeat) return 0;
+    return n;
+  }
+
+  bool named(size_t open, std::string_view name) {
+    if (name.empty()) return fail(open, "empty key name <>");
+    if (name == "snap") {
+      add(ScriptItem::kSnapshot);
+      return true;
+    }
+    if (name.substr(0, 5) == "snap:") {
+      add(ScriptItem::kSnapshot, std::string(name.substr(5)));
+      return true;
+    }
+    if (name == "ahead") {
+      if (ahead) return fail(open, "<ahead> inside <ahead>");
+      ahead = true;
+      return true;
+    }
+    if (name == "/ahead") {
+      if (!ahead) return fail(open, "</ahead> without <ahead>");
+      ahead = false;
+      return true;
+    }
+    if (name == "PrtSc") {
+      add(ScriptItem::kPrintScreen);
+      return true;
+    }
+    std::string_view key = name;
+    int count = split_repeat(key);
+    if (count == 0) return fail(open, "bad repeat count in <" + std::string(name) + "> (1-" +
+                                          std::to_string(kMaxRepeat) + ")");
+    std::optional<uint16_t> code = key_from_name(key);
+    if (!code || *code == 0) return fail(open, "unknown key <" + std::string(name) + ">");
+    add_key(*code, count);
+    return true;
+  }
+
+  // A literal character starting at i (UTF-8 beyond ASCII); advances i.
+  bool literal() {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == 0) return fail(i, "NUL byte in the script");
+    if (c < 0x80) {
+      add_key(c);
+      ++i;
+      return true;
+    }
+    int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len > text.size()) return fail(i, "bad UTF-8");
+    char32_t u = c & (0x7F >> len);
+    for (int k = 1; k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(text[i + k]);
+      if ((cc & 0xC0) != 0x80) return fail(i, "bad UTF-8");
+      u = (u << 6) | (cc & 0x3F);
+    }
+    int b = unicode_to_cp437(u);
+    if (b <= 0) return fail(i, "character without a code page 437 byte");
+    add_key(static_cast<uint16_t>(b));
+    i += len;
+    return true;
+  }
+
+  bool run() {
+    while (i < text.size()) {
+      char c = text[i];
+      if (i == line_start && text.compare(i, 2, "##") == 0) {
+        while (i < text.size() && text[i] != '\n') ++i;
+        continue;
+      }
+      if (c == '\n') {
+        ++i;
+        ++line;
+        line_start = i;
+        continue;
+      }
+      if (c == '\r') {
+        ++i;
+        continue;
+      }
+      if (c == '<') {
+        if (i + 1 < text.size() && text[i + 1] == '<') {
+          add_key('<');
+          i += 2;
+          continue;
+        }
+        size_t close = i + 1;
+        while (close < text.size() && text[close] != '>' && text[close] != '\n') ++close;
+        if (close >= text.size() || text[close] != '>') return fail(i, "'<' without '>' (write << for a '<')");
+        if (!named(i, std::string_view(text).substr(i + 1, close - i - 1))) return false;
+        i = close + 1;
+        continue;
+      }
+      if (!literal()) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, std::string& error) {
+  items.clear();
+  error.clear();
+  Parser p{text, items, error};
+  if (p.run()) return true;
+  items.clear();
+  return false;
+}
+
+}  // namespace plat

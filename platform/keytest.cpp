@@ -1,0 +1,119 @@
+#include "platform/keytest.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <thread>
+
+#include "platform/key_decoder.h"
+#include "platform/key_names.h"
+#include "platform/terminal.h"
+
+namespace plat {
+
+namespace {
+
+class SteadyClock final : public Clock {
+ public:
+  std::time_t now() override { return std::time(nullptr); }
+  int64_t monotonic_ms() override {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+  }
+  void sleep_ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+};
+
+constexpr uint8_t kNormal = 0x07, kTitle = 0x1F, kBright = 0x0F, kHint = 0x03;
+constexpr int kFirstLogRow = 6, kLastLogRow = 22;
+
+void put(VideoMemory& v, int row, int col, const std::string& text, uint8_t attr) {
+  for (unsigned char c : text) {
+    if (col >= kScreenCols) break;
+    v.ch(row, col) = c;
+    v.attr(row, col) = attr;
+    ++col;
+  }
+}
+
+void fill_row(VideoMemory& v, int row, uint8_t attr) {
+  for (int c = 0; c < kScreenCols; ++c) {
+    v.ch(row, c) = ' ';
+    v.attr(row, c) = attr;
+  }
+}
+
+// One line of the list: the name as the screen can show it, and the code.
+std::string log_line(uint16_t code) {
+  std::string name = code >= 128 && code <= 255 ? std::string(1, static_cast<char>(code)) : key_name(code);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "0x%04X", static_cast<unsigned>(code));
+  name.resize(name.size() < 12 ? 12 : name.size(), ' ');
+  return "  " + name + "  " + buf;
+}
+
+void draw(VideoMemory& v, const std::deque<std::string>& log, int esc_ms) {
+  for (int r = 0; r < kScreenRows; ++r) fill_row(v, r, kNormal);
+  fill_row(v, 0, kTitle);
+  const std::string title = "Key test";
+  put(v, 0, (kScreenCols - static_cast<int>(title.size())) / 2, title, kTitle);
+  put(v, 1, 1, "Press keys to see their names and BIOS codes. Press Esc twice to end.", kBright);
+  put(v, 2, 1, "Ctrl-O then 1..9, 0, -, =   F1..F10, F11, F12", kHint);
+  put(v, 3, 1, "Ctrl-O then s, c or a, then the digit   Shift-, Ctrl-, Alt-F key", kHint);
+  put(v, 4, 1, "Ctrl-O then m and a key   Alt-key;   Ctrl-O then an arrow, Home..   Ctrl-key", kHint);
+  put(v, 5, 1, "Ctrl-O then Tab   Shift-Tab;   Ctrl-] or Ctrl-O p   Print Screen", kHint);
+  int row = kLastLogRow - static_cast<int>(log.size()) + 1;
+  for (const std::string& line : log) put(v, row++, 0, line, kNormal);
+  const char* term = std::getenv("TERM");
+  put(v, 24, 1, "Esc timeout " + std::to_string(esc_ms) + " ms   TERM=" + (term ? term : "(not set)"), kHint);
+}
+
+}  // namespace
+
+int run_key_test() {
+  if (!terminal_available()) {
+    std::fprintf(stderr, "The key test needs a terminal.\n");
+    return 1;
+  }
+  VideoMemory v;
+  v.cursor.start_line = 15;  // hidden
+  v.cursor.end_line = 0;
+  SteadyClock clock;
+  volatile int print_screen = 0;
+  auto display = make_terminal_display();
+  auto keys = make_terminal_keys_for(*display, clock, &v, &print_screen);
+  const int esc_ms = KeyDecoder::options_from_env().esc_ms;
+
+  std::deque<std::string> log;
+  auto add = [&log](std::string line) {
+    log.push_back(std::move(line));
+    while (log.size() > static_cast<size_t>(kLastLogRow - kFirstLogRow + 1)) log.pop_front();
+  };
+  int escapes = 0;
+  draw(v, log, esc_ms);
+  for (;;) {
+    const int64_t start = clock.monotonic_ms();
+    if (!keys->wait_key(1000)) {
+      if (print_screen) {
+        print_screen = 0;
+        add("  Print Screen");
+        draw(v, log, esc_ms);
+      } else if (clock.monotonic_ms() - start < 900) {
+        break;  // the wait ended early without a key: the terminal hung up
+      }
+      continue;
+    }
+    uint16_t code = 0;
+    if (!keys->read_key(code)) break;
+    add(log_line(code));
+    draw(v, log, esc_ms);
+    escapes = code == 27 ? escapes + 1 : 0;
+    if (escapes >= 2) break;
+  }
+  display->flush(v);
+  display->shutdown();
+  return 0;
+}
+
+}  // namespace plat

@@ -1,0 +1,278 @@
+#include "platform/terminal.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <string>
+
+#include "platform/key_decoder.h"
+#include "platform/terminal_renderer.h"
+
+namespace plat {
+
+namespace {
+
+// Everything restore_terminal_now() needs, in static storage so that a
+// signal handler can use it without allocating or locking.
+struct SavedTerminal {
+  struct termios modes;
+  char restore[160];
+  size_t restore_len;
+  int in_fd;
+  int out_fd;
+  struct sigaction old_winch;
+  bool winch_installed;
+};
+SavedTerminal g_saved;
+volatile sig_atomic_t g_active = 0;
+volatile sig_atomic_t g_resized = 0;
+
+void on_winch(int) { g_resized = 1; }
+
+// write() until done; a signal may cut it short. Async-signal-safe.
+bool write_all(int fd, const char* p, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(fd, p, n);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        struct pollfd pfd = {fd, POLLOUT, 0};
+        ::poll(&pfd, 1, 100);
+        continue;
+      }
+      return false;
+    }
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+void set_restore_bytes(const std::string& s) {
+  const size_t n = s.size() < sizeof g_saved.restore ? s.size() : sizeof g_saved.restore;
+  std::memcpy(g_saved.restore, s.data(), n);
+  g_saved.restore_len = n;
+}
+
+class TerminalDisplay final : public Display {
+ public:
+  explicit TerminalDisplay(TerminalCaps caps) : renderer_(caps) {}
+  ~TerminalDisplay() override { shutdown(); }
+
+  void flush(const VideoMemory& v) override {
+    if (!g_active) return;
+    g_resized = 0;
+    struct winsize ws {};
+    int rows = kScreenRows, cols = kScreenCols;
+    if (::ioctl(g_saved.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      rows = ws.ws_row;
+      cols = ws.ws_col;
+    }
+    if (rows != rows_ || cols != cols_) {
+      // A resize may have reflowed or cleared the window: draw it all again.
+      rows_ = rows;
+      cols_ = cols;
+      renderer_.invalidate();
+      small_shown_ = false;
+    }
+    if (rows < kScreenRows || cols < kScreenCols) {
+      if (!small_shown_) {
+        const std::string msg = renderer_.too_small(rows, cols);
+        write_all(g_saved.out_fd, msg.data(), msg.size());
+        small_shown_ = true;
+      }
+      return;
+    }
+    buf_.clear();
+    renderer_.render(v, buf_);
+    if (!buf_.empty()) write_all(g_saved.out_fd, buf_.data(), buf_.size());
+  }
+
+  void bell() override {
+    if (g_active) write_all(g_saved.out_fd, "\a", 1);
+  }
+
+  void shutdown() override {
+    restore_terminal_now();
+    if (g_saved.winch_installed) {
+      ::sigaction(SIGWINCH, &g_saved.old_winch, nullptr);
+      g_saved.winch_installed = false;
+    }
+  }
+
+ private:
+  TerminalRenderer renderer_;
+  std::string buf_;
+  int rows_ = -1, cols_ = -1;
+  bool small_shown_ = false;
+};
+
+// Keys from the terminal. Bytes are read without blocking (poll, then a
+// read that returns what is there); the decoder turns them into key codes.
+class TerminalKeys final : public KeySource {
+ public:
+  TerminalKeys(Display& display, Clock& clock, const VideoMemory* video, volatile int* print_screen)
+      : display_(display), clock_(clock), video_(video), print_screen_(print_screen),
+        decoder_(KeyDecoder::options_from_env()) {}
+
+  bool key_available() override {
+    flush();
+    pump(0);
+    return !keys_.empty();
+  }
+
+  bool read_key(uint16_t& code) override {
+    flush();
+    while (keys_.empty()) {
+      if (hangup_) return false;
+      pump(poll_timeout(-1));
+      if (g_resized) flush();
+    }
+    code = keys_.front();
+    keys_.pop_front();
+    return true;
+  }
+
+  bool wait_key(int ms) override {
+    flush();
+    const int64_t end = clock_.monotonic_ms() + (ms > 0 ? ms : 0);
+    for (;;) {
+      if (!keys_.empty()) return true;
+      if (hangup_) return false;
+      // A Print Screen request ends the wait so that the key loop serves it.
+      if (print_screen_ && *print_screen_) return false;
+      const int64_t left = end - clock_.monotonic_ms();
+      if (left <= 0) {
+        pump(0);
+        return !keys_.empty();
+      }
+      pump(poll_timeout(left));
+      if (g_resized) flush();
+    }
+  }
+
+ private:
+  void flush() {
+    if (video_) display_.flush(*video_);
+  }
+
+  // How long to sleep in poll(): until the decoder must decide on held
+  // bytes, at most limit (-1 none), and at most half a second so that a
+  // resize is noticed even when SIGWINCH goes elsewhere.
+  int poll_timeout(int64_t limit) {
+    int64_t t = 500;
+    if (limit >= 0 && limit < t) t = limit;
+    if (auto d = decoder_.deadline()) {
+      const int64_t until = *d - clock_.monotonic_ms();
+      if (until < t) t = until < 0 ? 0 : until;
+    }
+    return static_cast<int>(t);
+  }
+
+  void pump(int timeout_ms) {
+    struct pollfd pfd = {g_saved.in_fd, POLLIN, 0};
+    const int r = ::poll(&pfd, 1, timeout_ms);
+    if (r > 0) {
+      ssize_t n = 0;
+      if (pfd.revents & POLLIN) {
+        char buf[512];
+        n = ::read(g_saved.in_fd, buf, sizeof buf);
+        if (n > 0) decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), clock_.monotonic_ms());
+        else if (n < 0 && errno != EINTR && errno != EAGAIN) hangup_ = true;
+      }
+      // The terminal went away (SSH dropped, window closed): no key will come.
+      if (n <= 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) hangup_ = true;
+    }
+    decoder_.tick(clock_.monotonic_ms());
+    while (decoder_.has_event()) {
+      const KeyEvent e = decoder_.pop();
+      switch (e.kind) {
+        case KeyEvent::kKey: keys_.push_back(e.code); break;
+        case KeyEvent::kBell: display_.bell(); break;
+        case KeyEvent::kPrintScreen:
+          if (print_screen_) *print_screen_ = 1;
+          break;
+      }
+    }
+  }
+
+  Display& display_;
+  Clock& clock_;
+  const VideoMemory* video_;
+  volatile int* print_screen_;
+  KeyDecoder decoder_;
+  std::deque<uint16_t> keys_;
+  bool hangup_ = false;
+};
+
+}  // namespace
+
+bool terminal_available() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
+
+std::unique_ptr<Display> make_terminal_display() {
+  const TerminalCaps caps = TerminalCaps::from_env();
+  auto display = std::make_unique<TerminalDisplay>(caps);
+  if (g_active) return display;  // already taken over (a second display shares it)
+  g_saved.in_fd = STDIN_FILENO;
+  g_saved.out_fd = STDOUT_FILENO;
+  if (::tcgetattr(g_saved.in_fd, &g_saved.modes) != 0) return display;  // not a terminal: draws nothing
+
+  std::string restore = "\x1b[0m\x1b[?25h";
+  restore += caps.linux_console ? "\x1b[?0c" : "\x1b[0 q";
+  restore += "\x1b[?7h";
+  // The Linux console has no alternate screen: leave it clean instead.
+  restore += caps.linux_console ? "\x1b[H\x1b[2J" : "\x1b[?1036r";
+  restore += "\x1b[?1049l";
+  set_restore_bytes(restore);
+
+  struct termios raw = g_saved.modes;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 0;  // reads return what is there; poll() does the waiting
+  raw.c_cc[VTIME] = 0;
+  if (::tcsetattr(g_saved.in_fd, TCSANOW, &raw) != 0) return display;
+  g_active = 1;
+
+  // Alternate screen; keep and set meta-sends-escape (xterm); autowrap off so
+  // that the last cell of a row never scrolls the screen.
+  const char* enter = caps.linux_console ? "\x1b[?7l" : "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l";
+  write_all(g_saved.out_fd, enter, std::strlen(enter));
+
+  struct sigaction cur {};
+  if (::sigaction(SIGWINCH, nullptr, &cur) == 0 && cur.sa_handler == SIG_DFL) {
+    struct sigaction sa {};
+    sa.sa_handler = on_winch;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = 0;  // no SA_RESTART: a resize wakes the key wait
+    if (::sigaction(SIGWINCH, &sa, &g_saved.old_winch) == 0) g_saved.winch_installed = true;
+  }
+  return display;
+}
+
+std::unique_ptr<KeySource> make_terminal_keys(Display& display, Clock& clock) {
+  return std::make_unique<TerminalKeys>(display, clock, &machine().video, &machine().print_screen_pending);
+}
+
+std::unique_ptr<KeySource> make_terminal_keys_for(Display& display, Clock& clock, const VideoMemory* video,
+                                                  volatile int* print_screen_pending) {
+  return std::make_unique<TerminalKeys>(display, clock, video, print_screen_pending);
+}
+
+void restore_terminal_now() {
+  if (!g_active) return;
+  g_active = 0;
+  write_all(g_saved.out_fd, g_saved.restore, g_saved.restore_len);
+  ::tcsetattr(g_saved.in_fd, TCSANOW, &g_saved.modes);
+}
+
+}  // namespace plat

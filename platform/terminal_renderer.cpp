@@ -1,0 +1,286 @@
+#include "platform/terminal_renderer.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+namespace plat {
+
+namespace {
+
+// SGR state after "CSI 0 m": default colours, no bold, no blink.
+constexpr int kSgrReset = 0x100;
+
+// PC colour order (blue = 1, red = 4) -> ANSI order (red = 1, blue = 4).
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+struct Glyph {
+  char bytes[4];
+  uint8_t len;
+};
+
+struct GlyphTable {
+  std::array<Glyph, 256> g{};
+  GlyphTable() {
+    for (int c = 0; c < 256; ++c) {
+      std::string s;
+      append_cp437_utf8(s, static_cast<uint8_t>(c));
+      std::memcpy(g[c].bytes, s.data(), s.size());
+      g[c].len = static_cast<uint8_t>(s.size());
+    }
+  }
+};
+
+const Glyph& glyph(uint8_t c) {
+  static const GlyphTable t;
+  return t.g[c];
+}
+
+void put_glyph(std::string& out, uint8_t c) {
+  const Glyph& g = glyph(c);
+  out.append(g.bytes, g.len);
+}
+
+void append_num(std::string& out, int n) {
+  char buf[12];
+  int len = 0;
+  do {
+    buf[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out += buf[--len];
+}
+
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// "CSI n X" with the number left out when it is 1.
+void csi_n(std::string& out, int n, char final) {
+  out += "\x1b[";
+  if (n != 1) append_num(out, n);
+  out += final;
+}
+int csi_n_cost(int n, char final) {
+  (void)final;
+  return 3 + (n != 1 ? digits(n) : 0);
+}
+
+bool starts_with(const char* s, const char* prefix) { return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
+
+bool cell_equal(const VideoMemory& v, const std::array<uint8_t, kVideoBytes>& shown, int row, int col) {
+  const int i = (row * kScreenCols + col) * 2;
+  return v.bytes[i] == shown[i] && v.bytes[i + 1] == shown[i + 1];
+}
+
+}  // namespace
+
+TerminalCaps TerminalCaps::from_env() {
+  TerminalCaps caps;
+  const char* term = std::getenv("TERM");
+  caps.linux_console = starts_with(term, "linux");
+  // REP only where the terminal surely has it: xterm itself, tmux, and a
+  // few modern emulators. GNU screen does not.
+  const bool in_screen = std::getenv("STY") != nullptr;
+  const bool in_tmux = std::getenv("TMUX") != nullptr;
+  if (!in_screen && !caps.linux_console) {
+    caps.repeat = in_tmux || (starts_with(term, "xterm") && std::getenv("XTERM_VERSION") != nullptr) ||
+                  starts_with(term, "foot") || starts_with(term, "xterm-kitty") || starts_with(term, "tmux");
+  }
+  if (const char* rep = std::getenv(kTermRepeatEnv)) {
+    if (rep[0] == '1') caps.repeat = true;
+    if (rep[0] == '0') caps.repeat = false;
+  }
+  return caps;
+}
+
+void TerminalRenderer::invalidate() {
+  valid_ = false;
+  row_ = col_ = -1;
+  attr_ = -1;
+  visible_ = -1;
+  shape_ = -1;
+}
+
+std::string TerminalRenderer::too_small(int rows, int cols) {
+  invalidate();
+  std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
+  // Short lines: the window may be very narrow, and autowrap is off.
+  const char* lines[] = {"Window too small:", nullptr, "needs 80 x 25.", "Please enlarge it."};
+  for (int i = 0; i < 4 && i < rows; ++i) {
+    out += "\x1b[";
+    append_num(out, i + 1);
+    out += "H";
+    if (lines[i]) {
+      out += lines[i];
+    } else {
+      append_num(out, cols);
+      out += " x ";
+      append_num(out, rows);
+    }
+  }
+  return out;
+}
+
+void TerminalRenderer::set_attr(uint8_t a, std::string& out) {
+  if (attr_ == a) return;
+  std::string parts;
+  auto part = [&parts](int n) {
+    if (!parts.empty()) parts += ';';
+    append_num(parts, n);
+  };
+  const bool all = attr_ < 0 || attr_ == kSgrReset;
+  if (attr_ < 0) part(0);
+  const int old = all ? -1 : attr_;
+  if (caps_.linux_console) {
+    const bool reset = attr_ == kSgrReset || attr_ < 0;
+    const bool bold = a & 0x08, blink = a & 0x80;
+    if (reset ? bold : (old & 0x08) != (a & 0x08)) part(bold ? 1 : 22);
+    if (reset ? blink : (old & 0x80) != (a & 0x80)) part(blink ? 5 : 25);
+    if (all || (old & 0x07) != (a & 0x07)) part(30 + kAnsi[a & 7]);
+    if (all || (old & 0x70) != (a & 0x70)) part(40 + kAnsi[(a >> 4) & 7]);
+  } else {
+    if (all || (old & 0x0F) != (a & 0x0F)) part(((a & 0x08) ? 90 : 30) + kAnsi[a & 7]);
+    if (all || (old & 0xF0) != (a & 0xF0)) part(((a & 0x80) ? 100 : 40) + kAnsi[(a >> 4) & 7]);
+  }
+  out += "\x1b[";
+  out += parts;
+  out += 'm';
+  attr_ = a;
+}
+
+// Horizontal move on the row the cursor is on, from column from (-1 if
+// unknown) to column to: the cheapest of CR, CUF/CUB, CHA and rewriting the
+// cells in between (they are unchanged, so only when their colour is current).
+void TerminalRenderer::horizontal(const VideoMemory& v, int row, int from, int to, std::string& out) const {
+  if (from == to) return;
+  if (to == 0) {
+    out += '\r';
+    return;
+  }
+  const int cha = csi_n_cost(to + 1, 'G');
+  if (from < 0) {
+    csi_n(out, to + 1, 'G');
+    return;
+  }
+  if (to > from) {
+    int rewrite = 0;
+    for (int c = from; c < to && rewrite >= 0; ++c) {
+      if (v.attr(row, c) != attr_) rewrite = -1;
+      else rewrite += glyph(v.ch(row, c)).len;
+    }
+    const int cuf = csi_n_cost(to - from, 'C');
+    if (rewrite >= 0 && rewrite <= cuf && rewrite <= cha) {
+      for (int c = from; c < to; ++c) put_glyph(out, v.ch(row, c));
+      return;
+    }
+    if (cuf <= cha) {
+      csi_n(out, to - from, 'C');
+      return;
+    }
+    csi_n(out, to + 1, 'G');
+    return;
+  }
+  const int cub = csi_n_cost(from - to, 'D');
+  if (cub < cha) csi_n(out, from - to, 'D');
+  else csi_n(out, to + 1, 'G');
+}
+
+void TerminalRenderer::move_to(const VideoMemory& v, int row, int col, std::string& out) {
+  if (row == row_ && col == col_) return;
+  std::string best;
+  // Absolute position.
+  best = "\x1b[";
+  if (row != 0 || col != 0) {
+    append_num(best, row + 1);
+    if (col != 0) {
+      best += ';';
+      append_num(best, col + 1);
+    }
+  }
+  best += 'H';
+  if (row_ >= 0) {
+    std::string alt;
+    if (row == row_) {
+      horizontal(v, row, col_, col, alt);
+      if (alt.size() < best.size()) best.swap(alt);
+    } else if (row > row_ && row - row_ <= 3) {
+      // Line feed moves straight down (output post-processing is off);
+      // it never scrolls here because the target row is on the screen.
+      std::string down(static_cast<size_t>(row - row_), '\n');
+      alt = down;
+      horizontal(v, row, col_, col, alt);
+      if (alt.size() < best.size()) best.swap(alt);
+      if (col_ != 0 && col != col_) {
+        alt = "\r" + down;
+        horizontal(v, row, 0, col, alt);
+        if (alt.size() < best.size()) best.swap(alt);
+      }
+    }
+  }
+  out += best;
+  row_ = row;
+  col_ = col;
+}
+
+void TerminalRenderer::render(const VideoMemory& v, std::string& out) {
+  const bool visible = !v.cursor.hidden();
+  if (!visible && visible_ != 0) {
+    out += "\x1b[?25l";
+    visible_ = 0;
+  }
+  if (!valid_) {
+    // Clears a larger window too, and starts from known colours.
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    attr_ = kSgrReset;
+    row_ = col_ = 0;
+  }
+  for (int r = 0; r < kScreenRows; ++r) {
+    int c = 0;
+    while (c < kScreenCols) {
+      if (valid_ && cell_equal(v, shown_, r, c)) {
+        ++c;
+        continue;
+      }
+      const uint8_t ch = v.ch(r, c), at = v.attr(r, c);
+      move_to(v, r, c, out);
+      set_attr(at, out);
+      put_glyph(out, ch);
+      int run = 1;
+      if (caps_.repeat) {
+        // Cells that repeat this one; unchanged ones at the end are not needed.
+        while (c + run < kScreenCols && v.ch(r, c + run) == ch && v.attr(r, c + run) == at) ++run;
+        if (valid_)
+          while (run > 1 && cell_equal(v, shown_, r, c + run - 1)) --run;
+        const int n = run - 1;
+        if (n > 0 && n * glyph(ch).len > csi_n_cost(n, 'b')) {
+          csi_n(out, n, 'b');
+        } else {
+          run = 1;
+        }
+      }
+      c += run;
+      // Autowrap is off: after the last column the cursor stays on it.
+      col_ = c < kScreenCols ? c : -1;
+    }
+  }
+  shown_ = v.bytes;
+  valid_ = true;
+  if (visible) {
+    const int shape = (v.cursor.start_line & 0x1F) <= 3 ? 1 : 3;  // block, else underline
+    if (visible_ != 1) {
+      out += "\x1b[?25h";
+      visible_ = 1;
+    }
+    if (shape_ != shape) {
+      if (caps_.linux_console) out += shape == 1 ? "\x1b[?6c" : "\x1b[?2c";
+      else out += shape == 1 ? "\x1b[1 q" : "\x1b[3 q";
+      shape_ = shape;
+    }
+    int row = v.cursor.row, col = v.cursor.col;
+    row = row < 0 ? 0 : row >= kScreenRows ? kScreenRows - 1 : row;
+    col = col < 0 ? 0 : col >= kScreenCols ? kScreenCols - 1 : col;
+    move_to(v, row, col, out);
+  }
+}
+
+}  // namespace plat

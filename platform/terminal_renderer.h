@@ -1,0 +1,63 @@
+// Turns video memory into the bytes that make a terminal show it, sending
+// only what changed since the last call: cursor moves over gaps, colour
+// changes only where the attribute changes. Pure: it owns no terminal, it
+// remembers what the terminal shows.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/video.h"
+
+namespace plat {
+
+struct TerminalCaps {
+  // Linux console: no bright backgrounds (bit 7 becomes blink, which the
+  // console shows as a bright background), bright foreground by bold, and
+  // its own cursor-shape sequence instead of DECSCUSR.
+  bool linux_console = false;
+  // The terminal knows REP ("CSI n b", repeat the last character).
+  bool repeat = false;
+
+  // From TERM and the environment (TMUX, STY, XTERM_VERSION, TAMBO_TERM_REP).
+  static TerminalCaps from_env();
+};
+
+// Environment setting that forces REP on ("1") or off ("0").
+inline constexpr const char* kTermRepeatEnv = "TAMBO_TERM_REP";
+
+class TerminalRenderer {
+ public:
+  TerminalRenderer() : TerminalRenderer(TerminalCaps{}) {}
+  explicit TerminalRenderer(TerminalCaps caps) : caps_(caps) {}
+
+  // Appends the bytes that bring the terminal from what it shows to v.
+  // Appends nothing when nothing changed.
+  void render(const VideoMemory& v, std::string& out);
+  std::string render(const VideoMemory& v) {
+    std::string s;
+    render(v, s);
+    return s;
+  }
+  // Forget what the terminal shows: the next render repaints everything.
+  void invalidate();
+  // A screen asking for a larger terminal (its size now given). Invalidates.
+  std::string too_small(int rows, int cols);
+
+  const TerminalCaps& caps() const { return caps_; }
+
+ private:
+  void move_to(const VideoMemory& v, int row, int col, std::string& out);
+  void horizontal(const VideoMemory& v, int row, int from, int to, std::string& out) const;
+  void set_attr(uint8_t attr, std::string& out);
+
+  TerminalCaps caps_;
+  std::array<uint8_t, kVideoBytes> shown_{};
+  bool valid_ = false;
+  int row_ = -1, col_ = -1;   // terminal cursor, -1 unknown
+  int attr_ = -1;             // current SGR: an attribute, kSgrReset or -1 unknown
+  int visible_ = -1;          // cursor shown: 1, hidden: 0, unknown: -1
+  int shape_ = -1;            // 1 block, 3 underline, -1 unknown
+};
+
+}  // namespace plat

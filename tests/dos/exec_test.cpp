@@ -1,0 +1,80 @@
+// Running programs: finding them, the command tail, the result word, and the
+// command interpreter.
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "dos_fixture.h"
+
+namespace {
+
+class ExecTest : public DosTest {
+ protected:
+  void script(const std::string& rel, const std::string& body, bool executable = true) {
+    put(rel, body);
+    chmod(host(rel).c_str(), executable ? 0755 : 0644);
+  }
+};
+
+TEST_F(ExecTest, ResultWord) {
+  script("BIN/RET.BAT", "#!/bin/sh\nexit 7\n");
+  script("BIN/KILL.COM", "#!/bin/sh\nkill -9 $$\n");
+  script("BIN/NOBANG.EXE", "exit 4\n");  // no "#!": run by the shell
+  script("BIN/PLAIN.EXE", "#!/bin/sh\n", false);
+  struct Case {
+    const char* program;
+    uint16_t result;
+  } cases[] = {
+      {"C:\\BIN\\RET", 7},
+      {"c:\\bin\\ret.bat", 7},
+      {"\\BIN\\KILL", 0x0100 | 9},
+      {"\\BIN\\NOBANG.EXE", 4},
+      {"\\BIN\\PLAIN.EXE", 0xFF00 | dos::kFileNotFound},
+      {"\\BIN\\NONE.EXE", 0xFF00 | dos::kFileNotFound},
+      {"Q:\\X.EXE", 0xFF00 | dos::kFileNotFound},
+  };
+  for (const auto& c : cases) EXPECT_EQ(dos::exec(c.program, ""), c.result) << c.program;
+}
+
+TEST_F(ExecTest, TailIsSplitOnBlanksOnlyAndTheDirectoryIsPassed) {
+  const std::string out = base_ + "/args.out";
+  setenv("ARGS_OUT", out.c_str(), 1);
+  script("BIN/ARGS.COM",
+         "#!/bin/sh\nprintf '%s|%s|%s|%s|%s' \"$#\" \"$1\" \"$2\" \"$TAMBO_CWD\" \"$(pwd)\" > \"$ARGS_OUT\"\n");
+  ASSERT_EQ(dos::chdir("\\BIN"), 0);
+  EXPECT_EQ(dos::exec("ARGS", "  one   two;$(x)  \r"), 0);
+  unsetenv("ARGS_OUT");
+  EXPECT_EQ(slurp(out), "2|one|two;$(x)|C:\\BIN|" + fs::canonical(host("BIN")).string());
+}
+
+TEST_F(ExecTest, FindProgram) {
+  script("TOOLS/ZOQ.EXE", "#!/bin/sh\n");
+  script("TOOLS/BOTH.COM", "#!/bin/sh\n");
+  script("TOOLS/BOTH.EXE", "#!/bin/sh\n");
+  EXPECT_FALSE(dos::find_program("zoq").has_value());
+  auto p = dos::find_program("zoq", "C:\\TOOLS");
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(fs::path(*p).filename(), "ZOQ.EXE");
+  p = dos::find_program("C:\\TOOLS\\BOTH");
+  ASSERT_TRUE(p.has_value());
+  EXPECT_EQ(fs::path(*p).filename(), "BOTH.COM");  // .COM before .EXE, as DOS tries them
+  ASSERT_EQ(dos::chdir("\\TOOLS"), 0);
+  EXPECT_TRUE(dos::find_program("zoq.exe").has_value());
+  EXPECT_FALSE(dos::find_program("PRN").has_value());
+}
+
+TEST_F(ExecTest, CommandInterpreter) {
+  const char* saved = std::getenv("COMSPEC");
+  std::string saved_s = saved ? saved : "";
+  unsetenv("COMSPEC");
+  EXPECT_EQ(dos::run_command_interpreter("exit 5"), 5);
+  const std::string out = base_ + "/shell.out";
+  script("DOS/SHELL.COM", "#!/bin/sh\necho \"$@\" > '" + out + "'\nexec /bin/sh \"$@\"\n");
+  setenv("COMSPEC", "C:\\DOS\\SHELL.COM", 1);
+  EXPECT_EQ(dos::run_command_interpreter("exit 6"), 6);
+  EXPECT_EQ(slurp(out), "-c exit 6\n");
+  if (saved) setenv("COMSPEC", saved_s.c_str(), 1);
+  else unsetenv("COMSPEC");
+}
+
+}  // namespace

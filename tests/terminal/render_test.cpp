@@ -1,0 +1,313 @@
+// The renderer's bytes, fed into a terminal emulator (libvterm), must make it
+// show exactly what video memory holds: glyphs, colours, cursor.
+#ifdef HAVE_VTERM
+#include <gtest/gtest.h>
+#include <vterm.h>
+
+#include <random>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal_renderer.h"
+
+namespace {
+
+using plat::TerminalCaps;
+using plat::TerminalRenderer;
+using plat::VideoMemory;
+
+constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+class Emulator {
+ public:
+  Emulator() {
+    vt_ = vterm_new(25, 80);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    callbacks_.settermprop = &Emulator::on_prop;
+    vterm_screen_set_callbacks(screen_, &callbacks_, this);
+    vterm_screen_reset(screen_, 1);
+    feed("\x1b[?7l");  // the display turns autowrap off when it takes over
+  }
+  ~Emulator() { vterm_free(vt_); }
+  Emulator(const Emulator&) = delete;
+  Emulator& operator=(const Emulator&) = delete;
+
+  void feed(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  VTermScreenCell cell(int row, int col) const {
+    VTermScreenCell c{};
+    vterm_screen_get_cell(screen_, VTermPos{row, col}, &c);
+    return c;
+  }
+  VTermPos cursor() const {
+    VTermPos p{};
+    vterm_state_get_cursorpos(vterm_obtain_state(vt_), &p);
+    return p;
+  }
+  bool cursor_visible = true;
+  int cursor_shape = 0;
+  bool cursor_blink = false;
+
+ private:
+  static int on_prop(VTermProp prop, VTermValue* val, void* user) {
+    auto* self = static_cast<Emulator*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) self->cursor_visible = val->boolean;
+    if (prop == VTERM_PROP_CURSORSHAPE) self->cursor_shape = val->number;
+    if (prop == VTERM_PROP_CURSORBLINK) self->cursor_blink = val->boolean;
+    return 1;
+  }
+  VTerm* vt_;
+  VTermScreen* screen_;
+  VTermScreenCallbacks callbacks_{};
+};
+
+// Compares every cell and the cursor; returns a description of the first difference.
+std::string difference(const Emulator& e, const VideoMemory& v, const TerminalCaps& caps) {
+  for (int r = 0; r < 25; ++r) {
+    for (int c = 0; c < 80; ++c) {
+      const VTermScreenCell cell = e.cell(r, c);
+      const uint8_t ch = v.ch(r, c), a = v.attr(r, c);
+      const char32_t want = plat::cp437_to_unicode(ch);
+      const char32_t got = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+      const std::string at = " at " + std::to_string(r) + "," + std::to_string(c);
+      if (got != want) return "glyph U+" + std::to_string(got) + " for byte " + std::to_string(ch) + at;
+      if (!VTERM_COLOR_IS_INDEXED(&cell.fg) || !VTERM_COLOR_IS_INDEXED(&cell.bg)) return "colour not indexed" + at;
+      const int fg = cell.fg.indexed.idx, bg = cell.bg.indexed.idx;
+      if (caps.linux_console) {
+        if ((fg & 7) != kAnsi[a & 7] || cell.attrs.bold != ((a & 0x08) != 0)) return "foreground" + at;
+        if (bg != kAnsi[(a >> 4) & 7] || cell.attrs.blink != ((a & 0x80) != 0)) return "background" + at;
+      } else {
+        if (fg != kAnsi[a & 7] + (a & 0x08)) return "foreground " + std::to_string(fg) + at;
+        if (bg != kAnsi[(a >> 4) & 7] + ((a & 0x80) ? 8 : 0)) return "background " + std::to_string(bg) + at;
+        if (cell.attrs.bold || cell.attrs.blink) return "stray bold or blink" + at;
+      }
+    }
+  }
+  const bool hidden = v.cursor.hidden();
+  if (e.cursor_visible == hidden) return "cursor visibility";
+  if (!hidden) {
+    const VTermPos p = e.cursor();
+    if (p.row != v.cursor.row || p.col != v.cursor.col)
+      return "cursor at " + std::to_string(p.row) + "," + std::to_string(p.col);
+    if (!caps.linux_console) {
+      const int shape = v.cursor.start_line <= 3 ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE;
+      if (e.cursor_shape != shape) return "cursor shape";
+    }
+  }
+  return "";
+}
+
+void put(VideoMemory& v, int row, int col, const std::string& text, uint8_t attr) {
+  for (unsigned char ch : text) {
+    v.ch(row, col) = ch;
+    v.attr(row, col) = attr;
+    ++col;
+  }
+}
+
+void fill(VideoMemory& v, int top, int left, int bottom, int right, uint8_t ch, uint8_t attr) {
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) {
+      v.ch(r, c) = ch;
+      v.attr(r, c) = attr;
+    }
+}
+
+void frame(VideoMemory& v, int top, int left, int bottom, int right, uint8_t attr) {
+  fill(v, top, left + 1, top, right - 1, 196, attr);
+  fill(v, bottom, left + 1, bottom, right - 1, 196, attr);
+  fill(v, top + 1, left, bottom - 1, left, 179, attr);
+  fill(v, top + 1, right, bottom - 1, right, 179, attr);
+  v.ch(top, left) = 218;
+  v.ch(top, right) = 191;
+  v.ch(bottom, left) = 192;
+  v.ch(bottom, right) = 217;
+}
+
+// A screen like the programs draw: background, framed windows with shadows,
+// texts in several colours, and every character of the code page once.
+VideoMemory busy_screen() {
+  VideoMemory v;
+  fill(v, 0, 0, 24, 79, ' ', 0x1F);
+  frame(v, 1, 2, 20, 60, 0x1E);
+  put(v, 2, 20, "ERC CONDOMINIUM ADDENDUM", 0x1F);
+  frame(v, 5, 30, 12, 75, 0x4F);
+  fill(v, 6, 31, 11, 74, ' ', 0x4F);
+  fill(v, 13, 31, 13, 76, ' ', 0x07);
+  put(v, 8, 33, "Exit Without Saving? (Y/N)", 0xCE);
+  for (int i = 0; i < 256; ++i) {
+    v.ch(21 + i / 80, i % 80) = static_cast<uint8_t>(i);
+    v.attr(21 + i / 80, i % 80) = static_cast<uint8_t>(i);
+  }
+  put(v, 24, 0, "F1 Help  F3 Save  Alt-P Print", 0x70);
+  v.cursor.row = 8;
+  v.cursor.col = 59;
+  v.cursor.start_line = 6;
+  v.cursor.end_line = 7;
+  return v;
+}
+
+struct CapsCase {
+  const char* name;
+  TerminalCaps caps;
+};
+
+const CapsCase kCaps[] = {
+    {"plain", TerminalCaps{false, false}},
+    {"repeat", TerminalCaps{false, true}},
+    {"linux", TerminalCaps{true, false}},
+};
+
+TEST(TerminalRender, FirstPaintShowsVideoMemoryAndAnUnchangedFlushWritesNothing) {
+  for (const CapsCase& cc : kCaps) {
+    SCOPED_TRACE(cc.name);
+    Emulator e;
+    TerminalRenderer r(cc.caps);
+    const VideoMemory v = busy_screen();
+    e.feed(r.render(v));
+    EXPECT_EQ(difference(e, v, cc.caps), "");
+    EXPECT_EQ(r.render(v), "");
+  }
+}
+
+TEST(TerminalRender, RandomChangesStayInStep) {
+  for (const CapsCase& cc : kCaps) {
+    SCOPED_TRACE(cc.name);
+    Emulator e;
+    TerminalRenderer r(cc.caps);
+    VideoMemory v = busy_screen();
+    e.feed(r.render(v));
+    std::mt19937 rng(1234);
+    auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int step = 0; step < 300; ++step) {
+      switch (pick(6)) {
+        case 0:  // one cell
+          v.ch(pick(25), pick(80)) = static_cast<uint8_t>(pick(256));
+          break;
+        case 1: {  // a run of one character, as a frame or a cleared line
+          const int row = pick(25), col = pick(80), len = 1 + pick(80 - col);
+          fill(v, row, col, row, col + len - 1, static_cast<uint8_t>(pick(256)), static_cast<uint8_t>(pick(256)));
+          break;
+        }
+        case 2: {  // colour only
+          const int row = pick(25), col = pick(70);
+          fill(v, row, col, row, col + pick(10), v.ch(row, col), static_cast<uint8_t>(pick(256)));
+          break;
+        }
+        case 3:  // a typed character and the cursor after it
+          v.cursor.row = pick(25);
+          v.cursor.col = pick(80);
+          v.ch(v.cursor.row, v.cursor.col) = static_cast<uint8_t>('a' + pick(26));
+          break;
+        case 4: {  // cursor shape
+          static const uint8_t shapes[][2] = {{15, 0}, {0, 7}, {6, 7}};
+          const int s = pick(3);
+          v.cursor.start_line = shapes[s][0];
+          v.cursor.end_line = shapes[s][1];
+          break;
+        }
+        default:  // scattered cells
+          for (int k = 0; k < 20; ++k) {
+            const int row = pick(25), col = pick(80);
+            v.ch(row, col) = static_cast<uint8_t>(pick(256));
+            v.attr(row, col) = static_cast<uint8_t>(pick(256));
+          }
+          break;
+      }
+      e.feed(r.render(v));
+      const std::string diff = difference(e, v, cc.caps);
+      ASSERT_EQ(diff, "") << "after step " << step;
+    }
+    EXPECT_EQ(r.render(v), "");
+  }
+}
+
+TEST(TerminalRender, ATypedCharacterCostsFewBytesAndNoColourChange) {
+  Emulator e;
+  TerminalRenderer r(TerminalCaps{false, false});
+  VideoMemory v = busy_screen();
+  v.cursor.row = 3;
+  v.cursor.col = 10;
+  put(v, 3, 5, "Unit", 0x1F);
+  e.feed(r.render(v));
+  put(v, 3, 10, "7", 0x1F);
+  v.cursor.col = 11;
+  const std::string bytes = r.render(v);
+  e.feed(bytes);
+  EXPECT_EQ(difference(e, v, TerminalCaps{}), "");
+  // The cursor was on the cell: just the character.
+  EXPECT_EQ(bytes, "7");
+}
+
+TEST(TerminalRender, ColourIsSentOncePerChangeOfAttribute) {
+  Emulator e;
+  TerminalRenderer r;
+  VideoMemory v;
+  fill(v, 0, 0, 24, 79, ' ', 0x1F);
+  e.feed(r.render(v));
+  put(v, 10, 0, "AAAA", 0x1F);
+  put(v, 10, 4, "BBBB", 0x4E);
+  put(v, 10, 8, "CCCC", 0x4E);
+  put(v, 11, 0, "DDDD", 0x4E);
+  const std::string bytes = r.render(v);
+  e.feed(bytes);
+  EXPECT_EQ(difference(e, v, TerminalCaps{}), "");
+  size_t sgr = 0;
+  for (size_t i = 0; (i = bytes.find("m", i)) != std::string::npos; ++i) ++sgr;
+  EXPECT_EQ(sgr, 1u) << bytes;
+}
+
+TEST(TerminalRender, InvalidateRepaintsOverGarbage) {
+  for (const CapsCase& cc : kCaps) {
+    SCOPED_TRACE(cc.name);
+    Emulator e;
+    TerminalRenderer r(cc.caps);
+    const VideoMemory v = busy_screen();
+    e.feed(r.render(v));
+    e.feed("\x1b[5;5Hgarbage\x1b[31;42mmore\x1b[?25l\x1b[2 q");  // what a resize or another program may leave
+    r.invalidate();
+    e.feed(r.render(v));
+    EXPECT_EQ(difference(e, v, cc.caps), "");
+  }
+}
+
+TEST(TerminalRender, TooSmallMessageThenFullRepaint) {
+  Emulator e;
+  TerminalRenderer r;
+  const VideoMemory v = busy_screen();
+  e.feed(r.render(v));
+  const std::string msg = r.too_small(20, 60);
+  e.feed(msg);
+  std::string row0, row1;
+  for (int c = 0; c < 20; ++c) {
+    row0 += static_cast<char>(e.cell(0, c).chars[0] ? e.cell(0, c).chars[0] : ' ');
+    row1 += static_cast<char>(e.cell(1, c).chars[0] ? e.cell(1, c).chars[0] : ' ');
+  }
+  EXPECT_EQ(row0, "Window too small:   ");
+  EXPECT_EQ(row1, "60 x 20             ");
+  e.feed(r.render(v));
+  EXPECT_EQ(difference(e, v, TerminalCaps{}), "");
+}
+
+TEST(TerminalRender, LastCellOfTheScreenDoesNotScroll) {
+  Emulator e;
+  TerminalRenderer r(TerminalCaps{false, true});
+  VideoMemory v = busy_screen();
+  v.cursor.start_line = 15;  // hidden: nothing moves the cursor afterwards
+  v.cursor.end_line = 0;
+  put(v, 24, 70, "0123456789", 0x2F);
+  e.feed(r.render(v));
+  put(v, 24, 79, "X", 0x3F);
+  e.feed(r.render(v));
+  EXPECT_EQ(difference(e, v, TerminalCaps{}), "");
+}
+
+TEST(TerminalRender, RepeatShortensRunsOfFrames) {
+  TerminalRenderer plain(TerminalCaps{false, false}), rep(TerminalCaps{false, true});
+  const VideoMemory v = busy_screen();
+  EXPECT_LT(rep.render(v).size(), plain.render(v).size());
+}
+
+}  // namespace
+#endif
