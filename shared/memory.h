@@ -17,7 +17,7 @@ class Heap {
   // Returns the block or nullptr (no emergency handling; see sys::Runtime::allocate).
   void* try_allocate(size_t size);
   void release(void* p);
-  size_t free_bytes() const { return capacity_ - used_; }
+  size_t free_bytes() const { return used_ >= capacity_ ? 0 : capacity_ - used_; }
   size_t used_bytes() const { return used_; }
   size_t capacity() const { return capacity_; }
   void set_capacity(size_t c) { capacity_ = c; }

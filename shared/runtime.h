@@ -84,6 +84,8 @@ class Runtime {
   const char* make_path(const char* drive, const char* dir, std::string_view file_name);
   // DEFPATH for a "DEFAULTS..." report, DATPATH otherwise.
   const char* report_path(std::string_view report_file_name);
+  // True when the last make_path result did not fit path_buf and was cut.
+  bool path_was_cut() const { return path_cut_; }
   // Return false when the text was cut to fit the slot; do nothing without a valid segment.
   bool set_next_command(std::string_view text);
   bool set_return_command(std::string_view text);
@@ -104,7 +106,12 @@ class Runtime {
   bool network_drive(char letter);
   bool claim_file(std::string_view dos_path);
   bool release_file(std::string_view dos_path);
+  // Drops every claim this program holds (locks and hidden marks).
+  void release_all_claims();
   int dos_major_version = 5;
+  // Set by the program's critical-error handling; a claim or release that
+  // sees it set after a DOS call fails.
+  uint16_t critical_error = 0;
 
   ModuleRecord module;
   scr::Screen screen;
@@ -119,8 +126,16 @@ class Runtime {
   ldr::LoaderSegment seg_;
   bool segment_valid_ = false;
   uint8_t fallback_block_[plat::kLoaderSegmentSize] = {};  // colours before the segment is known
+  char path_fallback_[kPathBufSize];  // make_path before the shared buffers exist
+  bool path_cut_ = false;
   struct ClaimLocks;
   ClaimLocks* claims_ = nullptr;
 };
+
+// The library's common exit screen: a non-empty message on row 23 in colour
+// 9 and, for a non-zero code, "Hit RETURN when ready" on row 24 and a wait
+// for Enter. It does not end the program, so that exit routines can use it
+// and then put their own things in order.
+void common_exit_screen(Runtime& rt, int code, const std::string& message);
 
 }  // namespace sys

@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,7 +83,14 @@ class Screen {
   uint8_t cell_char(int row, int col) const { return v_.ch(row, col); }
   uint8_t cell_attr(int row, int col) const { return v_.attr(row, col); }
 
+  // Where a fatal error of the screen goes ("Window Buffer Exceeded"); the
+  // runtime points it at its fatal exit. Must not return.
+  std::function<void(int code, const std::string& message)> fatal;
+
  private:
+  // One cell, dropped when it lies outside video memory.
+  void put_cell(int row, int col, uint8_t c, uint8_t attr);
+
   plat::VideoMemory& v_;
   const uint8_t* colours_;
   int width_ = 80;
@@ -94,6 +102,10 @@ class Screen {
   };
   std::array<Slot, kSaveSlots> slots_{};
 };
+
+// The attribute of a window's shadow for the frame attribute: nibbles
+// swapped, blink cleared (0x1E -> 0x61, 0x9F -> 0x79).
+uint8_t shadow_attribute(uint8_t frame_attr);
 
 // The three colour sets of the print program ("color 1", "mono", "color 2").
 extern const std::array<std::array<uint8_t, 16>, 3> kColourSets;

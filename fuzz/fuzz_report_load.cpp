@@ -1,0 +1,32 @@
+// Any bytes as a report file: loading never reads or writes out of bounds,
+// keeps every value within its width, and a loaded report saves to an image
+// of the size it reports.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "shared/report_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static form::FormDef def;
+  static rpt::Report report(def);
+  if (!report.values_allocated()) report.allocate_values();
+
+  std::vector<uint8_t> copy(data, data + size);
+  copy.push_back(0);  // fmemopen wants a buffer even for no input
+  std::FILE* f = ::fmemopen(copy.data(), copy.size(), "rb");
+  if (!f) return 0;
+  if (size == 0) std::fgetc(f);  // step over the extra byte
+  report.load_stream(f);
+  std::fclose(f);
+
+  for (int n = 0; n < form::kFieldCount; ++n) {
+    if (report.value(n).size() > def.field(n).width) std::abort();
+  }
+  if (static_cast<long>(report.image().size()) != report.size()) std::abort();
+  (void)report.checksum_matches();
+  (void)report.header_old_format();
+  return 0;
+}

@@ -1,0 +1,43 @@
+// Character classes of the shared library. Only the 7-bit letters count as
+// letters: code page 437 accented letters are left alone.
+#include <cstring>
+
+#include "shared/keyboard.h"
+
+namespace scr {
+
+char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool is_printable(int c) { return c >= 32 && c <= 126; }
+bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(int c) { return c >= '0' && c <= '9'; }
+bool is_7bit(int c) { return c >= 0 && c <= 127; }
+bool is_white(int c) { return c == '\t' || c == '\n' || c == ' '; }
+
+const char* skip_white(const char* s) {
+  if (!s) return s;
+  while (is_white(static_cast<unsigned char>(*s))) ++s;
+  return s;
+}
+
+namespace {
+bool trailing(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+}  // namespace
+
+void strip_trailing(char* s) {
+  if (!s) return;
+  size_t n = std::strlen(s);
+  while (n > 0 && trailing(s[n - 1])) s[--n] = '\0';
+}
+
+std::string_view strip_trailing(std::string_view s) {
+  while (!s.empty() && trailing(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+void cut_at_point(char* name) {
+  if (!name) return;
+  if (char* p = std::strchr(name, '.')) *p = '\0';
+}
+
+}  // namespace scr

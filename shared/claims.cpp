@@ -1,0 +1,245 @@
+// Claims on shared library files of a network drive.
+//
+// Older workstations see a claim as the hidden attribute of the file. Here
+// each claim is also held by an open-file-description lock on one byte of
+// the file far beyond its data, taken on a descriptor the program keeps
+// open: the kernel drops it when the claim is released or the program ends,
+// however it ends. A hidden mark without such a lock behind it is left over
+// from a program that did not end properly; it counts as free unless
+// TAMBO_STALE_CLAIMS=honour asks to keep honouring it (for drives that DOS
+// workstations still share).
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/dos.h"
+#include "platform/session_env.h"
+#include "shared/runtime.h"
+
+namespace sys {
+
+namespace {
+// Beyond any library's data and apart from the byte the DOS layer uses for
+// its share modes.
+constexpr off_t kClaimLockOffset = (off_t{1} << 62) + 16;
+constexpr int kOpenTries = 10;
+constexpr int kOpenMode = 2 | 0x10;  // read/write, deny all: one check at a time
+
+enum class Lock { kTaken, kHeldElsewhere, kUnsupported };
+
+Lock take_claim_lock(int fd) {
+  if (fd < 0) return Lock::kUnsupported;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kClaimLockOffset;
+  fl.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return Lock::kTaken;
+  if (errno == EAGAIN || errno == EACCES) return Lock::kHeldElsewhere;
+  return Lock::kUnsupported;
+}
+
+int open_lock_fd(std::string_view dos_path) {
+  auto host = dos::host_path(dos_path, true);
+  if (!host) return -1;
+  return ::open(host->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+bool honour_stale_marks() {
+  const char* v = std::getenv(plat::env::kStaleClaims);
+  return v && std::string_view(v) == "honour";
+}
+
+char drive_of(std::string_view path) {
+  if (path.size() >= 2 && path[1] == ':') return scr::upper(path[0]);
+  return dos::current_drive();
+}
+
+std::string claim_key(std::string_view path) {
+  auto full = dos::full_path(path);
+  return full ? *full : std::string(path);
+}
+}  // namespace
+
+struct Runtime::ClaimLocks {
+  std::map<std::string, int> held;  // canonical DOS path -> descriptor holding the lock
+};
+
+bool Runtime::network_drive(char letter) {
+  if (dos_major_version < 3) return false;
+  letter = scr::upper(letter);
+  if (!dos::is_remote(letter)) return false;
+  critical_error = 0;
+  std::string name;
+  const std::string dir = std::string(1, letter) + ":";
+  int h = dos::create_temp(dir, name);
+  if (h < 0) return dos::last_error() == dos::kAccessDenied && critical_error == 0;
+  bool locked = dos::lock_region(h, 0, 1) == 0;
+  if (locked) dos::unlock_region(h, 0, 1);
+  dos::close(h);
+  dos::remove(name);
+  return locked;
+}
+
+namespace {
+// Step 3 of a claim or release: the file opened, denying all sharing.
+// Returns the handle, or -1 with answer set to what the caller answers.
+int open_for_check(Runtime& rt, std::string_view path, bool& answer) {
+  for (int attempt = 0; attempt < kOpenTries; ++attempt) {
+    rt.critical_error = 0;
+    dos::set_last_error(0);
+    int h = dos::open(path, kOpenMode);
+    if (h >= 0) {
+      if (rt.critical_error) {
+        dos::close(h);
+        answer = false;
+        return -1;
+      }
+      return h;
+    }
+    const uint16_t e = dos::last_error();
+    if (rt.critical_error) {
+      answer = false;
+      return -1;
+    }
+    if (e == dos::kFileNotFound || e == dos::kPathNotFound) {
+      answer = false;
+      return -1;
+    }
+    if (e == dos::kAccessDenied) {
+      // A read-only library cannot be claimed; anyone may read it. Otherwise
+      // another program is checking it this very moment: try again.
+      uint8_t attr = 0;
+      if (dos::get_attributes(path, attr) == 0 && (attr & dos::kReadOnly)) {
+        answer = true;
+        return -1;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  answer = false;
+  return -1;
+}
+}  // namespace
+
+bool Runtime::claim_file(std::string_view path) {
+  if (dos_major_version < 3) return true;
+  if (!network_drive(drive_of(path))) {
+    uint8_t attr = 0;
+    return dos::get_attributes(path, attr) == 0;
+  }
+  bool answer = false;
+  int h = open_for_check(*this, path, answer);
+  if (h < 0) return answer;
+
+  int fd = open_lock_fd(path);
+  const Lock lock = take_claim_lock(fd);
+  if (lock == Lock::kHeldElsewhere) {  // a live claim, perhaps our own
+    close_fd(fd);
+    dos::close(h);
+    return false;
+  }
+  if (lock == Lock::kUnsupported) close_fd(fd);
+
+  critical_error = 0;
+  uint8_t attr = 0;
+  if (dos::get_attributes(path, attr) != 0 || critical_error) {
+    close_fd(fd);
+    dos::close(h);
+    return false;
+  }
+  if (attr & dos::kHidden) {
+    // Marked, and nobody holds the lock: a stale claim, unless the lock could
+    // not be tried at all or stale marks are to be honoured.
+    if (lock != Lock::kTaken || honour_stale_marks()) {
+      close_fd(fd);
+      dos::close(h);
+      return false;
+    }
+    dos::close(h);
+  } else {
+    dos::close(h);
+    critical_error = 0;
+    if (dos::set_attributes(path, static_cast<uint8_t>(attr | dos::kHidden)) != 0 || critical_error) {
+      close_fd(fd);
+      return false;
+    }
+  }
+  if (fd >= 0) {
+    if (!claims_) claims_ = new ClaimLocks;
+    int& slot = claims_->held[claim_key(path)];
+    close_fd(slot);
+    slot = fd;
+  }
+  return true;
+}
+
+bool Runtime::release_file(std::string_view path) {
+  if (dos_major_version < 3) return true;
+  if (!network_drive(drive_of(path))) {
+    uint8_t attr = 0;
+    return dos::get_attributes(path, attr) == 0;
+  }
+  bool answer = false;
+  int h = open_for_check(*this, path, answer);
+  if (h < 0) return answer;
+
+  const std::string key = claim_key(path);
+  int* ours = nullptr;
+  if (claims_) {
+    auto it = claims_->held.find(key);
+    if (it != claims_->held.end()) ours = &it->second;
+  }
+  int probe = -1;
+  if (!ours) {
+    // Not our claim: leave a claim that another program holds alone.
+    probe = open_lock_fd(path);
+    if (take_claim_lock(probe) == Lock::kHeldElsewhere) {
+      close_fd(probe);
+      dos::close(h);
+      return false;
+    }
+  }
+
+  critical_error = 0;
+  uint8_t attr = 0;
+  if (dos::get_attributes(path, attr) != 0 || critical_error) {
+    close_fd(probe);
+    dos::close(h);
+    return false;
+  }
+  dos::close(h);
+  critical_error = 0;
+  bool ok = dos::set_attributes(path, static_cast<uint8_t>(attr & ~dos::kHidden)) == 0 && !critical_error;
+  close_fd(probe);
+  if (ok && ours) {
+    close_fd(*ours);
+    claims_->held.erase(key);
+  }
+  return ok;
+}
+
+void Runtime::release_all_claims() {
+  if (!claims_) return;
+  for (auto& [path, fd] : claims_->held) {
+    uint8_t attr = 0;
+    if (dos::get_attributes(path, attr) == 0 && (attr & dos::kHidden))
+      dos::set_attributes(path, static_cast<uint8_t>(attr & ~dos::kHidden));
+    close_fd(fd);
+  }
+  delete claims_;
+  claims_ = nullptr;
+}
+
+}  // namespace sys

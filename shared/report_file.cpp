@@ -1,0 +1,314 @@
+#include "shared/report_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "shared/number_text.h"
+#include "shared/runtime.h"
+
+namespace rpt {
+
+using form::FieldRecord;
+using form::FormDef;
+
+const std::array<ConversionRow, 4> kConversionTable = {{
+    {3, 131, 1},
+    {3, 187, 129},  // the three photo pages of section F
+    {4, 317, 20},   // the custom section G
+    {0, 0, 0},
+}};
+
+std::vector<std::pair<int, int>> build_conversion_list(uint8_t old_version, uint8_t new_version) {
+  std::vector<std::pair<int, int>> list;
+  size_t first = 0;
+  while (kConversionTable[first].version != 0 && kConversionTable[first].version < old_version) ++first;
+  if (kConversionTable[first].version == 0 || kConversionTable[first].version != old_version) return list;
+  for (size_t r = first; kConversionTable[r].version != 0 && kConversionTable[r].version < new_version; ++r) {
+    int p = kConversionTable[r].position;
+    const int n = kConversionTable[r].count;
+    // Carry the position through the insertions of this and every later
+    // version: rows before it (as it stands) shift it by their counts.
+    size_t group = r;
+    while (group > 0 && kConversionTable[group - 1].version == kConversionTable[r].version) --group;
+    int sum = 0;
+    for (size_t w = group; kConversionTable[w].version != 0; ++w) {
+      if (kConversionTable[w].position < p) sum += kConversionTable[w].count;
+      const uint8_t next = kConversionTable[w + 1].version;
+      if (next == 0 || next > kConversionTable[w].version) {
+        p += sum;
+        sum = 0;
+      }
+    }
+    auto at = std::find_if(list.begin(), list.end(), [p](const auto& e) { return e.first >= p; });
+    list.insert(at, {p, n});
+  }
+  return list;
+}
+
+// --- screen side of a save ----------------------------------------------------
+
+void ScreenSaveUi::saving() {
+  rt_.screen.put_text(24, 0, std::string(22, ' '), 11);
+  rt_.screen.put_text(24, 1, "Saving...", 5);
+}
+
+char ScreenSaveUi::disk_full() {
+  rt_.screen.put_text(24, 0, "Disk Full!: A=Abort/R=Retry ", 9);
+  rt_.screen.set_cursor(24, 27);
+  plat::ring_bell();
+  const uint16_t key = rt_.kb.get_key_from_set("AR\r", true);
+  rt_.screen.put_text(24, 0, std::string(76, ' '), 11);
+  return key == 'A' ? 'A' : 'R';
+}
+
+// --- value buffers --------------------------------------------------------------
+
+Report::~Report() { free_values(); }
+
+void Report::allocate_values(sys::Runtime* rt) {
+  free_values();
+  owner_rt_ = rt;
+  size_t total = 0;
+  for (int n = 0; n < form::kFieldCount; ++n) total += def_.field(n).width + 1u;
+  char* arena = nullptr;
+  if (!rt) {
+    arena_ = std::make_unique<char[]>(total);
+    arena = arena_.get();
+  }
+  buffers_.reserve(form::kFieldCount);
+  for (int n = 0; n < form::kFieldCount; ++n) {
+    FieldRecord& r = def_.field(n);
+    const size_t capacity = r.width + 1u;
+    char* data = nullptr;
+    if (rt) {
+      data = static_cast<char*>(rt->allocate(capacity));
+    } else {
+      data = arena;
+      arena += capacity;
+    }
+    std::memset(data, 0, capacity);
+    buffers_.push_back({data, capacity});
+    r.value = data;
+  }
+}
+
+void Report::free_values() {
+  for (int n = 0; n < static_cast<int>(buffers_.size()); ++n) {
+    FieldRecord& r = def_.field(n);
+    if (r.value == buffers_[n].data) r.value = nullptr;
+    if (owner_rt_) owner_rt_->free_and_clear(buffers_[n].data);
+  }
+  buffers_.clear();
+  arena_.reset();
+  owner_rt_ = nullptr;
+}
+
+char* Report::buffer_for(int n, size_t& capacity) {
+  if (buffers_.empty()) allocate_values(nullptr);
+  capacity = buffers_[n].capacity;
+  return buffers_[n].data;
+}
+
+std::string_view Report::value(int n) const {
+  if (n < 0 || n >= form::kFieldCount) return {};
+  const char* v = def_.field(n).value;
+  return v ? std::string_view(v) : std::string_view();
+}
+
+void Report::set_value(int n, std::string_view text) {
+  if (n < 0 || n >= form::kFieldCount) return;
+  size_t capacity = 0;
+  char* buf = buffer_for(n, capacity);
+  const size_t kept = std::min({text.size(), static_cast<size_t>(def_.field(n).width), capacity - 1});
+  std::memcpy(buf, text.data(), kept);
+  buf[kept] = '\0';
+}
+
+// --- header ---------------------------------------------------------------------
+
+namespace {
+
+int16_t get16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+void put16(uint8_t* p, int16_t v) {
+  p[0] = static_cast<uint8_t>(v & 0xFF);
+  p[1] = static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF);
+}
+
+// Buffered byte reader over a stream (the 4096-byte file buffer of the original).
+class ByteReader {
+ public:
+  explicit ByteReader(std::FILE* f) : f_(f) {}
+  int get() {
+    if (pos_ == len_) {
+      if (eof_) return EOF;
+      len_ = std::fread(buf_, 1, sizeof buf_, f_);
+      pos_ = 0;
+      if (len_ == 0) {
+        eof_ = true;
+        return EOF;
+      }
+    }
+    return buf_[pos_++];
+  }
+  size_t read(uint8_t* out, size_t n) {
+    size_t got = 0;
+    while (got < n) {
+      const int c = get();
+      if (c == EOF) break;
+      out[got++] = static_cast<uint8_t>(c);
+    }
+    return got;
+  }
+
+ private:
+  std::FILE* f_;
+  uint8_t buf_[4096];
+  size_t pos_ = 0, len_ = 0;
+  bool eof_ = false;
+};
+
+}  // namespace
+
+bool Report::header_tagged() const { return std::memcmp(loaded_header_.data(), kTag, sizeof kTag) == 0; }
+int16_t Report::header_client_no() const { return get16(&loaded_header_[kClientNoOffset]); }
+int16_t Report::header_appr_no() const { return get16(&loaded_header_[kApprNoOffset]); }
+int16_t Report::header_rappr_no() const { return get16(&loaded_header_[kRapprNoOffset]); }
+ResumeState Report::header_resume() const {
+  return {loaded_header_[kResumeOffset], loaded_header_[kResumeOffset + 1], loaded_header_[kResumeOffset + 2]};
+}
+
+void Report::adopt_header_values(bool with_resume) {
+  client_no = header_client_no();
+  appr_no = header_appr_no();
+  rappr_no = header_rappr_no();
+  if (with_resume) resume = header_resume();
+}
+
+void Report::start_new(num::NumberText& num) {
+  std::memcpy(loaded_header_.data(), kTag, sizeof kTag);
+  loaded_header_[kVersionOffset] = kVersion;
+  clear_all(num);
+}
+
+// --- load -----------------------------------------------------------------------
+
+int Report::load_stream(std::FILE* f) {
+  running_checksum_ = 0;
+  ByteReader in(f);
+  std::array<uint8_t, kHeaderSize> header{};
+  if (in.read(header.data(), header.size()) != header.size()) return 1;
+  loaded_header_ = header;
+  const char* line = reinterpret_cast<const char*>(&header[kStatelineOffset]);
+  stateline.assign(line, strnlen(line, kStatelineRoom));
+  if (!header_tagged()) return 1;
+  const auto list = header_version() == kVersion ? std::vector<std::pair<int, int>>{}
+                                                 : build_conversion_list(header_version());
+  if (header_version() != kVersion && list.empty()) return 1;
+  if (in.get() != kCtrlZ) return 1;
+
+  size_t entry = 0;
+  int left = list.empty() ? 0 : list[0].second;
+  // Only the first 1000 bytes of a field text are gathered; the rest is read
+  // (and counted) but dropped, as it lies beyond every field's width anyway.
+  char gathered[kGatherMax];
+  for (int n = 0; n < form::kFieldCount; ++n) {
+    size_t capacity = 0;
+    char* buf = buffer_for(n, capacity);
+    const size_t width = std::min(static_cast<size_t>(def_.field(n).width), capacity - 1);
+    if (entry < list.size() && n >= list[entry].first) {
+      if (--left == 0 && ++entry < list.size()) left = list[entry].second;
+      buf[0] = '\0';
+      continue;
+    }
+    size_t len = 0;
+    int c;
+    while ((c = in.get()) != EOF) {
+      running_checksum_ = checksum_add(running_checksum_, static_cast<uint8_t>(c));
+      if (c == 0) break;
+      if (len < sizeof gathered) gathered[len++] = static_cast<char>(c);
+    }
+    const size_t kept = std::min(len, width);
+    std::memcpy(buf, gathered, kept);
+    buf[kept] = '\0';
+    if (c == EOF) return 1;
+  }
+  return 0;
+}
+
+int Report::load(std::string_view dos_path) {
+  loaded_header_.fill(0);
+  running_checksum_ = 0;
+  if (buffers_.empty()) allocate_values(nullptr);
+  std::FILE* f = dos::fopen(dos_path, "rb");
+  if (!f) return 1;
+  const int result = load_stream(f);
+  const int closed = std::fclose(f);
+  return result != 0 || closed != 0 ? 1 : 0;
+}
+
+// --- size and image -------------------------------------------------------------
+
+long Report::size() const {
+  long total = kHeaderSize + 1;
+  for (int n = 0; n < form::kFieldCount; ++n) total += static_cast<long>(value(n).size()) + 1;
+  return total;
+}
+
+std::vector<uint8_t> Report::image() const {
+  std::vector<uint8_t> out;
+  out.reserve(static_cast<size_t>(size()));
+  out.resize(kHeaderSize, 0);
+  std::memcpy(out.data(), kTag, sizeof kTag);
+  out[kVersionOffset] = kVersion;
+  put16(&out[kClientNoOffset], client_no);
+  put16(&out[kApprNoOffset], appr_no);
+  put16(&out[kRapprNoOffset], rappr_no);
+  out[kResumeOffset] = resume.section;
+  out[kResumeOffset + 1] = resume.page;
+  out[kResumeOffset + 2] = resume.field;
+  if (stateline.size() < static_cast<size_t>(kStatelineRoom)) {
+    std::memcpy(&out[kStatelineOffset], stateline.data(), stateline.size());
+  }
+  out.push_back(kCtrlZ);
+  uint8_t sum = 0;
+  for (int n = 0; n < form::kFieldCount; ++n) {
+    const std::string_view v = value(n);
+    for (char ch : v) sum = checksum_add(sum, static_cast<uint8_t>(ch));
+    out.insert(out.end(), v.begin(), v.end());
+    out.push_back(0);
+  }
+  out[kChecksumOffset] = stored_checksum(sum);
+  return out;
+}
+
+// --- clearing -------------------------------------------------------------------
+
+void Report::clear_field(FieldRecord& r, num::NumberText& num) {
+  if (!r.value) return;
+  if (r.field_kind() == form::kShown) {
+    // A clear shows the zero text; flags of an earlier number read must not
+    // change how it looks, nor may the clear change them for the next read.
+    num::NumberText saved = num;
+    num.k_flag = num.sign_flag = num.junk_flag = false;
+    num.format_number(0.0, r.value, r.width, r.format, r.kind);
+    saved.overflow = num.overflow;
+    num = saved;
+  } else {
+    r.value[0] = '\0';
+  }
+}
+
+void Report::clear_table(int table, num::NumberText& num) {
+  if (table < 0 || table >= form::kTableCount) return;
+  if (buffers_.empty()) allocate_values(nullptr);
+  for (FieldRecord* r = def_.table(table); !r->is_end(); ++r) clear_field(*r, num);
+}
+
+void Report::clear_all(num::NumberText& num) {
+  for (int t = 0; t < form::kTableCount; ++t) clear_table(t, num);
+}
+
+}  // namespace rpt

@@ -1,0 +1,200 @@
+// The report data file: a 128-byte header, Ctrl-Z and the text of every
+// field of the form in table order. Loading converts files of versions 3 and
+// 4; saving checks the free space, writes the new file beside the old one and
+// only then puts it in the old one's place, so a failed save never costs the
+// report.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "shared/form_def.h"
+
+namespace sys { class Runtime; }
+namespace num { struct NumberText; }
+
+namespace rpt {
+
+inline constexpr int kHeaderSize = 128;
+inline constexpr uint8_t kVersion = 5;
+inline constexpr char kTag[] = "ECA:";          // followed by a NUL in the file
+inline constexpr uint8_t kCtrlZ = 0x1A;
+inline constexpr int kStatelineOffset = 33;
+inline constexpr int kStatelineRoom = 75;       // a line is kept only when shorter
+inline constexpr int kChecksumOffset = 127;
+inline constexpr int kGatherMax = 1000;         // a field text is gathered in this many bytes
+
+// Header byte offsets.
+inline constexpr int kVersionOffset = 6;
+inline constexpr int kClientNoOffset = 12;
+inline constexpr int kApprNoOffset = 14;
+inline constexpr int kRapprNoOffset = 16;
+inline constexpr int kResumeOffset = 18;
+
+// formpad's resume state (header bytes 18-20): the section letter and two
+// position numbers (page and field; a field of -1 is stored as 255).
+struct ResumeState {
+  uint8_t section = 0;
+  uint8_t page = 0;
+  uint8_t field = 0;
+};
+
+// One row of the conversion table: fields inserted into files of a version.
+struct ConversionRow {
+  uint8_t version;
+  uint16_t position;
+  uint16_t count;
+};
+// The table, ending with a row of version 0.
+extern const std::array<ConversionRow, 4> kConversionTable;
+// (position in the numbering of the current version, fields inserted), in
+// ascending order of position; empty when the version cannot be converted.
+std::vector<std::pair<int, int>> build_conversion_list(uint8_t old_version, uint8_t new_version = kVersion);
+
+// Checksum step of one byte: its signed value's remainder on division by 8.
+inline uint8_t checksum_add(uint8_t counter, uint8_t byte) {
+  return static_cast<uint8_t>(counter + static_cast<int8_t>(byte) % 8);
+}
+inline uint8_t stored_checksum(uint8_t counter) { return static_cast<uint8_t>(counter % 255); }
+
+// What a save shows and asks. The default shows nothing and gives up on a
+// full disk; ScreenSaveUi is the programs' own.
+class SaveUi {
+ public:
+  virtual ~SaveUi() = default;
+  // "Saving..." on row 24.
+  virtual void saving() {}
+  // "Disk Full!: A=Abort/R=Retry ": returns 'A' or 'R' (Enter counts as 'R').
+  virtual char disk_full() { return 'A'; }
+};
+
+// Row 24 of the program's screen and its keyboard.
+class ScreenSaveUi : public SaveUi {
+ public:
+  explicit ScreenSaveUi(sys::Runtime& rt) : rt_(rt) {}
+  void saving() override;
+  char disk_full() override;
+
+ private:
+  sys::Runtime& rt_;
+};
+
+struct SaveOptions {
+  // When not empty and a report file exists at the path, the old file is kept
+  // under this name (formpad's "K" backup). The report file exists at every
+  // moment of the save; the backup is made only when the new file is complete.
+  std::string backup_path;
+  // Test hooks: make the save fail after this many bytes of the new file have
+  // been written (-1: never), or just before the new file replaces the old.
+  long fail_after_bytes = -1;
+  bool fail_before_replace = false;
+  // Free bytes of a drive letter (0 the current drive, -1 unknown); empty:
+  // dos::free_space.
+  std::function<int64_t(char)> free_space;
+};
+
+class Report {
+ public:
+  explicit Report(form::FormDef& def) : def_(def) {}
+  ~Report();
+  Report(const Report&) = delete;
+  Report& operator=(const Report&) = delete;
+
+  form::FormDef& def() { return def_; }
+  const form::FormDef& def() const { return def_; }
+
+  // --- value buffers -----------------------------------------------------------
+  // Gives every field an empty value buffer of width + 1 bytes and points its
+  // record's value at it. With a Runtime the buffers come from its guarded
+  // allocator (running out ends the program there); without, they are owned
+  // here. Call after the custom field definitions have been read.
+  void allocate_values(sys::Runtime* rt = nullptr);
+  // Frees the buffers allocated here; records pointing at them are cleared,
+  // records the program pointed elsewhere are left alone.
+  void free_values();
+  bool values_allocated() const { return !buffers_.empty(); }
+
+  // Value of field n (0-336); "" without a value.
+  std::string_view value(int n) const;
+  // Sets field n's value, cut to its width.
+  void set_value(int n, std::string_view text);
+
+  // --- load --------------------------------------------------------------------
+  // Reads the report file at a DOS path. Returns 0 when the whole file was
+  // read, 1 otherwise. Allocates the values first when that was not done.
+  int load(std::string_view dos_path);
+  // The same from an open binary stream (not closed here); for readers of
+  // report bytes from elsewhere.
+  int load_stream(std::FILE* f);
+  // The 128 header bytes of the last load; all zero when none was read.
+  const std::array<uint8_t, kHeaderSize>& loaded_header() const { return loaded_header_; }
+  bool header_tagged() const;                  // begins with "ECA:" and a NUL
+  uint8_t header_version() const { return loaded_header_[kVersionOffset]; }
+  // Tagged but not version 5: a report of an older format (formpad ends with
+  // code 1 when such a file fails to load).
+  bool header_old_format() const { return header_tagged() && header_version() != kVersion; }
+  uint8_t running_checksum() const { return running_checksum_; }  // the 8-bit counter
+  // The running checksum modulo 255 equals header byte 127.
+  bool checksum_matches() const { return stored_checksum(running_checksum_) == loaded_header_[kChecksumOffset]; }
+  // Header numbers of the loaded header.
+  int16_t header_client_no() const;
+  int16_t header_appr_no() const;
+  int16_t header_rappr_no() const;
+  ResumeState header_resume() const;
+  // Takes client_no, appr_no, rappr_no (and with_resume: the resume state)
+  // from the loaded header. Callers do this only when checksum_matches().
+  void adopt_header_values(bool with_resume);
+
+  // A new report: the loaded header gets the tag and version 5, every value
+  // is cleared (clear_all).
+  void start_new(num::NumberText& num);
+
+  // --- save --------------------------------------------------------------------
+  // Writes the report to a DOS path. Returns 0 when written (or when the user
+  // gave up on a full disk, nothing written), 1 when the file could not be
+  // created, written, flushed or put in place; the old file is then as it was.
+  int save(std::string_view dos_path, SaveUi& ui, const SaveOptions& options = {});
+  int save(std::string_view dos_path, sys::Runtime& rt, const SaveOptions& options = {});
+  // The bytes of the file a save writes now, checksum included.
+  std::vector<uint8_t> image() const;
+  // Number of bytes a save would write: 129 + the length + 1 of every value.
+  long size() const;
+
+  // --- clearing ----------------------------------------------------------------
+  // Fields of kind 6 get the number 0 formatted with their width, format and
+  // kind (their zero text); every other field an empty value.
+  void clear_table(int table, num::NumberText& num);
+  void clear_all(num::NumberText& num);
+
+  // --- header values written by save -------------------------------------------
+  int16_t client_no = 0;
+  int16_t appr_no = 0;
+  int16_t rappr_no = 0;
+  ResumeState resume;
+  // The print settings line; taken from the header of every load that read
+  // one; written only when shorter than 75 characters.
+  std::string stateline;
+
+ private:
+  struct Buffer {
+    char* data;
+    size_t capacity;  // width + 1 at allocation time
+  };
+  void clear_field(form::FieldRecord& rec, num::NumberText& num);
+  char* buffer_for(int n, size_t& capacity);
+
+  form::FormDef& def_;
+  std::array<uint8_t, kHeaderSize> loaded_header_{};
+  uint8_t running_checksum_ = 0;
+  std::vector<Buffer> buffers_;            // one per field, field order
+  sys::Runtime* owner_rt_ = nullptr;       // buffers from its heap when set
+  std::unique_ptr<char[]> arena_;          // buffers owned here otherwise
+};
+
+}  // namespace rpt

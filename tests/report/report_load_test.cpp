@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/dos.h"
+#include "shared/number_text.h"
+#include "shared/report_file.h"
+#include "tests/report/report_bytes.h"
+#include "tests/support/runtime_fixture.h"
+
+namespace {
+
+using reportbytes::FileSpec;
+using reportbytes::file_of;
+using reportbytes::numbered_values;
+
+// A report file on a temp drive C: and a form with its values.
+class ReportLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dos::unmap_all_drives();
+    dos::map_drive('C', dir_.path());
+    dos::set_current_drive('C');
+    report_.allocate_values();
+  }
+  void TearDown() override { dos::unmap_all_drives(); }
+
+  int load_bytes(const std::string& bytes) {
+    testsupport::write_host_file(dir_.path() + "/SMITH.ECA", bytes);
+    return report_.load("C:\\SMITH.ECA");
+  }
+  std::string cut(int n, const std::string& v) const { return v.substr(0, def_.field(n).width); }
+
+  testsupport::TempDir dir_;
+  form::FormDef def_;
+  rpt::Report report_{def_};
+};
+
+TEST(ReportChecksum, SignedRemainderOfEachByte) {
+  struct Case {
+    std::string bytes;
+    uint8_t counter;
+  };
+  const Case cases[] = {
+      {"", 0},
+      {"Ab", 3},                         // 65 % 8 + 98 % 8
+      {"\xE9", static_cast<uint8_t>(-7)},  // -23 = -2 x 8 - 7
+      {"\x82", static_cast<uint8_t>(-6)},
+      {"\xFF", 255},                     // stored as 0
+      {"\x7F\x7F", 14},
+  };
+  for (const Case& c : cases) {
+    uint8_t counter = 0;
+    for (unsigned char b : c.bytes) counter = rpt::checksum_add(counter, b);
+    EXPECT_EQ(counter, c.counter) << c.bytes;
+  }
+  EXPECT_EQ(rpt::stored_checksum(255), 0);
+  EXPECT_EQ(rpt::stored_checksum(254), 254);
+}
+
+TEST(ReportConversion, ListsOfVersionsThreeAndFour) {
+  using List = std::vector<std::pair<int, int>>;
+  EXPECT_EQ(rpt::build_conversion_list(3), (List{{131, 1}, {188, 129}, {317, 20}}));
+  EXPECT_EQ(rpt::build_conversion_list(4), (List{{317, 20}}));
+  for (uint8_t v : {0, 1, 2, 5, 6, 255}) EXPECT_TRUE(rpt::build_conversion_list(v).empty()) << int(v);
+}
+
+TEST_F(ReportLoad, VersionFiveLoadsEveryValueCutToItsWidth) {
+  FileSpec s;
+  s.values = numbered_values(337, "value ");
+  s.client_no = 7;
+  s.appr_no = -2;
+  s.rappr_no = 300;
+  s.resume[0] = 'A';
+  s.resume[1] = 1;
+  s.resume[2] = 3;
+  s.stateline = "AN1";
+  ASSERT_EQ(load_bytes(file_of(s)), 0);
+  for (int n = 0; n < 337; ++n) ASSERT_EQ(report_.value(n), cut(n, s.values[n])) << n;
+  EXPECT_TRUE(report_.checksum_matches());
+  EXPECT_EQ(report_.header_client_no(), 7);
+  EXPECT_EQ(report_.header_appr_no(), -2);
+  EXPECT_EQ(report_.header_rappr_no(), 300);
+  EXPECT_EQ(report_.header_resume().section, 'A');
+  EXPECT_EQ(report_.header_resume().field, 3);
+  EXPECT_EQ(report_.stateline, "AN1");
+  EXPECT_EQ(report_.client_no, 0);  // taken only when the caller adopts them
+  report_.adopt_header_values(true);
+  EXPECT_EQ(report_.client_no, 7);
+  EXPECT_EQ(report_.rappr_no, 300);
+  EXPECT_EQ(report_.resume.page, 1);
+}
+
+TEST_F(ReportLoad, AValueLongerThanItsFieldLoadsItsFirstCharacters) {
+  FileSpec s;
+  s.values.assign(337, "");
+  ASSERT_EQ(def_.field(136 + 1).width, 12);  // "Invoice #:"
+  ASSERT_EQ(def_.field(136 + 7).width, 10);  // the first amount
+  s.values[136 + 7] = "123456789012345";
+  // Longer than the 1000-byte gathering buffer: no harm, first width kept.
+  s.values[136 + 1] = std::string(5000, 'Q');
+  ASSERT_EQ(load_bytes(file_of(s)), 0);
+  EXPECT_EQ(report_.value(136 + 7), "1234567890");
+  EXPECT_EQ(report_.value(136 + 1), std::string(12, 'Q'));
+  EXPECT_TRUE(report_.checksum_matches());
+}
+
+TEST_F(ReportLoad, VersionFourGainsAnEmptyCustomSection) {
+  FileSpec s;
+  s.version = 4;
+  s.values = numbered_values(317);
+  for (int n = 317; n < 337; ++n) report_.set_value(n, "old");
+  ASSERT_EQ(load_bytes(file_of(s)), 0);
+  for (int n = 0; n < 317; ++n) ASSERT_EQ(report_.value(n), cut(n, s.values[n])) << n;
+  for (int n = 317; n < 337; ++n) EXPECT_EQ(report_.value(n), "") << n;
+  EXPECT_TRUE(report_.checksum_matches());
+}
+
+TEST_F(ReportLoad, VersionThreeGainsField131ThePhotoPagesAndTheCustomSection) {
+  FileSpec s;
+  s.version = 3;
+  s.values = numbered_values(187);
+  ASSERT_EQ(load_bytes(file_of(s)), 0);
+  int from_file = 0;
+  for (int n = 0; n < 337; ++n) {
+    SCOPED_TRACE(n);
+    if (n == 131 || n >= 188) {
+      EXPECT_EQ(report_.value(n), "");
+    } else {
+      EXPECT_EQ(report_.value(n), cut(n, s.values[from_file++]));
+    }
+  }
+  EXPECT_EQ(from_file, 187);
+  EXPECT_TRUE(report_.checksum_matches());
+}
+
+TEST_F(ReportLoad, FilesThatFail) {
+  auto spec = [](auto change) {
+    FileSpec s;
+    s.values = numbered_values(337);
+    change(s);
+    return file_of(s);
+  };
+  const std::string good = spec([](FileSpec&) {});
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool old_format;
+  };
+  const Case cases[] = {
+      {"version 2", spec([](FileSpec& s) { s.version = 2; s.values.resize(150); }), true},
+      {"version 6", spec([](FileSpec& s) { s.version = 6; }), true},
+      {"version 3 cut short", spec([](FileSpec& s) { s.version = 3; s.values.resize(100); }), true},
+      {"foreign tag", spec([](FileSpec& s) { s.tag = std::string("XYZ:\0", 5); }), false},
+      {"tag without its NUL", spec([](FileSpec& s) { s.tag = "ECA:X"; }), false},
+      {"no Ctrl-Z", spec([](FileSpec& s) { s.ctrl_z = false; }), false},
+      {"empty file", "", false},
+      {"short header", good.substr(0, 127), false},
+      {"header only", good.substr(0, 128), false},
+      {"cut in a value", good.substr(0, 600), false},
+      {"last NUL missing", good.substr(0, good.size() - 1), false},
+      {"one value too few", spec([](FileSpec& s) { s.values.pop_back(); }), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(load_bytes(c.bytes), 1);
+    EXPECT_EQ(report_.header_old_format(), c.old_format);
+  }
+  EXPECT_EQ(report_.load("C:\\MISSING.ECA"), 1);
+  EXPECT_FALSE(report_.header_tagged());
+}
+
+TEST_F(ReportLoad, ShortHeaderLeavesNoHeader) {
+  FileSpec s;
+  s.version = 3;
+  EXPECT_EQ(load_bytes(file_of(s).substr(0, 20)), 1);
+  EXPECT_FALSE(report_.header_tagged());
+  EXPECT_FALSE(report_.header_old_format());
+}
+
+TEST_F(ReportLoad, DamagedChecksumStillLoadsTheValues) {
+  FileSpec s;
+  s.values = numbered_values(337);
+  s.checksum = (reportbytes::checksum_of(s.values) + 1) % 255;
+  s.client_no = 9;
+  ASSERT_EQ(load_bytes(file_of(s)), 0);
+  EXPECT_FALSE(report_.checksum_matches());
+  EXPECT_EQ(report_.value(0), "v0");
+  EXPECT_EQ(report_.header_client_no(), 9);
+}
+
+TEST_F(ReportLoad, ChecksumCounterOf255MatchesStoredZero) {
+  FileSpec s;
+  s.values.assign(337, "");
+  s.values[0] = "\xFF";
+  s.checksum = 0;
+  ASSERT_EQ(load_bytes(file_of(s)), 0);
+  EXPECT_EQ(report_.running_checksum(), 255);
+  EXPECT_TRUE(report_.checksum_matches());
+}
+
+TEST_F(ReportLoad, FailingPartWayKeepsWhatWasRead) {
+  FileSpec s;
+  s.values = numbered_values(337);
+  for (int n = 0; n < 337; ++n) report_.set_value(n, "old");
+  const std::string bytes = file_of(s);
+  // Cut right after the NUL of field 9.
+  size_t pos = 129;
+  for (int n = 0; n < 10; ++n) pos = bytes.find('\0', pos) + 1;
+  ASSERT_EQ(load_bytes(bytes.substr(0, pos)), 1);
+  EXPECT_EQ(report_.value(9), cut(9, "v9"));
+  EXPECT_EQ(report_.value(10), "");
+  EXPECT_EQ(report_.value(11), cut(11, "old"));
+}
+
+TEST_F(ReportLoad, LoadsWithoutAllocatingFirst) {
+  form::FormDef def;
+  rpt::Report fresh(def);
+  FileSpec s;
+  s.values = numbered_values(337);
+  testsupport::write_host_file(dir_.path() + "/X.ECA", file_of(s));
+  ASSERT_EQ(fresh.load("C:\\x.eca"), 0);
+  EXPECT_TRUE(fresh.values_allocated());
+  EXPECT_EQ(std::string(def.field(5).value), "v5");
+}
+
+}  // namespace
