@@ -1,1 +1,0 @@
-// placeholder until the print library has sources
