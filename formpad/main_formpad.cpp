@@ -1,1 +1,21 @@
-int main() { return 0; }
+// formpad: the form-entry program. Started by the loader with the report's
+// file name; ends by handing over to the file selector or the print program.
+#include <string>
+#include <vector>
+
+#include "formpad/command_loop.h"
+#include "formpad/exit_path.h"
+#include "formpad/startup.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+int main(int argc, char** argv) {
+  plat::machine_start("formpad");
+  dos::init_from_env();
+  sys::Runtime rt;
+  fp::Formpad pad(rt);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  uint16_t first_key = fp::start_up(pad, args);
+  fp::command_loop(pad, first_key);
+  fp::exit_sequence(pad);
+}

@@ -1,0 +1,129 @@
+#include "formpad/exit_path.h"
+
+#include "formpad/startup.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace fp {
+
+namespace {
+
+// Colour indices of the exit messages and the prompt row.
+constexpr int kCMessage = 9;
+constexpr int kCBlank = 11;
+
+}  // namespace
+
+std::string with_extension(const std::string& path, const std::string& ext) {
+  // Only the file name's point counts: a directory may have one too.
+  size_t name_start = path.find_last_of("\\:");
+  name_start = name_start == std::string::npos ? 0 : name_start + 1;
+  size_t point = path.find('.', name_start);
+  return path.substr(0, point) + "." + ext;
+}
+
+std::string backup_path(const std::string& report_path, const std::string& form_code) {
+  return with_extension(report_path, ldr::companion_extension(form_code, 'K'));
+}
+
+std::string own_command(const ldr::LoaderSegment& seg, const std::string& report_name) {
+  return std::string(seg.path_drive(ldr::ENTRY_PATH)) + seg.path_dir(ldr::ENTRY_PATH) +
+         seg.text(ldr::kEntryProgram, ldr::kProgramNameSize) + " " + report_name;
+}
+
+std::string print_command(const ldr::LoaderSegment& seg, const std::string& report_name) {
+  return std::string(seg.path_drive(ldr::PRINT_PATH)) + seg.path_dir(ldr::PRINT_PATH) +
+         seg.text(ldr::kPrintProgram, ldr::kProgramNameSize) + " " + report_name;
+}
+
+std::string selector_command(const ldr::LoaderSegment& seg, const sys::ModuleRecord& module) {
+  return seg.byte(ldr::kSelectorAlt) ? "selvo.exe" : module.selector_program;
+}
+
+void install_exit_routine(Formpad& fp) {
+  sys::ProgramHooks& h = fp.rt.hooks;
+  h.exit_routine = [&fp](int code, const std::string& message) { common_exit(fp, code, message); };
+  h.pre_save = [&fp] { fp.call(fp.parts.save_addendum); };
+  h.save_report = [&fp](std::string& path) {
+    path = report_path(fp);
+    return fp.report.save(path, fp.rt) == 0;
+  };
+  h.loop_active = &fp.st.loop_active;
+}
+
+void common_exit(Formpad& fp, int code, const std::string& message) {
+  sys::Runtime& rt = fp.rt;
+  // Nothing may end the program a second time from here.
+  rt.hooks.exit_routine = nullptr;
+  rt.hooks.loop_active = nullptr;
+  // 1.
+  fp.call(fp.parts.free_pool);
+  fp.report.free_values();
+  rt.free_shared_buffers();
+  // 2.
+  if (!message.empty()) {
+    rt.screen.put_text(23, 0, message, kCMessage);
+    if (code != 0) {
+      rt.screen.put_text(24, 0, "Hit RETURN when ready", kCMessage);
+      while (rt.kb.get_key() != scr::key::kEnter) {
+      }
+    }
+  }
+  // 3.
+  restore_ctrl_c_handler();
+  rt.screen.normal_cursor();
+  plat::machine_exit(code);
+}
+
+bool save_report_with_retry(Formpad& fp) {
+  sys::Runtime& rt = fp.rt;
+  LoopState& st = fp.st;
+  fp.call(fp.parts.save_addendum);
+  std::string path = report_path(fp);
+  rpt::SaveOptions opt;
+  if (rt.seg().byte(ldr::kKeepBackup) && dos::exists(path))
+    opt.backup_path = backup_path(path, rt.seg().form_code());
+  // Every save carries the position the next start resumes at.
+  fp.report.resume.section = st.cur_section;
+  fp.report.resume.page = static_cast<uint8_t>(st.cur_page);
+  fp.report.resume.field = static_cast<uint8_t>(st.cur_field < 0 ? 255 : st.cur_field);
+  while (fp.report.save(path, rt, opt) != 0) {
+    rt.screen.put_text(23, 4, "Error writing " + path + ":  A=Abort/R=Retry \b", kCMessage);
+    uint16_t k = rt.kb.get_key_from_set("AR\r", true);
+    rt.screen.put_text(23, 2, std::string(76, ' '), kCBlank);
+    if (k == 'A') return false;
+  }
+  return true;
+}
+
+std::string hand_over(Formpad& fp, uint16_t exit_key) {
+  sys::Runtime& rt = fp.rt;
+  const std::string& name = fp.st.report_name;
+  if (exit_key == kAltP) {
+    std::string next = print_command(rt.seg(), name);
+    std::string back = own_command(rt.seg(), name);
+    // A cut command would start the wrong program or report: refuse it.
+    if (next.size() <= static_cast<size_t>(ldr::kSlotMaxText) &&
+        back.size() <= static_cast<size_t>(ldr::kSlotMaxText)) {
+      rt.set_next_command(next);
+      rt.set_return_command(back);
+      return "Loading Print Program...";
+    }
+  }
+  rt.set_next_command(selector_command(rt.seg(), rt.module));
+  return "Loading File Selector...";
+}
+
+void delete_review_file(Formpad& fp) {
+  std::string review = with_extension(fp.rt.make_path(ldr::DATPATH, fp.st.report_name), "$R$");
+  dos::remove(review);
+}
+
+void exit_sequence(Formpad& fp) {
+  if (fp.st.save_on_exit) save_report_with_retry(fp);
+  std::string message = hand_over(fp, fp.st.last);
+  delete_review_file(fp);
+  common_exit(fp, 0, message);
+}
+
+}  // namespace fp

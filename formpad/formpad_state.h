@@ -1,0 +1,82 @@
+// What one run of formpad owns: the library state, the form definition, the
+// report, the command loop's state, and the hooks of the parts built
+// elsewhere (addendum line pool and file, screen state, buffer pool).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "shared/form_def.h"
+#include "shared/keyboard.h"
+#include "shared/report_file.h"
+#include "shared/runtime.h"
+
+namespace fp {
+
+// Section letters of the two groups of entry screens: "ABC" and "DEFFFG"
+// (D, E, three screens of F, G). 'C' bounds the sections formpad resumes to.
+inline constexpr std::string_view kFirstGroup = "ABC";
+inline constexpr std::string_view kSecondGroup = "DEFFFG";
+inline constexpr char kLastResumeSection = 'C';
+
+// Position (from 1) of a key in a group string, 0 when absent.
+int group_position(std::string_view group, uint16_t key);
+bool is_first_group(uint16_t key);
+bool is_section_letter(uint16_t key);
+// Exit keys of the command loop: F3, Esc, Alt-P.
+bool is_exit_key(uint16_t key);
+
+inline constexpr uint16_t kAltP = 0x1900;
+
+// The command loop's state (16-bit signed where the original keeps ints).
+struct LoopState {
+  std::string report_name;   // argument 1
+  std::string second_arg;    // "create", "DRAW", "APEX" or other
+  uint8_t cur_section = 0;   // letter of the screen shown last
+  int16_t cur_page = 0;      // screen within that section, from 0
+  int16_t cur_field = -1;    // field index on that screen, -1 none
+  int16_t resume_section = -1;
+  int16_t resume_page = 0;
+  int16_t resume_field = -1;
+  int16_t return_field = -1;
+  int16_t resume_valid = 0;
+  int16_t save_on_exit = 1;
+  bool loop_active = false;  // read by the emergency save of the allocator
+  uint8_t autosave_count = 0;
+  bool start_in_menu = false;
+  bool menu_shift = false;
+  uint16_t first_key = 0;
+  uint16_t last = 0;         // the key that ended the command loop
+};
+
+struct Formpad;
+
+// Pieces of formpad that other parts provide. Each defaults to doing nothing
+// so that start-up and exit work before those parts exist.
+struct PartHooks {
+  std::function<void(Formpad&)> init_pool;          // addendum line pool
+  std::function<void(Formpad&)> free_pool;
+  std::function<void(Formpad&)> load_addendum;      // mode 0
+  std::function<void(Formpad&)> save_addendum;
+  std::function<void(Formpad&)> reset_screen_state;
+  std::function<void(Formpad&)> reset_buffer_pool;
+};
+
+struct Formpad {
+  explicit Formpad(sys::Runtime& runtime) : rt(runtime), report(def) {}
+  Formpad(const Formpad&) = delete;
+  Formpad& operator=(const Formpad&) = delete;
+
+  sys::Runtime& rt;
+  form::FormDef def;
+  rpt::Report report;
+  LoopState st;
+  PartHooks parts;
+
+  void call(const std::function<void(Formpad&)>& hook) {
+    if (hook) hook(*this);
+  }
+};
+
+}  // namespace fp

@@ -1,1 +1,0 @@
-// placeholder until the formpad library has sources

@@ -1,0 +1,175 @@
+#include "tambo/app.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "platform/dos.h"
+#include "tambo/install.h"
+#include "tambo/loader.h"
+
+#if __has_include("platform/keytest.h")
+#include "platform/keytest.h"
+#else
+namespace plat {
+int run_key_test();
+// Stand-in until the terminal key test is part of the build.
+__attribute__((weak)) int run_key_test() {
+  std::fputs("tambo: the key test is not part of this build\n", stderr);
+  return 1;
+}
+}  // namespace plat
+#endif
+
+namespace tambo {
+
+namespace {
+
+// The DOS text of a path entry with "0:" and empty parts filled in.
+std::string dos_dir_of(const PathText& p, const Config& cfg) {
+  const PathText& mas = cfg.paths[0];
+  std::string drive = p.drive == "0:" ? mas.drive : p.drive;
+  if (drive.empty()) drive = std::string(1, dos::current_drive()) + ":";
+  std::string dir = p.dir == "0:" ? mas.dir : p.dir;
+  if (dir.empty()) {
+    dir = dos::current_dir(drive[0]);
+    if (dir.empty() || dir.back() != '\\') dir += '\\';
+  }
+  return drive + dir;
+}
+
+bool same_folder(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return a == b;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+Options parse_options(const std::vector<std::string>& args) {
+  Options o;
+  std::string cmd;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (cmd.empty() && a == "--config") {
+      if (i + 1 >= args.size()) {
+        o.error = "--config needs a file name";
+        return o;
+      }
+      o.config_file = args[++i];
+    } else if (cmd.empty() && a == "--keytest") {
+      o.keytest = true;
+    } else if (cmd.empty() && (a == "--help" || a == "-h")) {
+      o.help = true;
+    } else if (cmd.empty() && a.size() > 1 && a[0] == '-' && a[1] == '-') {
+      o.error = "unknown option " + a;
+      return o;
+    } else {
+      if (!cmd.empty()) cmd += ' ';
+      cmd += a;
+    }
+  }
+  o.command = cmd;
+  return o;
+}
+
+std::string help_text() {
+  InstallPaths p = default_install_paths();
+  return "Usage: tambo [--config FILE] [--keytest] [--help] [DOS command line]\n"
+         "\n"
+         "Starts the ERCCA form module: the file selector, then formpad (form entry) and\n"
+         "VANTEX (printing) as the programs hand over to each other.\n"
+         "\n"
+         "Without --config tambo uses " + p.config_file + ".\n"
+         "The first run creates it, with drive C: in " + p.drive_c + "\n"
+         "laid out as C:\\TAMBO (programs, FORM.HLP) with DATA, DEFAULTS, DOCS, PICS,\n"
+         "ADDENDA, TEXT, PAK, COM, COPY and ARCHIVE below it. Later runs reuse it and only\n"
+         "add shipped files that are missing; files you changed are never overwritten.\n"
+         "\n"
+         "  --config FILE  use this configuration (drives, paths, settings, devices)\n"
+         "  --keytest      show the name and code of each key pressed (Esc twice ends)\n"
+         "  --help         this text\n"
+         "A DOS command line, such as  C:\\TAMBO\\FORMPAD.EXE SMITH.ECA , is run instead of\n"
+         "the file selector. See docs/tambo.md for the configuration reference.\n";
+}
+
+void ensure_launchers(const Config& cfg, const std::string& bin_dir, std::vector<std::string>& warnings) {
+  BuiltFiles built = built_files_beside(bin_dir);
+  std::string program_dir = dos_dir_of(cfg.program_path, cfg);
+  const std::pair<std::string, std::string> wanted[] = {
+      {dos_dir_of(cfg.entry_path, cfg) + cfg.entry_program, built.formpad},
+      {dos_dir_of(cfg.print_path, cfg) + cfg.print_program, built.vantex},
+      {program_dir + "ZOQ.EXE", built.selector},
+      {program_dir + "SELVO.EXE", built.selector},
+  };
+  for (auto& [dos_name, target] : wanted) {
+    auto host = dos::host_path(dos_name, false);
+    if (!host) {
+      warnings.push_back("cannot place the program " + dos_name + " (its folder is missing)");
+      continue;
+    }
+    std::string err;
+    if (!write_launcher(*host, target, err)) warnings.push_back(err);
+  }
+}
+
+int main_entry(const std::vector<std::string>& args) {
+  Options opt = parse_options(args);
+  if (!opt.error.empty()) {
+    std::fprintf(stderr, "tambo: %s\n\n%s", opt.error.c_str(), help_text().c_str());
+    return 2;
+  }
+  if (opt.help) {
+    std::fputs(help_text().c_str(), stdout);
+    return 0;
+  }
+  if (opt.keytest) return plat::run_key_test();
+
+  Config cfg;
+  ConfigError err;
+  std::string bin_dir = own_bin_dir();
+  if (!opt.config_file.empty()) {
+    if (!load_config(opt.config_file, cfg, err)) {
+      std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
+      return 2;
+    }
+  } else {
+    InstallPaths paths = default_install_paths();
+    std::vector<std::string> notes;
+    std::string perr;
+    struct stat sb;
+    bool first_run = ::stat(paths.config_file.c_str(), &sb) != 0;
+    if (first_run) {
+      if (!provision(paths, built_files_beside(bin_dir), notes, perr)) {
+        std::fprintf(stderr, "tambo: cannot set up the default installation: %s\n", perr.c_str());
+        return 2;
+      }
+      std::fprintf(stderr, "tambo: set up the default installation in %s (configuration %s)\n",
+                   paths.drive_c.c_str(), paths.config_file.c_str());
+    }
+    if (!load_config(paths.config_file, cfg, err)) {
+      std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
+      return 2;
+    }
+    // The default installation takes in shipped files a newer build adds.
+    auto c = cfg.drives.find('C');
+    if (!first_run && c != cfg.drives.end() && same_folder(c->second, paths.drive_c))
+      provision(paths, built_files_beside(bin_dir), notes, perr);
+  }
+  if (!check_config(cfg, err)) {
+    std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
+    return 2;
+  }
+  Loader loader(cfg);
+  std::string perr;
+  if (!loader.prepare(perr)) {
+    std::fprintf(stderr, "tambo: %s: %s\n", cfg.file.c_str(), perr.c_str());
+    return 2;
+  }
+  std::vector<std::string> warnings;
+  ensure_launchers(cfg, bin_dir, warnings);
+  for (const std::string& w : warnings) std::fprintf(stderr, "tambo: %s\n", w.c_str());
+  return loader.run(opt.command);
+}
+
+}  // namespace tambo

@@ -1,0 +1,521 @@
+#include "tambo/config.h"
+
+#include <ini.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstring>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "shared/screen.h"
+
+namespace tambo {
+
+const std::array<const char*, kPathCount> kPathNames = {
+    "MASPATH", "DATPATH", "DEFPATH", "DOCPATH", "PIMPATH", "ADDPATH",
+    "TEXTPATH", "PAKPATH", "COMPATH", "COPYPATH", "ARCPATH"};
+const std::array<ldr::PathId, kPathCount> kPathIds = {
+    ldr::MASPATH, ldr::DATPATH, ldr::DEFPATH, ldr::DOCPATH, ldr::PIMPATH, ldr::ADDPATH,
+    ldr::TEXTPATH, ldr::PAKPATH, ldr::COMPATH, ldr::COPYPATH, ldr::ARCPATH};
+const std::array<const char*, 8> kDeviceNames = {"CON", "PRN", "LPT1", "LPT2", "LPT3", "AUX", "COM1", "COM2"};
+
+namespace {
+
+// Names of the colour sets, in the order of scr::kColourSets.
+const std::array<const char*, 3> kColourSetNames = {"color 1", "mono", "color 2"};
+
+// Block widths less the terminating NUL.
+constexpr size_t kDriveMax = 2;
+constexpr size_t kDirMax = 63;
+constexpr size_t kProgramNameMax = ldr::kProgramNameSize - 1;
+constexpr size_t kZeroTextMax = 7;
+constexpr size_t kFormCodeMax = 4;
+// inih reads lines through a fixed buffer; longer lines would be split.
+constexpr size_t kLineMax = 190;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// A value may be put in double quotes to keep leading or trailing blanks, or
+// to write an empty text.
+std::string unquote(const std::string& v) {
+  if (v.size() >= 2 && v.front() == '"' && v.back() == '"') return v.substr(1, v.size() - 2);
+  return v;
+}
+
+bool parse_byte(const std::string& v, uint8_t& out, std::string& why) {
+  std::string s = lower(v);
+  if (s == "yes" || s == "on" || s == "true") { out = 1; return true; }
+  if (s == "no" || s == "off" || s == "false") { out = 0; return true; }
+  if (s.empty()) { why = "a number is missing"; return false; }
+  char* end = nullptr;
+  long n = std::strtol(s.c_str(), &end, 0);
+  if (*end != '\0' || n < 0 || n > 255) {
+    why = "\"" + v + "\" is not a number from 0 to 255";
+    return false;
+  }
+  out = static_cast<uint8_t>(n);
+  return true;
+}
+
+bool parse_colours(const std::string& v, std::array<uint8_t, 16>& out, std::string& why) {
+  std::string l = lower(v);
+  for (size_t i = 0; i < kColourSetNames.size(); ++i) {
+    if (l == kColourSetNames[i]) {
+      out = scr::kColourSets[i];
+      return true;
+    }
+  }
+  std::vector<uint8_t> bytes;
+  std::string tok;
+  std::istringstream in(v);
+  while (in >> tok) {
+    if (tok.back() == ',') tok.pop_back();
+    char* end = nullptr;
+    long n = std::strtol(tok.c_str(), &end, 16);
+    if (tok.empty() || *end != '\0' || n < 0 || n > 255) {
+      why = "colours: \"" + tok + "\" is not a hexadecimal byte";
+      return false;
+    }
+    bytes.push_back(static_cast<uint8_t>(n));
+  }
+  if (bytes.size() != 16) {
+    why = "colours: give \"color 1\", \"mono\", \"color 2\" or 16 hexadecimal bytes";
+    return false;
+  }
+  std::copy(bytes.begin(), bytes.end(), out.begin());
+  return true;
+}
+
+bool valid_program_name(const std::string& s) {
+  if (s.empty() || s.size() > kProgramNameMax) return false;
+  for (unsigned char c : s)
+    if (c <= ' ' || c == '\\' || c == '/' || c == ':') return false;
+  return true;
+}
+
+struct ParseState {
+  Config* cfg;
+  std::vector<std::string> lines;
+  size_t next_line = 0;   // lines handed to inih so far
+  int error_line = 0;
+  std::string error;
+};
+
+// fgets-style reader over the pre-split lines; counts them so the handler
+// knows the line it is called for.
+char* read_line(char* str, int num, void* stream) {
+  auto* st = static_cast<ParseState*>(stream);
+  if (st->next_line >= st->lines.size()) return nullptr;
+  const std::string& l = st->lines[st->next_line++];
+  size_t n = std::min(l.size(), static_cast<size_t>(num - 2));
+  std::memcpy(str, l.data(), n);
+  str[n] = '\n';
+  str[n + 1] = '\0';
+  return str;
+}
+
+bool set_error(ParseState& st, const std::string& why) {
+  if (st.error.empty()) {
+    st.error_line = static_cast<int>(st.next_line);
+    st.error = why;
+  }
+  return false;
+}
+
+bool handle_path(Config& c, const std::string& name, const std::string& value, std::string& why) {
+  std::string key = upper(name);
+  for (int i = 0; i < kPathCount; ++i) {
+    if (key == kPathNames[i]) return parse_path_text(value, c.paths[i], why);
+  }
+  if (key == "PROGRAM_PATH") return parse_path_text(value, c.program_path, why);
+  if (key == "ENTRY_PATH") return parse_path_text(value, c.entry_path, why);
+  if (key == "PRINT_PATH") return parse_path_text(value, c.print_path, why);
+  why = "unknown path entry \"" + name + "\"";
+  return false;
+}
+
+bool handle_settings(Config& c, const std::string& name, const std::string& value, std::string& why) {
+  std::string key = lower(name);
+  struct Flag { const char* name; uint8_t Config::*field; };
+  static const Flag kFlags[] = {
+      {"keep_backup", &Config::keep_backup},       {"print_offset", &Config::print_offset},
+      {"insert_mode", &Config::insert_mode},       {"autosave_every", &Config::autosave_every},
+      {"upper_case", &Config::upper_case},         {"plus_sign", &Config::plus_sign},
+      {"access_flags", &Config::access_flags},     {"section_codes_on", &Config::section_codes_on},
+      {"addendum_import_auto", &Config::addendum_import_auto}, {"selector_alt", &Config::selector_alt},
+  };
+  for (const Flag& f : kFlags) {
+    if (key == f.name) {
+      if (!parse_byte(value, c.*f.field, why)) {
+        why = std::string(f.name) + ": " + why;
+        return false;
+      }
+      return true;
+    }
+  }
+  if (key == "form_code") {
+    std::string v = upper(unquote(value));
+    if (v.empty() || v.size() > kFormCodeMax) { why = "form_code must have 1 to 4 characters"; return false; }
+    for (unsigned char ch : v)
+      if (!std::isalnum(ch)) { why = "form_code may hold letters and digits only"; return false; }
+    c.form_code = v;
+    return true;
+  }
+  if (key == "colours" || key == "colors") return parse_colours(unquote(value), c.colours, why);
+  if (key == "entry_program" || key == "print_program") {
+    std::string v = unquote(value);
+    if (!valid_program_name(v)) {
+      why = key + ": a file name of 1 to 33 characters without blanks or path is needed";
+      return false;
+    }
+    (key == "entry_program" ? c.entry_program : c.print_program) = v;
+    return true;
+  }
+  // zero_screen_0 .. zero_screen_3, zero_print_0 .. zero_print_3
+  for (const char* kind : {"zero_screen_", "zero_print_"}) {
+    std::string prefix = kind;
+    if (key.size() == prefix.size() + 1 && key.compare(0, prefix.size(), prefix) == 0) {
+      char d = key.back();
+      if (d < '0' || d > '3') break;
+      std::string v = unquote(value);
+      if (v.size() > kZeroTextMax) { why = key + ": at most 7 characters"; return false; }
+      ZeroText& z = c.zero_texts[d - '0'];
+      (prefix == "zero_screen_" ? z.screen : z.print) = v;
+      return true;
+    }
+  }
+  why = "unknown setting \"" + name + "\"";
+  return false;
+}
+
+bool handle_device(Config& c, const std::string& name, const std::string& value, std::string& why) {
+  std::string dev = upper(name);
+  bool known = false;
+  for (const char* d : kDeviceNames) known = known || dev == d;
+  if (!known) { why = "unknown device \"" + name + "\" (CON, PRN, LPT1-LPT3, AUX, COM1, COM2)"; return false; }
+  std::string v = unquote(value);
+  auto starts = [&](const char* p) { return v.compare(0, std::strlen(p), p) == 0 && v.size() > std::strlen(p); };
+  if (!starts("file:") && !starts("dev:") && !starts("cmd:")) {
+    why = dev + ": give file:PATH, dev:PATH or cmd:COMMAND";
+    return false;
+  }
+  c.devices[dev] = v;
+  return true;
+}
+
+bool handle_start(Config& c, const std::string& name, const std::string& value, std::string& why) {
+  std::string key = lower(name);
+  std::string v = unquote(value);
+  if (key == "directory") {
+    if (v.size() < 2 || v[1] != ':' || !std::isalpha(static_cast<unsigned char>(v[0]))) {
+      why = "directory: a drive and directory such as C:\\TAMBO is needed";
+      return false;
+    }
+    if (v.size() > 66) { why = "directory: at most 66 characters"; return false; }
+    c.start_dir = upper(v);
+    return true;
+  }
+  if (key == "command") {
+    if (v.size() > static_cast<size_t>(ldr::kSlotMaxText)) {
+      why = "command: longer than the 124 characters of a command slot";
+      return false;
+    }
+    c.first_command = v;
+    return true;
+  }
+  why = "unknown key \"" + name + "\" in [start]";
+  return false;
+}
+
+int handler(void* user, const char* section, const char* name, const char* value) {
+  auto* st = static_cast<ParseState*>(user);
+  Config& c = *st->cfg;
+  std::string sec = lower(section);
+  std::string why;
+  bool ok = false;
+  if (sec == "drives") {
+    std::string n = upper(name);
+    if (n.size() != 1 || n[0] < 'A' || n[0] > 'Z') {
+      why = "drive \"" + std::string(name) + "\" is not a letter A to Z";
+    } else if (value[0] != '/') {
+      why = "drive " + n + ": the host folder must be an absolute path";
+    } else {
+      c.drives[n[0]] = value;
+      ok = true;
+    }
+  } else if (sec == "paths") {
+    ok = handle_path(c, name, value, why);
+  } else if (sec == "settings") {
+    ok = handle_settings(c, name, value, why);
+  } else if (sec == "devices") {
+    ok = handle_device(c, name, value, why);
+  } else if (sec == "start") {
+    ok = handle_start(c, name, value, why);
+  } else {
+    why = "unknown section [" + std::string(section) + "]";
+  }
+  return ok ? 1 : set_error(*st, why);
+}
+
+// The line on which a key is set, for problems found after parsing.
+int line_of(const std::string& text, const std::string& section, const std::string& key) {
+  std::istringstream in(text);
+  std::string l, sec;
+  int n = 0;
+  while (std::getline(in, l)) {
+    ++n;
+    size_t b = l.find_first_not_of(" \t");
+    if (b == std::string::npos) continue;
+    if (l[b] == '[') {
+      size_t e = l.find(']', b);
+      sec = lower(l.substr(b + 1, e == std::string::npos ? std::string::npos : e - b - 1));
+      continue;
+    }
+    size_t eq = l.find_first_of("=:", b);
+    if (eq == std::string::npos) continue;
+    std::string k = l.substr(b, eq - b);
+    while (!k.empty() && (k.back() == ' ' || k.back() == '\t')) k.pop_back();
+    if (sec == section && lower(k) == lower(key)) return n;
+  }
+  return 0;
+}
+
+}  // namespace
+
+Config::Config() {
+  colours = scr::kColourSets[0];
+  zero_texts = {ZeroText{"0", "0"}, ZeroText{"", ""}, ZeroText{"-0-", "-0-"}, ZeroText{"None", "None"}};
+}
+
+std::string Config::selector_command() const { return selector_alt ? "selvo.exe" : "ZOQ.EXE"; }
+
+std::string ConfigError::text() const {
+  std::string s = file;
+  if (line > 0) s += ":" + std::to_string(line);
+  return s + ": " + what;
+}
+
+bool parse_path_text(const std::string& raw, PathText& out, std::string& why) {
+  std::string v = upper(unquote(raw));
+  PathText p;
+  if (v.size() >= 2 && v[1] == ':' && (std::isalpha(static_cast<unsigned char>(v[0])) || v[0] == '0')) {
+    p.drive = v.substr(0, 2);
+    v = v.substr(2);
+  }
+  if (v == "0:") {
+    p.dir = "0:";
+  } else if (p.drive == "0:" && v.empty()) {
+    p.dir = "0:";  // "0:" alone: drive and directory of the master entry
+  } else if (v == "." || v == "*") {
+    p.dir.clear();  // the drive's current directory
+  } else {
+    p.dir = v;
+    if (!p.dir.empty() && p.dir.back() != '\\') p.dir += '\\';
+  }
+  for (unsigned char c : p.dir) {
+    if (c < ' ' || c == '/' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|') {
+      why = "\"" + raw + "\" holds a character DOS does not allow in a path";
+      return false;
+    }
+  }
+  if (p.drive.size() > kDriveMax || p.dir.size() > kDirMax) {
+    why = "\"" + raw + "\" is longer than the 63 characters of a path entry's directory";
+    return false;
+  }
+  out = p;
+  return true;
+}
+
+std::string format_path_text(const PathText& p) {
+  if (p.drive == "0:" && p.dir == "0:") return "0:";
+  if (p.dir.empty()) return p.drive.empty() ? "." : p.drive + ".";
+  return p.drive + p.dir;
+}
+
+bool parse_config(const std::string& text, const std::string& file_name, Config& cfg, ConfigError& err) {
+  ParseState st;
+  st.cfg = &cfg;
+  cfg.file = file_name;
+  err = ConfigError{file_name, 0, ""};
+  std::istringstream in(text);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    if (l.size() > kLineMax) {
+      err.line = static_cast<int>(st.lines.size()) + 1;
+      err.what = "line longer than " + std::to_string(kLineMax) + " characters";
+      return false;
+    }
+    st.lines.push_back(l);
+  }
+  ini_allow_multiline = false;
+  ini_allow_inline_comments = false;
+  ini_stop_on_first_error = true;
+  ini_allow_no_value = false;
+  int r = ini_parse_stream(read_line, &st, handler, &st);
+  if (r != 0) {
+    err.line = r > 0 ? r : 0;
+    if (!st.error.empty() && (r <= 0 || st.error_line == r)) {
+      err.what = st.error;
+    } else {
+      err.what = "not a [section], key = value or comment line";
+    }
+    return false;
+  }
+  // Checks across keys.
+  if (cfg.drives.empty()) {
+    err.what = "no [drives] given: at least one drive such as C = /home/me/dos/C is needed";
+    return false;
+  }
+  auto drive_ok = [&](const PathText& p) {
+    return p.drive.empty() || p.drive == "0:" || cfg.drives.count(p.drive[0]);
+  };
+  for (int i = 0; i < kPathCount; ++i) {
+    if (!drive_ok(cfg.paths[i])) {
+      err.line = line_of(text, "paths", kPathNames[i]);
+      err.what = std::string(kPathNames[i]) + ": drive " + cfg.paths[i].drive + " is not in [drives]";
+      return false;
+    }
+  }
+  if (cfg.paths[0].drive == "0:" || cfg.paths[0].dir == "0:") {
+    err.line = line_of(text, "paths", "MASPATH");
+    err.what = "MASPATH cannot refer to itself with \"0:\"";
+    return false;
+  }
+  const std::pair<const char*, const PathText*> others[] = {
+      {"program_path", &cfg.program_path}, {"entry_path", &cfg.entry_path}, {"print_path", &cfg.print_path}};
+  for (auto& [name, p] : others) {
+    if (!drive_ok(*p)) {
+      err.line = line_of(text, "paths", name);
+      err.what = std::string(name) + ": drive " + p->drive + " is not in [drives]";
+      return false;
+    }
+  }
+  if (!cfg.drives.count(cfg.start_dir[0])) {
+    err.line = line_of(text, "start", "directory");
+    err.what = std::string("directory: drive ") + cfg.start_dir[0] + ": is not in [drives]";
+    return false;
+  }
+  return true;
+}
+
+bool load_config(const std::string& host_file, Config& cfg, ConfigError& err) {
+  std::ifstream f(host_file, std::ios::binary);
+  if (!f) {
+    err = ConfigError{host_file, 0, "cannot be read"};
+    return false;
+  }
+  std::ostringstream ss;
+  ss << f.rdbuf();
+  if (f.bad()) {
+    err = ConfigError{host_file, 0, "cannot be read"};
+    return false;
+  }
+  return parse_config(ss.str(), host_file, cfg, err);
+}
+
+bool check_config(const Config& cfg, ConfigError& err) {
+  for (auto& [letter, folder] : cfg.drives) {
+    struct stat sb;
+    if (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) {
+      err = ConfigError{cfg.file, 0, std::string("drive ") + letter + ": folder " + folder + " does not exist"};
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string format_config(const Config& c) {
+  std::ostringstream o;
+  auto q = [](const std::string& s) { return "\"" + s + "\""; };
+  o << "; tambo configuration (see docs/tambo.md)\n";
+  o << "; Comments are lines that begin with ; or #.\n\n";
+  o << "[drives]\n";
+  for (auto& [l, f] : c.drives) o << l << " = " << f << "\n";
+  o << "\n[paths]\n";
+  for (int i = 0; i < kPathCount; ++i) o << kPathNames[i] << " = " << format_path_text(c.paths[i]) << "\n";
+  o << "program_path = " << format_path_text(c.program_path) << "\n";
+  o << "entry_path = " << format_path_text(c.entry_path) << "\n";
+  o << "print_path = " << format_path_text(c.print_path) << "\n";
+  o << "\n[settings]\n";
+  o << "form_code = " << c.form_code << "\n";
+  o << "entry_program = " << c.entry_program << "\n";
+  o << "print_program = " << c.print_program << "\n";
+  bool named = false;
+  for (size_t i = 0; i < kColourSetNames.size(); ++i) {
+    if (c.colours == scr::kColourSets[i]) {
+      o << "colours = " << kColourSetNames[i] << "\n";
+      named = true;
+      break;
+    }
+  }
+  if (!named) {
+    o << "colours =";
+    char b[4];
+    for (uint8_t v : c.colours) {
+      std::snprintf(b, sizeof b, "%02X", v);
+      o << " " << b;
+    }
+    o << "\n";
+  }
+  for (int i = 0; i < 4; ++i) {
+    o << "zero_screen_" << i << " = " << q(c.zero_texts[i].screen) << "\n";
+    o << "zero_print_" << i << " = " << q(c.zero_texts[i].print) << "\n";
+  }
+  auto num = [&](const char* n, uint8_t v) { o << n << " = " << static_cast<int>(v) << "\n"; };
+  num("keep_backup", c.keep_backup);
+  num("print_offset", c.print_offset);
+  num("insert_mode", c.insert_mode);
+  num("autosave_every", c.autosave_every);
+  num("upper_case", c.upper_case);
+  num("plus_sign", c.plus_sign);
+  num("access_flags", c.access_flags);
+  num("section_codes_on", c.section_codes_on);
+  num("addendum_import_auto", c.addendum_import_auto);
+  num("selector_alt", c.selector_alt);
+  o << "\n[devices]\n";
+  for (auto& [d, v] : c.devices) o << d << " = " << v << "\n";
+  o << "\n[start]\n";
+  o << "directory = " << c.start_dir << "\n";
+  if (!c.first_command.empty()) o << "command = " << c.first_command << "\n";
+  return o.str();
+}
+
+void fill_block(const Config& c, ldr::LoaderSegment& seg) {
+  for (int i = 0; i < kPathCount; ++i) seg.set_path(kPathIds[i], c.paths[i].drive, c.paths[i].dir);
+  seg.set_path(ldr::PROGRAM_PATH, c.program_path.drive, c.program_path.dir);
+  seg.set_path(ldr::ENTRY_PATH, c.entry_path.drive, c.entry_path.dir);
+  seg.set_path(ldr::PRINT_PATH, c.print_path.drive, c.print_path.dir);
+  seg.set_text(ldr::kFormCode, 4, c.form_code);
+  seg.set_text(ldr::kEntryProgram, ldr::kProgramNameSize, c.entry_program);
+  seg.set_text(ldr::kPrintProgram, ldr::kProgramNameSize, c.print_program);
+  std::memcpy(seg.colours(), c.colours.data(), 16);
+  for (int i = 0; i < 4; ++i) {
+    seg.set_text(ldr::kZeroTexts + i * 16, 8, c.zero_texts[i].screen);
+    seg.set_text(ldr::kZeroTexts + i * 16 + 8, 8, c.zero_texts[i].print);
+  }
+  seg.set_byte(ldr::kSelectorAlt, c.selector_alt);
+  seg.set_byte(ldr::kKeepBackup, c.keep_backup);
+  seg.set_byte(ldr::kPrintOffset, c.print_offset);
+  seg.set_byte(ldr::kInsertMode, c.insert_mode);
+  seg.set_byte(ldr::kAutosaveEvery, c.autosave_every);
+  seg.set_byte(ldr::kUpperCase, c.upper_case);
+  seg.set_byte(ldr::kPlusSign, c.plus_sign);
+  seg.set_byte(ldr::kAccessFlags, c.access_flags);
+  seg.set_byte(ldr::kSectionCodesOn, c.section_codes_on);
+  seg.set_byte(ldr::kAddendumImportAuto, c.addendum_import_auto);
+  seg.set_block_marker(ldr::kBlockMarker);
+  seg.set_program_code_raw(ldr::kProgramCode);
+}
+
+}  // namespace tambo

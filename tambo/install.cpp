@@ -1,0 +1,334 @@
+#include "tambo/install.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace tambo {
+
+const std::vector<std::string> kInstallFolders = {"DATA", "DEFAULTS", "DOCS", "PICS", "ADDENDA",
+                                                  "TEXT", "PAK", "COM", "COPY", "ARCHIVE"};
+
+namespace {
+
+constexpr const char* kLauncherMark = "# tambo launcher";
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* v = std::getenv(name);
+  return (v && *v == '/') ? std::string(v) : fallback;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool is_dir(const std::string& p) {
+  struct stat sb;
+  return ::stat(p.c_str(), &sb) == 0 && S_ISDIR(sb.st_mode);
+}
+bool is_file(const std::string& p) {
+  struct stat sb;
+  return ::stat(p.c_str(), &sb) == 0 && S_ISREG(sb.st_mode);
+}
+
+bool make_dirs(const std::string& p) {
+  if (p.empty() || is_dir(p)) return true;
+  size_t slash = p.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !make_dirs(p.substr(0, slash))) return false;
+  return ::mkdir(p.c_str(), 0755) == 0 || is_dir(p);
+}
+
+// A folder below parent named name in any case; created upper-case when absent.
+std::string folder_nocase(const std::string& parent, const std::string& name) {
+  std::string found = find_nocase(parent, name);
+  std::string p = parent + "/" + (found.empty() ? name : found);
+  make_dirs(p);
+  return p;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  std::string tmp = to + ".tambo-new";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out << in.rdbuf();
+    out.flush();
+    if (!out) {
+      ::unlink(tmp.c_str());
+      return false;
+    }
+  }
+  // link() fails when the target appeared meanwhile: a user's file wins.
+  bool ok = ::link(tmp.c_str(), to.c_str()) == 0;
+  ::unlink(tmp.c_str());
+  return ok;
+}
+
+std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+}  // namespace
+
+InstallPaths default_install_paths() {
+  const char* home_env = std::getenv("HOME");
+  std::string home = home_env ? home_env : "";
+  InstallPaths p;
+  p.config_dir = env_or("XDG_CONFIG_HOME", home + "/.config") + "/tambo";
+  p.config_file = p.config_dir + "/tambo.ini";
+  p.data_dir = env_or("XDG_DATA_HOME", home + "/.local/share") + "/tambo";
+  p.drive_c = p.data_dir + "/C";
+  return p;
+}
+
+std::string own_bin_dir() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string exe(buf, static_cast<size_t>(n));
+  size_t slash = exe.find_last_of('/');
+  return slash == std::string::npos ? "." : exe.substr(0, slash);
+}
+
+BuiltFiles built_files_beside(const std::string& bin_dir) {
+  BuiltFiles b;
+  b.formpad = bin_dir + "/formpad";
+  b.vantex = bin_dir + "/vantex";
+  b.selector = bin_dir + "/selector";
+  std::string parent = bin_dir.substr(0, bin_dir.find_last_of('/'));
+  b.data_dir = parent + "/data";
+  return b;
+}
+
+std::string find_nocase(const std::string& folder, const std::string& name) {
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return "";
+  std::string want = upper(name), found;
+  while (dirent* e = ::readdir(d)) {
+    if (upper(e->d_name) == want) {
+      found = e->d_name;
+      if (found == name) break;  // an exact match is the best answer
+    }
+  }
+  ::closedir(d);
+  return found;
+}
+
+std::string shipped_folder_for(const std::string& file_name) {
+  std::string n = upper(file_name);
+  size_t dot = n.find_last_of('.');
+  std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
+  std::string base = n.substr(0, dot);
+  if (ext == "HLP" || ext == "FRM" || ext == "FMI") return "";
+  // Reports and their companion files (extension "EC" and one letter).
+  if (ext.size() == 3 && ext.compare(0, 2, "EC") == 0)
+    return base.compare(0, 8, "DEFAULTS") == 0 ? "DEFAULTS" : "DATA";
+  return "PAK";  // PAK scripts, the printer definitions and the paper files
+}
+
+namespace {
+
+bool is_install_folder(const std::string& upper_name) {
+  if (upper_name == "TAMBO") return true;
+  for (const std::string& f : kInstallFolders)
+    if (f == upper_name) return true;
+  return false;
+}
+
+// A plain DOS file name (8.3); the build folder also holds CMake's files.
+bool dos_file_name(const std::string& name) {
+  size_t dot = name.find('.');
+  std::string base = name.substr(0, dot);
+  std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
+  return upper(name) != "MAKEFILE";
+}
+
+// Gathers shipped files: loose files go by their kind, folders named as an
+// installation folder go into it, "files" is the source tree's data folder.
+void gather_shipped(const std::string& dir, const std::string& drive_c, const std::string& tambo_dir, bool top,
+                    std::vector<std::pair<std::string, std::string>>& todo) {
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> names;
+  while (dirent* e = ::readdir(d)) names.push_back(e->d_name);
+  ::closedir(d);
+  for (const std::string& name : names) {
+    if (name == "." || name == "..") continue;
+    std::string src = dir + "/" + name;
+    if (is_dir(src)) {
+      std::string un = upper(name);
+      if (top && name == "files") {
+        gather_shipped(src, drive_c, tambo_dir, false, todo);
+      } else if (is_install_folder(un)) {
+        std::string target = un == "TAMBO" ? tambo_dir : folder_nocase(tambo_dir, un);
+        DIR* sub = ::opendir(src.c_str());
+        if (!sub) continue;
+        while (dirent* f = ::readdir(sub)) {
+          std::string fn = f->d_name;
+          if (is_file(src + "/" + fn) && dos_file_name(fn)) todo.emplace_back(src + "/" + fn, target);
+        }
+        ::closedir(sub);
+      }
+    } else if (is_file(src) && dos_file_name(name)) {
+      std::string sub = shipped_folder_for(name);
+      todo.emplace_back(src, sub.empty() ? tambo_dir : folder_nocase(tambo_dir, sub));
+    }
+  }
+}
+
+}  // namespace
+
+void add_shipped_files(const std::string& drive_c, const std::string& shipped_dir, std::vector<std::string>& notes) {
+  std::string tambo_dir = folder_nocase(drive_c, "TAMBO");
+  std::vector<std::pair<std::string, std::string>> todo;  // source, target folder
+  gather_shipped(shipped_dir, drive_c, tambo_dir, true, todo);
+  for (auto& [src, folder] : todo) {
+    std::string name = upper(src.substr(src.find_last_of('/') + 1));
+    if (!find_nocase(folder, name).empty()) continue;  // never replace what is there
+    if (copy_file(src, folder + "/" + name)) notes.push_back("added " + folder + "/" + name);
+  }
+}
+
+std::string default_cups_device() {
+  FILE* p = ::popen("lpstat -d 2>/dev/null", "r");
+  if (!p) return "";
+  char buf[512];
+  std::string out;
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  ::pclose(p);
+  // "system default destination: QUEUE"
+  size_t colon = out.find("destination:");
+  if (colon == std::string::npos) return "";
+  std::string q = out.substr(colon + 12);
+  size_t b = q.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  q = q.substr(b);
+  while (!q.empty() && std::isspace(static_cast<unsigned char>(q.back()))) q.pop_back();
+  if (q.empty()) return "";
+  // The queue name goes into a shell command: accept only the characters CUPS
+  // allows in plain queue names.
+  for (unsigned char c : q)
+    if (!std::isalnum(c) && c != '_' && c != '-' && c != '.' && c != '@') return "";
+  return "cmd:lp -d " + q + " -o raw";
+}
+
+Config default_config(const InstallPaths& paths, const std::string& prn_device) {
+  Config c;
+  c.drives['C'] = paths.drive_c;
+  c.paths[0] = PathText{"C:", "\\TAMBO\\"};
+  for (size_t i = 0; i < kInstallFolders.size(); ++i)
+    c.paths[i + 1] = PathText{"C:", "\\TAMBO\\" + kInstallFolders[i] + "\\"};
+  c.program_path = c.entry_path = c.print_path = PathText{"C:", "\\TAMBO\\"};
+  c.form_code = "ECA";
+  c.entry_program = "FORMPAD.EXE";
+  c.print_program = "VANTEX.EXE";
+  c.access_flags = 1;
+  c.insert_mode = 1;
+  std::string prn = prn_device.empty() ? "file:" + paths.drive_c + "/TAMBO/DATA/PRINTER.PRN" : prn_device;
+  c.devices["PRN"] = prn;
+  c.devices["LPT1"] = prn;
+  c.start_dir = "C:\\TAMBO";
+  return c;
+}
+
+bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<std::string>& notes,
+               std::string& error) {
+  if (!make_dirs(paths.drive_c)) {
+    error = "cannot create " + paths.drive_c;
+    return false;
+  }
+  std::string tambo_dir = folder_nocase(paths.drive_c, "TAMBO");
+  for (const std::string& f : kInstallFolders) {
+    if (find_nocase(tambo_dir, f).empty()) {
+      folder_nocase(tambo_dir, f);
+      notes.push_back("created " + tambo_dir + "/" + f);
+    }
+  }
+  add_shipped_files(paths.drive_c, built.data_dir, notes);
+  if (!is_file(paths.config_file)) {
+    if (!make_dirs(paths.config_dir)) {
+      error = "cannot create " + paths.config_dir;
+      return false;
+    }
+    Config c = default_config(paths, default_cups_device());
+    std::string tmp = paths.config_file + ".tambo-new";
+    {
+      std::ofstream out(tmp, std::ios::trunc);
+      out << format_config(c);
+      out.flush();
+      if (!out) {
+        error = "cannot write " + paths.config_file;
+        ::unlink(tmp.c_str());
+        return false;
+      }
+    }
+    if (::link(tmp.c_str(), paths.config_file.c_str()) == 0) notes.push_back("wrote " + paths.config_file);
+    ::unlink(tmp.c_str());
+  }
+  return true;
+}
+
+std::string launcher_text(const std::string& target) {
+  return std::string("#!/bin/sh\n") + kLauncherMark +
+         ": starts the built program; rewritten by tambo when the program moves\n" + "exec " +
+         shell_quote(target) + " \"$@\"\n";
+}
+
+bool is_launcher(const std::string& host_file) {
+  std::ifstream in(host_file, std::ios::binary);
+  std::string first, second;
+  std::getline(in, first);
+  std::getline(in, second);
+  return first == "#!/bin/sh" && second.compare(0, std::strlen(kLauncherMark), kLauncherMark) == 0;
+}
+
+bool write_launcher(const std::string& host_file, const std::string& target, std::string& error) {
+  std::string want = launcher_text(target);
+  if (is_file(host_file) || ::access(host_file.c_str(), F_OK) == 0) {
+    if (!is_launcher(host_file)) {
+      error = host_file + " is not a tambo launcher; left as it is";
+      return false;
+    }
+    if (file_text(host_file) == want) return true;
+  }
+  std::string tmp = host_file + ".tambo-new";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    out << want;
+    out.flush();
+    if (!out) {
+      ::unlink(tmp.c_str());
+      error = "cannot write " + host_file;
+      return false;
+    }
+  }
+  ::chmod(tmp.c_str(), 0755);
+  if (::rename(tmp.c_str(), host_file.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    error = "cannot write " + host_file;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace tambo

@@ -1,0 +1,59 @@
+// The default installation: where the configuration and drive C: live in the
+// user's home, how the first run lays out C:\TAMBO with the shipped files,
+// and the launcher files that stand for the suite's programs on a drive.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "tambo/config.h"
+
+namespace tambo {
+
+struct InstallPaths {
+  std::string config_dir;   // $XDG_CONFIG_HOME/tambo, else ~/.config/tambo
+  std::string config_file;  // config_dir/tambo.ini
+  std::string data_dir;     // $XDG_DATA_HOME/tambo, else ~/.local/share/tambo
+  std::string drive_c;      // data_dir/C
+};
+InstallPaths default_install_paths();
+
+// The built programs and the shipped data, found from the loader's own place
+// (<bin>/formpad, <bin>/../data).
+struct BuiltFiles {
+  std::string formpad, vantex, selector;
+  std::string data_dir;
+};
+BuiltFiles built_files_beside(const std::string& bin_dir);
+std::string own_bin_dir();
+
+// The folders below C:\TAMBO, in the order of the path entries after MASPATH.
+extern const std::vector<std::string> kInstallFolders;  // "DATA", "DEFAULTS", ...
+
+// The configuration of a fresh installation on drive_c.
+Config default_config(const InstallPaths& paths, const std::string& prn_device);
+// "cmd:lp -d QUEUE -o raw" when lpstat names a default CUPS queue, else "".
+std::string default_cups_device();
+
+// Creates what is missing of the default installation: the folders, the
+// shipped files and the configuration. Never overwrites an existing file.
+// notes collects one line per thing done.
+bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<std::string>& notes,
+               std::string& error);
+// Adds shipped files missing from the installation on drive_c.
+void add_shipped_files(const std::string& drive_c, const std::string& shipped_dir, std::vector<std::string>& notes);
+// Where a shipped file goes below C:\TAMBO ("" for TAMBO itself, "PAK", "DATA", ...).
+std::string shipped_folder_for(const std::string& file_name);
+
+// Launcher files: small shell scripts named as the DOS programs, which start
+// the built executables. A launcher tambo wrote is rewritten when the built
+// program moved; any other file of that name is left alone.
+std::string launcher_text(const std::string& target);
+bool is_launcher(const std::string& host_file);
+// Writes (or refreshes) the launcher host_file for target. Returns false when
+// a foreign file is in the way or the write fails.
+bool write_launcher(const std::string& host_file, const std::string& target, std::string& error);
+
+// Finds a file in a host folder without regard to case; "" when absent.
+std::string find_nocase(const std::string& folder, const std::string& name);
+
+}  // namespace tambo

@@ -1,0 +1,14 @@
+// The suite's file selector, installed as "ZOQ.EXE" and "selvo.exe".
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "shared/runtime.h"
+#include "tambo/selector.h"
+
+int main() {
+  plat::machine_start("selector");
+  dos::init_from_env();
+  sys::Runtime rt;
+  rt.startup_check();
+  rt.allocate_shared_buffers();
+  return tambo::run_selector(rt);
+}

@@ -1,1 +1,0 @@
-// placeholder until the tambo library has sources

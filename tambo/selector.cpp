@@ -1,0 +1,321 @@
+#include "tambo/selector.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "shared/keyboard.h"
+#include "shared/loader_block.h"
+#include "shared/runtime.h"
+#include "tambo/loader.h"
+
+namespace tambo {
+
+namespace {
+
+// Screen layout of the selector.
+constexpr int kWinLeft = 1, kWinTop = 1, kWinRight = 78, kWinBottom = 21;
+constexpr int kHeadRow = 4, kDividerRow = 5, kFirstRow = 6, kLastRow = 20;
+constexpr int kVisible = kLastRow - kFirstRow + 1;
+constexpr int kColName = 4, kColDate = 18, kColTime = 28, kColClient = 36;
+constexpr int kClientWidth = kWinRight - 2 - kColClient;
+constexpr int kKeysRow = 23, kMessageRow = 24;
+constexpr size_t kNameMax = 8;
+
+// Colour indices.
+constexpr int kCBack = 11, kCItem = 4, kCSelected = 5, kCMessage = 9, kCTitle = 0;
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+struct View {
+  sys::Runtime& rt;
+  std::vector<ReportEntry> list;
+  int selected = 0;
+  int top = 0;
+  std::string folder;  // DOS text of DATPATH
+};
+
+void show_message(sys::Runtime& rt, const std::string& text) {
+  rt.screen.clear_rect(kCBack, kMessageRow, 0, kMessageRow, 79);
+  rt.screen.put_text_cut(kMessageRow, 1, text, kCMessage, 78);
+}
+
+void draw_keys(sys::Runtime& rt) {
+  rt.screen.clear_rect(kCBack, kKeysRow, 0, kKeysRow, 79);
+  rt.screen.put_text(kKeysRow, 2, "Enter", kCItem);
+  rt.screen.put_text(kKeysRow, 8, "Open the report", kCBack);
+  rt.screen.put_text(kKeysRow, 27, "N", kCItem);
+  rt.screen.put_text(kKeysRow, 29, "New report", kCBack);
+  rt.screen.put_text(kKeysRow, 43, "Esc", kCItem);
+  rt.screen.put_text(kKeysRow, 47, "Leave the suite", kCBack);
+}
+
+void draw_row(View& v, int index) {
+  int row = kFirstRow + index - v.top;
+  bool sel = index == v.selected;
+  int c = sel ? kCSelected : kCItem;
+  v.rt.screen.clear_rect(sel ? kCSelected : kCBack, row, kWinLeft + 1, row, kWinRight - 1);
+  if (index >= static_cast<int>(v.list.size())) return;
+  const ReportEntry& e = v.list[index];
+  std::string stamp = format_dos_stamp(e.date, e.time);
+  v.rt.screen.put_text(row, kColName, e.file, c);
+  v.rt.screen.put_text(row, kColDate, stamp.substr(0, 8), c);
+  v.rt.screen.put_text(row, kColTime, stamp.substr(9), c);
+  v.rt.screen.put_text_cut(row, kColClient, e.client, c, kClientWidth);
+}
+
+void draw_list(View& v) {
+  for (int i = 0; i < kVisible; ++i) {
+    int index = v.top + i;
+    int row = kFirstRow + i;
+    if (index < static_cast<int>(v.list.size())) {
+      draw_row(v, index);
+    } else {
+      v.rt.screen.clear_rect(kCBack, row, kWinLeft + 1, row, kWinRight - 1);
+    }
+  }
+  if (v.list.empty()) {
+    v.rt.screen.put_text(kFirstRow + 1, kColName, "No reports in " + v.folder + " yet.", kCItem);
+    v.rt.screen.put_text(kFirstRow + 2, kColName, "Press N to start a new report.", kCItem);
+  }
+}
+
+void draw_all(View& v) {
+  scr::Screen& s = v.rt.screen;
+  s.hide_cursor();
+  s.clear_screen(kCBack);
+  s.put_text_centred(0, "ERC CONDOMINIUM ADDENDUM (ERCCA)", kCTitle);
+  s.open_window(kWinLeft, kWinTop, kWinRight, kWinBottom, "Reports in " + v.folder, kCBack);
+  s.put_text(kHeadRow, kColName, "Report", kCItem);
+  s.put_text(kHeadRow, kColDate, "Date", kCItem);
+  s.put_text(kHeadRow, kColTime, "Time", kCItem);
+  s.put_text(kHeadRow, kColClient, "Client", kCItem);
+  s.draw_divider(scr::Divider{kDividerRow, kWinLeft, 1, static_cast<uint8_t>(kWinRight - kWinLeft)});
+  draw_list(v);
+  draw_keys(v.rt);
+}
+
+void move_selection(View& v, int to) {
+  int n = static_cast<int>(v.list.size());
+  if (n == 0) return;
+  to = std::clamp(to, 0, n - 1);
+  int old = v.selected;
+  v.selected = to;
+  if (to < v.top || to >= v.top + kVisible) {
+    v.top = std::clamp(to - (to < v.top ? 0 : kVisible - 1), 0, std::max(0, n - kVisible));
+    draw_list(v);
+  } else {
+    draw_row(v, old);
+    draw_row(v, to);
+  }
+}
+
+// Ends the selector. The selector is where the suite comes home to: no
+// return command is pending behind it.
+[[noreturn]] void leave(sys::Runtime& rt, const std::string& next) {
+  rt.set_return_command("");
+  rt.set_next_command(next);
+  rt.screen.normal_cursor();
+  rt.screen.clear_screen(kCBack);
+  rt.free_shared_buffers();
+  plat::machine_exit(0);
+}
+
+// Opens a report in the form-entry program; false (with a message) when its
+// command would not fit the loader's slot.
+bool open_report(View& v, const std::string& file) {
+  std::string cmd = open_command(v.rt.seg(), file);
+  if (cmd.size() > static_cast<size_t>(ldr::kSlotMaxText)) {
+    plat::ring_bell();
+    show_message(v.rt, "The command for this report is longer than the loader's 124 characters.");
+    return false;
+  }
+  leave(v.rt, cmd);
+}
+
+// Asks for a new report's name on the keys row. Returns "" when cancelled.
+std::string ask_new_name(View& v) {
+  scr::Screen& s = v.rt.screen;
+  const std::string prompt = "New report name (letters and digits, at most 8): ";
+  const int field_col = 2 + static_cast<int>(prompt.size());
+  std::string name;
+  s.clear_rect(kCBack, kKeysRow, 0, kKeysRow, 79);
+  s.put_text(kKeysRow, 2, prompt, kCMessage);
+  s.normal_cursor();
+  for (;;) {
+    s.clear_rect(kCSelected, kKeysRow, field_col, kKeysRow, field_col + static_cast<int>(kNameMax) - 1);
+    s.put_text(kKeysRow, field_col, name, kCSelected);
+    s.set_cursor(kKeysRow, field_col + static_cast<int>(name.size()));
+    uint16_t k = v.rt.kb.get_key();
+    if (k == scr::key::kEsc || k == scr::key::kF3) {
+      name.clear();
+      break;
+    }
+    if (k == scr::key::kEnter) {
+      std::string why;
+      if (name.empty()) break;
+      if (valid_report_name(name, why)) break;
+      plat::ring_bell();
+      show_message(v.rt, why);
+      continue;
+    }
+    if (k == scr::key::kBackspace) {
+      if (!name.empty()) name.pop_back();
+      continue;
+    }
+    if (k > 0 && k < 0x100) {
+      char c = static_cast<char>(k);
+      if (!std::isalnum(static_cast<unsigned char>(c))) {
+        plat::ring_bell();
+        show_message(v.rt, "A report name may hold letters and digits only.");
+        continue;
+      }
+      if (name.size() >= kNameMax) {
+        plat::ring_bell();
+        show_message(v.rt, "A report name has at most 8 characters.");
+        continue;
+      }
+      show_message(v.rt, "");
+      name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      continue;
+    }
+    plat::ring_bell();
+  }
+  s.hide_cursor();
+  draw_keys(v.rt);
+  return name;
+}
+
+}  // namespace
+
+std::string format_dos_stamp(uint16_t date, uint16_t time) {
+  int year = ((date >> 9) & 0x7F) + 1980;
+  int month = (date >> 5) & 0x0F;
+  int day = date & 0x1F;
+  int hour = (time >> 11) & 0x1F;
+  int minute = (time >> 5) & 0x3F;
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%02d/%02d/%02d %02d:%02d", month, day, year % 100, hour, minute);
+  return buf;
+}
+
+std::string read_client(std::string_view dos_path) {
+  std::FILE* f = dos::fopen(dos_path, "rb");
+  if (!f) return "";
+  unsigned char header[129];
+  std::string client;
+  bool ok = std::fread(header, 1, sizeof header, f) == sizeof header &&
+            std::memcmp(header, "ECA:", 5) == 0 && header[128] == 0x1A;
+  if (ok) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != 0 && client.size() < 200)
+      client += (c < ' ') ? ' ' : static_cast<char>(c);
+  } else {
+    client = "(not a report)";
+  }
+  std::fclose(f);
+  return client;
+}
+
+void sort_newest_first(std::vector<ReportEntry>& list) {
+  std::stable_sort(list.begin(), list.end(), [](const ReportEntry& a, const ReportEntry& b) {
+    uint32_t sa = (static_cast<uint32_t>(a.date) << 16) | a.time;
+    uint32_t sb = (static_cast<uint32_t>(b.date) << 16) | b.time;
+    if (sa != sb) return sa > sb;
+    return a.file < b.file;
+  });
+}
+
+std::vector<ReportEntry> list_reports(sys::Runtime& rt) {
+  std::vector<ReportEntry> list;
+  std::string form_code = rt.seg().form_code();
+  std::string pattern = rt.make_path(ldr::DATPATH, "*." + form_code);
+  std::string folder = rt.make_path(ldr::DATPATH, "");
+  dos::FindData fd;
+  if (dos::find_first(pattern, 0, fd) == 0) {
+    do {
+      ReportEntry e;
+      e.file = fd.name;
+      e.date = fd.date;
+      e.time = fd.time;
+      list.push_back(e);
+    } while (dos::find_next(fd) == 0);
+  }
+  for (ReportEntry& e : list) e.client = read_client(folder + e.file);
+  sort_newest_first(list);
+  return list;
+}
+
+bool valid_report_name(std::string_view name, std::string& why) {
+  if (name.empty()) {
+    why = "A report name needs at least one letter or digit.";
+    return false;
+  }
+  if (name.size() > kNameMax) {
+    why = "A report name has at most 8 characters.";
+    return false;
+  }
+  for (unsigned char c : name) {
+    if (!std::isalnum(c)) {
+      why = "A report name may hold letters and digits only.";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string open_command(const ldr::LoaderSegment& seg, const std::string& report_file) {
+  return std::string(seg.path_drive(ldr::ENTRY_PATH)) + seg.path_dir(ldr::ENTRY_PATH) +
+         seg.text(ldr::kEntryProgram, ldr::kProgramNameSize) + " " + report_file;
+}
+
+int run_selector(sys::Runtime& rt) {
+  View v{rt, list_reports(rt), 0, 0, rt.make_path(ldr::DATPATH, "")};
+  draw_all(v);
+  if (const char* m = std::getenv(kLoaderMessageEnv); m && *m) {
+    plat::ring_bell();
+    show_message(rt, m);
+  }
+  const std::string form_code = rt.seg().form_code();
+  for (;;) {
+    uint16_t k = rt.kb.get_key();
+    int n = static_cast<int>(v.list.size());
+    switch (k) {
+      case scr::key::kUp: move_selection(v, v.selected - 1); break;
+      case scr::key::kDown: move_selection(v, v.selected + 1); break;
+      case scr::key::kPgUp: move_selection(v, v.selected - kVisible); break;
+      case scr::key::kPgDn: move_selection(v, v.selected + kVisible); break;
+      case scr::key::kHome: move_selection(v, 0); break;
+      case scr::key::kEnd: move_selection(v, n - 1); break;
+      case scr::key::kEnter:
+        if (n == 0) {
+          plat::ring_bell();
+          show_message(rt, "No report to open: press N for a new one.");
+        } else {
+          open_report(v, v.list[v.selected].file);
+        }
+        break;
+      case scr::key::kEsc:
+      case scr::key::kF3:
+        leave(rt, "");
+      case 'n':
+      case 'N': {
+        std::string name = ask_new_name(v);
+        if (!name.empty()) open_report(v, upper(name) + "." + form_code);
+        break;
+      }
+      default:
+        plat::ring_bell();
+        break;
+    }
+  }
+}
+
+}  // namespace tambo

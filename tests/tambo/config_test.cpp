@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "shared/loader_block.h"
+#include "shared/screen.h"
+#include "tambo/config.h"
+
+namespace {
+
+const char* kGood = R"(; a full configuration
+[drives]
+C = /tmp
+d = /var
+
+[paths]
+MASPATH = C:\TAMBO\
+DATPATH = C:\TAMBO\DATA
+DEFPATH = 0:
+DOCPATH = 0:.
+PIMPATH = d:\pics\
+ADDPATH = .
+TEXTPATH = C:.
+PAKPATH = C:\TAMBO\PAK\
+COMPATH = C:\TAMBO\COM\
+COPYPATH = C:\TAMBO\COPY\
+ARCPATH = C:\TAMBO\ARCHIVE\
+program_path = C:\TAMBO\
+entry_path = C:\TAMBO\
+print_path = C:\PRINT\
+
+[settings]
+form_code = eca
+entry_program = ERCCA.EXE
+print_program = VANTEX.EXE
+colours = mono
+zero_screen_2 = "  -  "
+zero_print_2 = ""
+keep_backup = yes
+print_offset = 0x35
+insert_mode = 0
+autosave_every = 3
+access_flags = 4
+selector_alt = 1
+
+[devices]
+prn = cmd:lp -d office -o raw
+LPT2 = file:/tmp/lpt2.txt
+
+[start]
+directory = c:\tambo
+command = C:\TAMBO\ERCCA.EXE SMITH.ECA
+)";
+
+TEST(Config, ReadsEveryKindOfValue) {
+  tambo::Config c;
+  tambo::ConfigError e;
+  ASSERT_TRUE(tambo::parse_config(kGood, "good.ini", c, e)) << e.text();
+  EXPECT_EQ(c.drives.at('C'), "/tmp");
+  EXPECT_EQ(c.drives.at('D'), "/var");
+  EXPECT_EQ(c.paths[0], (tambo::PathText{"C:", "\\TAMBO\\"}));
+  EXPECT_EQ(c.paths[1], (tambo::PathText{"C:", "\\TAMBO\\DATA\\"}));  // backslash added
+  EXPECT_EQ(c.paths[2], (tambo::PathText{"0:", "0:"}));
+  EXPECT_EQ(c.paths[3], (tambo::PathText{"0:", ""}));
+  EXPECT_EQ(c.paths[4], (tambo::PathText{"D:", "\\PICS\\"}));
+  EXPECT_EQ(c.paths[5], (tambo::PathText{"", ""}));
+  EXPECT_EQ(c.paths[6], (tambo::PathText{"C:", ""}));
+  EXPECT_EQ(c.print_path, (tambo::PathText{"C:", "\\PRINT\\"}));
+  EXPECT_EQ(c.form_code, "ECA");
+  EXPECT_EQ(c.entry_program, "ERCCA.EXE");
+  EXPECT_EQ(c.colours, scr::kColourSets[1]);
+  EXPECT_EQ(c.zero_texts[2].screen, "  -  ");
+  EXPECT_EQ(c.zero_texts[2].print, "");
+  EXPECT_EQ(c.zero_texts[0].screen, "0");  // default kept
+  EXPECT_EQ(c.keep_backup, 1);
+  EXPECT_EQ(c.print_offset, 0x35);
+  EXPECT_EQ(c.insert_mode, 0);
+  EXPECT_EQ(c.autosave_every, 3);
+  EXPECT_EQ(c.access_flags, 4);
+  EXPECT_EQ(c.selector_command(), "selvo.exe");
+  EXPECT_EQ(c.devices.at("PRN"), "cmd:lp -d office -o raw");
+  EXPECT_EQ(c.devices.at("LPT2"), "file:/tmp/lpt2.txt");
+  EXPECT_EQ(c.start_dir, "C:\\TAMBO");
+  EXPECT_EQ(c.first_command, "C:\\TAMBO\\ERCCA.EXE SMITH.ECA");
+}
+
+TEST(Config, FormatReadsBackTheSame) {
+  tambo::Config c, back;
+  tambo::ConfigError e;
+  ASSERT_TRUE(tambo::parse_config(kGood, "good.ini", c, e)) << e.text();
+  c.colours[5] = 0x42;  // no longer a named set: written as 16 bytes
+  std::string text = tambo::format_config(c);
+  ASSERT_TRUE(tambo::parse_config(text, "again.ini", back, e)) << e.text() << "\n" << text;
+  EXPECT_EQ(back.drives, c.drives);
+  EXPECT_EQ(back.paths, c.paths);
+  EXPECT_EQ(back.colours, c.colours);
+  EXPECT_EQ(back.zero_texts[2].screen, c.zero_texts[2].screen);
+  EXPECT_EQ(back.devices, c.devices);
+  EXPECT_EQ(back.first_command, c.first_command);
+  EXPECT_EQ(back.print_offset, c.print_offset);
+}
+
+struct BadCase {
+  const char* text;
+  int line;
+  const char* what;  // part of the message
+};
+
+TEST(Config, BadInputNamesLineAndProblem) {
+  const std::string big(130, 'X');
+  const std::string long_dir = "[drives]\nC = /tmp\n[paths]\nDATPATH = C:\\" + std::string(70, 'A') + "\\\n";
+  const std::string long_cmd = "[drives]\nC = /tmp\n[start]\ncommand = " + big + "\n";
+  const std::string long_line = "[drives]\nC = /tmp\n; " + std::string(200, 'x') + "\n";
+  const std::vector<BadCase> cases = {
+      {"[drives]\nC = /tmp\n[settings]\nkeep_backup = 300\n", 4, "keep_backup"},
+      {"[drives]\nC = /tmp\n[settings]\nform_code = ECA12\n", 4, "form_code"},
+      {"[drives]\nC = /tmp\n[settings]\nform_code = E.A\n", 4, "letters and digits"},
+      {"[drives]\nC = /tmp\n[settings]\ncolours = 01 02 03\n", 4, "16 hexadecimal"},
+      {"[drives]\nC = /tmp\n[settings]\ncolours = color 9\n", 4, "colours"},
+      {"[drives]\nC = /tmp\n[settings]\nentry_program = C:\\X.EXE\n", 4, "entry_program"},
+      {"[drives]\nC = /tmp\n[settings]\nzero_screen_1 = 12345678\n", 4, "at most 7"},
+      {"[drives]\nC = /tmp\n[settings]\nzero_screen_4 = 0\n", 4, "unknown setting"},
+      {"[drives]\nC = /tmp\n[settings]\nwhatever = 1\n", 4, "unknown setting"},
+      {"[drives]\nC = /tmp\n[devices]\nLPT9 = file:/x\n", 4, "unknown device"},
+      {"[drives]\nC = /tmp\n[devices]\nPRN = /dev/lp0\n", 4, "file:PATH"},
+      {"[drives]\n1 = /tmp\n", 2, "not a letter"},
+      {"[drives]\nC = relative/folder\n", 2, "absolute"},
+      {"[colour]\nx = 1\n", 2, "unknown section"},
+      {"[drives]\nC = /tmp\n\nthis line is wrong\n", 4, "not a [section]"},
+      {"[drives]\nC = /tmp\n[paths]\nDATPATH = E:\\DATA\\\n", 4, "not in [drives]"},
+      {"[drives]\nC = /tmp\n[paths]\nMASPATH = 0:\n", 4, "MASPATH"},
+      {"[drives]\nC = /tmp\n[paths]\nFOOPATH = C:\\\n", 4, "unknown path entry"},
+      {"[drives]\nC = /tmp\n[paths]\nDATPATH = C:\\A*B\\\n", 4, "does not allow"},
+      {"[drives]\nC = /tmp\n[start]\ndirectory = TAMBO\n", 4, "directory"},
+      {"[drives]\nC = /tmp\n[start]\ndirectory = D:\\TAMBO\n", 4, "not in [drives]"},
+      {"[settings]\naccess_flags = 1\n", 0, "no [drives]"},
+      {long_dir.c_str(), 4, "63 characters"},
+      {long_cmd.c_str(), 4, "124 characters"},
+      {long_line.c_str(), 3, "longer than"},
+  };
+  for (const BadCase& bc : cases) {
+    tambo::Config c;
+    tambo::ConfigError e;
+    EXPECT_FALSE(tambo::parse_config(bc.text, "bad.ini", c, e)) << bc.text;
+    EXPECT_EQ(e.line, bc.line) << bc.text << " -> " << e.text();
+    EXPECT_NE(e.what.find(bc.what), std::string::npos) << bc.text << " -> " << e.text();
+    EXPECT_EQ(e.text().rfind("bad.ini", 0), 0u) << e.text();
+  }
+}
+
+TEST(Config, MissingFileAndMissingDriveFolderAreNamed) {
+  tambo::Config c;
+  tambo::ConfigError e;
+  EXPECT_FALSE(tambo::load_config("/nonexistent/tambo.ini", c, e));
+  EXPECT_NE(e.text().find("/nonexistent/tambo.ini"), std::string::npos);
+
+  ASSERT_TRUE(tambo::parse_config("[drives]\nC = /tmp\nQ = /nonexistent/q\n", "x.ini", c, e));
+  EXPECT_FALSE(tambo::check_config(c, e));
+  EXPECT_NE(e.what.find("/nonexistent/q"), std::string::npos) << e.text();
+  EXPECT_NE(e.what.find("Q:"), std::string::npos) << e.text();
+}
+
+TEST(Config, FillBlockPutsEveryFieldAtItsOffset) {
+  tambo::Config c;
+  tambo::ConfigError e;
+  ASSERT_TRUE(tambo::parse_config(kGood, "good.ini", c, e)) << e.text();
+  std::vector<uint8_t> bytes(4096, 0xEE);
+  ldr::LoaderSegment seg(bytes.data());
+  tambo::fill_block(c, seg);
+  EXPECT_EQ(bytes[252], 0xAA);
+  EXPECT_EQ(bytes[253], 171);
+  const uint8_t* b = bytes.data() + 254;
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 1), "C:");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 4), "\\TAMBO\\");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 68 + 3), "\\TAMBO\\DATA\\");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 135), "0:");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 135 + 3), "0:");
+  EXPECT_EQ(b[202 + 3], 0);  // empty directory text
+  EXPECT_EQ(b[818], 1);
+  EXPECT_EQ(std::memcmp(b + 819, "ECA", 4), 0);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 1025 + 3), "\\PRINT\\");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 991), "ERCCA.EXE");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 1092), "VANTEX.EXE");
+  EXPECT_EQ(std::memcmp(b + 1227, scr::kColourSets[1].data(), 16), 0);
+  EXPECT_EQ(b[1423], 1);
+  EXPECT_EQ(b[1430], 0x35);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 1431), "0");
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 1431 + 32), "  -  ");
+  EXPECT_EQ(b[1431 + 40], 0);
+  EXPECT_EQ(b[1495], 0);
+  EXPECT_EQ(b[1496], 3);
+  EXPECT_EQ(b[1508], 4);
+  // The command slots are the programs' business.
+  EXPECT_EQ(bytes[0], 0xEE);
+  EXPECT_EQ(bytes[126], 0xEE);
+}
+
+TEST(Config, PathTexts) {
+  struct Case {
+    const char* in;
+    const char* drive;
+    const char* dir;
+    const char* back;
+  };
+  const Case cases[] = {
+      {"C:\\TAMBO\\", "C:", "\\TAMBO\\", "C:\\TAMBO\\"},
+      {"c:\\tambo", "C:", "\\TAMBO\\", "C:\\TAMBO\\"},
+      {"0:", "0:", "0:", "0:"},
+      {"0:.", "0:", "", "0:."},
+      {"0:\\DATA\\", "0:", "\\DATA\\", "0:\\DATA\\"},
+      {"C:0:", "C:", "0:", "C:0:"},
+      {".", "", "", "."},
+      {"", "", "", "."},
+      {"\\DATA\\", "", "\\DATA\\", "\\DATA\\"},
+      {"\"C:\\MY DIR\\\"", "C:", "\\MY DIR\\", "C:\\MY DIR\\"},
+  };
+  for (const Case& k : cases) {
+    tambo::PathText p;
+    std::string why;
+    ASSERT_TRUE(tambo::parse_path_text(k.in, p, why)) << k.in << ": " << why;
+    EXPECT_EQ(p.drive, k.drive) << k.in;
+    EXPECT_EQ(p.dir, k.dir) << k.in;
+    EXPECT_EQ(tambo::format_path_text(p), k.back) << k.in;
+  }
+}
+
+}  // namespace
