@@ -2,11 +2,16 @@
 // report, the command loop's state, and the hooks of the parts built
 // elsewhere (addendum line pool and file, screen state, buffer pool).
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include <string>
 #include <string_view>
 
+#include "formpad/buffer_pool.h"
+#include "formpad/text_editor.h"
+#include "shared/field_layout.h"
 #include "shared/form_def.h"
 #include "shared/keyboard.h"
 #include "shared/report_file.h"
@@ -50,6 +55,23 @@ struct LoopState {
   uint16_t last = 0;         // the key that ended the command loop
 };
 
+// The entry screen being shown.
+struct ScreenState {
+  int screen = -1;                         // 0-13
+  int field_count = 0;                     // up to the last field that can be current
+  form::FieldRecord* table = nullptr;      // its field table
+  std::vector<form::FieldLayout> layouts;  // its layout records; [0] for one-line fields
+  int text_start = 0;                      // text position to re-enter the current field at
+  bool from_menu = false;
+};
+
+// The value of the current field when it became current (first 100
+// characters) and, for a choice, its option marks.
+struct OldValue {
+  std::array<char, 101> text{};
+  std::array<char, 9> marks{};
+};
+
 struct Formpad;
 
 // Pieces of formpad that other parts provide. Each defaults to doing nothing
@@ -73,6 +95,10 @@ struct Formpad {
   rpt::Report report;
   LoopState st;
   PartHooks parts;
+  TextEditor editor{rt};
+  BufferPool pool;
+  ScreenState screen;
+  OldValue old;
 
   void call(const std::function<void(Formpad&)>& hook) {
     if (hook) hook(*this);

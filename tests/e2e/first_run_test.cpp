@@ -1,0 +1,22 @@
+// The suite from an empty home folder: the first run provisions the default
+// installation and shows the selector; a new report opens in formpad and F3
+// comes back to the selector with the report listed.
+#include <gtest/gtest.h>
+
+#include "tests/support/suite_run.h"
+
+namespace {
+
+TEST(FirstRun, NewReportOpensInFormpadAndF3ReturnsToTheSelector) {
+  testsupport::SuiteHome home;
+  auto run = home.run("<snap:selector>N" "SMITH<Enter>" "<snap:formpad><F3><snap:back><Esc>");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.snap("selector").program, "selector");
+  EXPECT_EQ(run.snap("formpad").program, "formpad");
+  EXPECT_TRUE(run.snap("formpad").contains("SMITH.ECA")) << run.snap("formpad").screen();
+  EXPECT_TRUE(run.snap("back").contains("SMITH.ECA")) << run.snap("back").screen();
+  EXPECT_TRUE(std::filesystem::exists(home.data_file("SMITH.ECA")));
+  EXPECT_TRUE(std::filesystem::exists(home.config_file()));
+}
+
+}  // namespace
