@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   std::printf("cp            %9.1f us\n", cp_us);
   std::printf("load / cp     %9.2f\n", load_us / cp_us);
   std::printf("save / cp     %9.2f\n", save_us / cp_us);
+  std::printf("load+save / cp %8.2f   (goal: at most 2)\n", (load_us + save_us) / cp_us);
 
   dos::unmap_all_drives();
   if (made) std::filesystem::remove_all(folder);

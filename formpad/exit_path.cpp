@@ -44,6 +44,8 @@ void install_exit_routine(Formpad& fp) {
   sys::ProgramHooks& h = fp.rt.hooks;
   h.exit_routine = [&fp](int code, const std::string& message) { common_exit(fp, code, message); };
   h.pre_save = [&fp] { fp.call(fp.parts.save_addendum); };
+  // Every save carries the position the next start resumes at.
+  fp.report.before_save = [&fp](rpt::Report&) { write_resume_state(fp); };
   h.save_report = [&fp](std::string& path) {
     path = report_path(fp);
     return fp.report.save(path, fp.rt) == 0;
@@ -75,23 +77,33 @@ void common_exit(Formpad& fp, int code, const std::string& message) {
   plat::machine_exit(code);
 }
 
-bool save_report_with_retry(Formpad& fp) {
-  sys::Runtime& rt = fp.rt;
-  LoopState& st = fp.st;
-  fp.call(fp.parts.save_addendum);
-  std::string path = report_path(fp);
-  rpt::SaveOptions opt;
-  if (rt.seg().byte(ldr::kKeepBackup) && dos::exists(path))
-    opt.backup_path = backup_path(path, rt.seg().form_code());
-  // Every save carries the position the next start resumes at.
+void write_resume_state(Formpad& fp) {
+  const LoopState& st = fp.st;
   fp.report.resume.section = st.cur_section;
   fp.report.resume.page = static_cast<uint8_t>(st.cur_page);
-  fp.report.resume.field = static_cast<uint8_t>(st.cur_field < 0 ? 255 : st.cur_field);
-  while (fp.report.save(path, rt, opt) != 0) {
-    rt.screen.put_text(23, 4, "Error writing " + path + ":  A=Abort/R=Retry \b", kCMessage);
-    uint16_t k = rt.kb.get_key_from_set("AR\r", true);
-    rt.screen.put_text(23, 2, std::string(76, ' '), kCBlank);
-    if (k == 'A') return false;
+  fp.report.resume.field = static_cast<uint8_t>(st.cur_field);  // -1 is kept as 255
+}
+
+bool write_error_prompt(Formpad& fp, const std::string& path) {
+  sys::Runtime& rt = fp.rt;
+  const std::string prompt = "Error writing " + path + ":  A=Abort/R=Retry ";
+  rt.screen.put_text(23, 4, prompt, kCMessage);
+  // The prompt ends with a backspace: the cursor waits on its last blank.
+  rt.screen.set_cursor(23, 4 + static_cast<int>(prompt.size()) - 1);
+  const uint16_t k = rt.kb.get_key_from_set("AR\r", true);
+  rt.screen.put_text(23, 2, std::string(76, ' '), kCBlank);
+  return k != 'A';
+}
+
+bool save_report_with_retry(Formpad& fp) {
+  sys::Runtime& rt = fp.rt;
+  fp.call(fp.parts.save_addendum);
+  const std::string path = report_path(fp);
+  if (rt.seg().byte(ldr::kKeepBackup) && dos::exists(path)) {
+    rpt::keep_backup(path, backup_path(path, rt.seg().form_code()));
+  }
+  while (fp.report.save(path, rt) != 0) {
+    if (!write_error_prompt(fp, path)) return false;
   }
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "formpad/buffer_pool.h"
 #include "formpad/exit_path.h"
 #include "platform/machine.h"
 #include "shared/custom_fields.h"
@@ -23,6 +24,18 @@ bool equals_nocase(const std::string& a, const char* b) {
   for (size_t i = 0; i < n; ++i)
     if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
   return true;
+}
+
+// A saved position names a screen of its section and a field of that
+// screen's table (255: none). A damaged or foreign header may hold anything:
+// such a position is not resumed to.
+bool position_exists(const rpt::ResumeState& saved) {
+  int page = 0;
+  for (const form::TableInfo& t : form::kTables) {
+    if (t.section != static_cast<char>(saved.section)) continue;
+    if (page++ == saved.page) return saved.field == 255 || saved.field < t.count;
+  }
+  return false;
 }
 
 }  // namespace
@@ -48,7 +61,7 @@ Opened open_report(Formpad& fp) {
   if (r.checksum_matches()) {
     r.adopt_header_values(true);
     rpt::ResumeState saved = r.header_resume();
-    if (saved.section <= kLastResumeSection && is_first_group(saved.section)) {
+    if (saved.section <= kLastResumeSection && is_first_group(saved.section) && position_exists(saved)) {
       fp.st.resume_valid = 1;
       fp.st.resume_section = saved.section;
       fp.st.resume_page = saved.page;
@@ -74,7 +87,10 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   if ((rt.seg().byte(ldr::kAccessFlags) & 0x05) == 0) common_exit(fp, 255, "Access Denied");
   // 6.
   rt.allocate_shared_buffers();
+  install_buffer_pool(fp);
   fp.call(fp.parts.init_pool);
+  fp.screen = ScreenState{};
+  fp.old = OldValue{};
   fp.call(fp.parts.reset_screen_state);
   st.autosave_count = rt.seg().byte(ldr::kAutosaveEvery);
   // 7.
@@ -92,6 +108,9 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   st.second_arg = args.size() > 1 ? args[1] : "";
   form::read_custom_fields(fp.def, rt.num);
   fp.report.allocate_values(&rt);
+  report_path(fp);
+  // A path cut to fit its buffer names another file: neither read nor write it.
+  if (rt.path_was_cut()) common_exit(fp, 1, "Report path too long");
   st.cur_field = -1;
   // 10.
   Opened opened = open_report(fp);
@@ -116,6 +135,7 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
     st.resume_valid = 1;
   }
   // 14.
+  fp.pool.reset();
   fp.call(fp.parts.reset_buffer_pool);
   st.first_key = first_key;
   return first_key;

@@ -1,6 +1,6 @@
 // Any bytes as a report file: loading never reads or writes out of bounds,
 // keeps every value within its width, and a loaded report saves to an image
-// of the size it reports.
+// of the size it reports that loads back to the same values.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,14 +19,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* f = ::fmemopen(copy.data(), copy.size(), "rb");
   if (!f) return 0;
   if (size == 0) std::fgetc(f);  // step over the extra byte
-  report.load_stream(f);
+  const int loaded = report.load_stream(f);
   std::fclose(f);
 
   for (int n = 0; n < form::kFieldCount; ++n) {
     if (report.value(n).size() > def.field(n).width) std::abort();
   }
-  if (static_cast<long>(report.image().size()) != report.size()) std::abort();
+  const std::vector<uint8_t> image = report.image();
+  if (static_cast<long>(image.size()) != report.size()) std::abort();
   (void)report.checksum_matches();
   (void)report.header_old_format();
+
+  // What a save would write loads back to the same values, with a checksum
+  // that matches.
+  if (loaded == 0) {
+    static form::FormDef def2;
+    static rpt::Report again(def2);
+    std::vector<uint8_t> bytes = image;
+    std::FILE* g = ::fmemopen(bytes.data(), bytes.size(), "rb");
+    if (!g) return 0;
+    if (again.load_stream(g) != 0 || !again.checksum_matches()) std::abort();
+    std::fclose(g);
+    for (int n = 0; n < form::kFieldCount; ++n) {
+      if (again.value(n) != report.value(n)) std::abort();
+    }
+  }
   return 0;
 }

@@ -63,7 +63,7 @@ void apply_line(FormDef& def, int n, std::string_view line, num::NumberText& num
   pos = close + 2;
   size_t comma = line.find(',', pos);
   std::string_view item = line.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos);
-  const double width = num.read_number(item.data(), static_cast<int>(item.size()));
+  const double width = num.read_number(item, static_cast<int>(item.size()));
   if (static_cast<double>(r.width) > width) {
     // A negative width would wrap round to a huge field; it means no room.
     r.width = width <= 0 ? 0 : static_cast<uint16_t>(std::trunc(width));
@@ -78,7 +78,7 @@ void apply_line(FormDef& def, int n, std::string_view line, num::NumberText& num
   r.kind = kind_for_word(item);
   if (comma == std::string_view::npos) return;
   item = line.substr(comma + 1);
-  const double decimals = num.read_number(item.data(), static_cast<int>(item.size()));
+  const double decimals = num.read_number(item, static_cast<int>(item.size()));
   if (decimals == 1 || decimals == 2 || decimals == 3) {
     r.format = static_cast<uint8_t>(r.format | static_cast<int>(decimals) << 4);
   }

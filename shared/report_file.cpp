@@ -190,6 +190,8 @@ void Report::adopt_header_values(bool with_resume) {
 void Report::start_new(num::NumberText& num) {
   std::memcpy(loaded_header_.data(), kTag, sizeof kTag);
   loaded_header_[kVersionOffset] = kVersion;
+  // Nothing of a file that could not be read goes into the new report.
+  stateline.clear();
   clear_all(num);
 }
 
@@ -197,13 +199,15 @@ void Report::start_new(num::NumberText& num) {
 
 int Report::load_stream(std::FILE* f) {
   running_checksum_ = 0;
+  stateline.clear();
   ByteReader in(f);
   std::array<uint8_t, kHeaderSize> header{};
   if (in.read(header.data(), header.size()) != header.size()) return 1;
   loaded_header_ = header;
+  if (!header_tagged()) return 1;
+  // Only a report's own header holds a print settings line.
   const char* line = reinterpret_cast<const char*>(&header[kStatelineOffset]);
   stateline.assign(line, strnlen(line, kStatelineRoom));
-  if (!header_tagged()) return 1;
   const auto list = header_version() == kVersion ? std::vector<std::pair<int, int>>{}
                                                  : build_conversion_list(header_version());
   if (header_version() != kVersion && list.empty()) return 1;

@@ -86,10 +86,6 @@ class ScreenSaveUi : public SaveUi {
 };
 
 struct SaveOptions {
-  // When not empty and a report file exists at the path, the old file is kept
-  // under this name (formpad's "K" backup). The report file exists at every
-  // moment of the save; the backup is made only when the new file is complete.
-  std::string backup_path;
   // Test hooks: make the save fail after this many bytes of the new file have
   // been written (-1: never), or just before the new file replaces the old.
   long fail_after_bytes = -1;
@@ -98,6 +94,12 @@ struct SaveOptions {
   // dos::free_space.
   std::function<int64_t(char)> free_space;
 };
+
+// Keeps the report file at report_dos_path also under backup_dos_path
+// (formpad's "K" backup), replacing an older backup. The report file itself
+// stays in place, so a save that fails afterwards does not lose it. Returns
+// 0 when the backup was made, 1 when there is no report file or it failed.
+int keep_backup(std::string_view report_dos_path, std::string_view backup_dos_path);
 
 class Report {
  public:
@@ -151,8 +153,8 @@ class Report {
   // from the loaded header. Callers do this only when checksum_matches().
   void adopt_header_values(bool with_resume);
 
-  // A new report: the loaded header gets the tag and version 5, every value
-  // is cleared (clear_all).
+  // A new report: the loaded header gets the tag and version 5, the print
+  // settings line is emptied and every value is cleared (clear_all).
   void start_new(num::NumberText& num);
 
   // --- save --------------------------------------------------------------------
@@ -166,6 +168,10 @@ class Report {
   // Number of bytes a save would write: 129 + the length + 1 of every value.
   long size() const;
 
+  // Called at the start of every save, before the header is built: formpad
+  // puts its current position into resume here.
+  std::function<void(Report&)> before_save;
+
   // --- clearing ----------------------------------------------------------------
   // Fields of kind 6 get the number 0 formatted with their width, format and
   // kind (their zero text); every other field an empty value.
@@ -177,8 +183,9 @@ class Report {
   int16_t appr_no = 0;
   int16_t rappr_no = 0;
   ResumeState resume;
-  // The print settings line; taken from the header of every load that read
-  // one; written only when shorter than 75 characters.
+  // The print settings line: taken from the header of every load that read
+  // a tagged header (empty otherwise); written only when shorter than 75
+  // characters.
   std::string stateline;
 
  private:

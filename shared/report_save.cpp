@@ -1,7 +1,8 @@
 // Saving a report: the free-space check, then the new file is written beside
 // the old one under a temporary name, flushed to disk and renamed over the
 // old one. Until the rename the old report is untouched, so a full disk, a
-// write error or a crash part-way never loses it.
+// write error or a crash part-way never loses it. Also formpad's backup of
+// the old report file.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -161,16 +162,6 @@ int save_replacing(std::string_view dos_path, const std::string& host, const std
     return fail(err);
   }
 
-  if (had_old && !opt.backup_path.empty()) {
-    // The old file gains its backup name while keeping its own, so that there
-    // is a report under the report's name at every moment.
-    if (const auto backup = dos::host_path(opt.backup_path, false)) {
-      if (*backup != host) {
-        ::unlink(backup->c_str());
-        if (::link(host.c_str(), backup->c_str()) != 0) copy_file(host, *backup);
-      }
-    }
-  }
   if (::rename(temp.c_str(), host.c_str()) != 0) {
     err = errno;
     ::unlink(temp.c_str());
@@ -182,7 +173,26 @@ int save_replacing(std::string_view dos_path, const std::string& host, const std
 
 }  // namespace
 
+int keep_backup(std::string_view report_dos_path, std::string_view backup_dos_path) {
+  const auto host = dos::host_path(report_dos_path, false);
+  const auto backup = dos::host_path(backup_dos_path, false);
+  if (!host || !backup) return 1;
+  struct stat st {};
+  if (::stat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 1;
+  if (*backup == *host) return 1;
+  ::unlink(backup->c_str());
+  // A second name of the old file: the report keeps its own name, so a save
+  // that fails afterwards still leaves it in place.
+  if (::link(host->c_str(), backup->c_str()) == 0) {
+    const size_t slash = backup->find_last_of('/');
+    sync_folder(slash == std::string::npos ? "." : (slash == 0 ? "/" : backup->substr(0, slash)));
+    return 0;
+  }
+  return copy_file(*host, *backup) ? 0 : 1;
+}
+
 int Report::save(std::string_view dos_path, SaveUi& ui, const SaveOptions& options) {
+  if (before_save) before_save(*this);
   ui.saving();
   // The drive named by the path; a path without a drive is on the current one.
   const char letter = dos_path.size() >= 2 && dos_path[1] == ':' ? scr::upper(dos_path[0]) : 0;

@@ -171,6 +171,27 @@ TEST_F(ReportLoad, FilesThatFail) {
   EXPECT_FALSE(report_.header_tagged());
 }
 
+// A print settings line comes only from a report's own header, and a new
+// report starts without one.
+TEST_F(ReportLoad, PrintSettingsLineOnlyFromAReportHeader) {
+  FileSpec foreign;
+  foreign.tag = std::string("XYZ:\0", 5);
+  foreign.stateline = "N~F~junk";
+  report_.stateline = "from before";
+  EXPECT_EQ(load_bytes(file_of(foreign)), 1);
+  EXPECT_EQ(report_.stateline, "");
+
+  FileSpec cut;
+  cut.values = numbered_values(337);
+  cut.stateline = "N~F~kept";
+  EXPECT_EQ(load_bytes(file_of(cut).substr(0, 300)), 1);
+  EXPECT_EQ(report_.stateline, "N~F~kept");
+  num::NumberText num;
+  report_.start_new(num);
+  EXPECT_EQ(report_.stateline, "");
+  EXPECT_TRUE(report_.header_tagged());
+}
+
 TEST_F(ReportLoad, ShortHeaderLeavesNoHeader) {
   FileSpec s;
   s.version = 3;

@@ -114,6 +114,18 @@ TEST_F(ReportSave, HeaderFieldsAreLittleEndianAtTheirOffsets) {
   EXPECT_EQ(b.substr(108, 19), std::string(19, '\0'));
 }
 
+TEST_F(ReportSave, EverySaveTakesTheResumeStateFromTheHookFirst) {
+  report_.resume = {'A', 0, 0};
+  int calls = 0;
+  report_.before_save = [&calls](rpt::Report& r) {
+    ++calls;
+    r.resume = {'C', 3, 255};
+  };
+  ASSERT_EQ(save(), 0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(read("DATA/SMITH.ECA").substr(18, 3), "C\x03\xFF");
+}
+
 TEST_F(ReportSave, StatelineIsKeptOnlyWhenShorterThan75) {
   for (size_t len : {74u, 75u, 90u}) {
     SCOPED_TRACE(len);
@@ -164,14 +176,13 @@ TEST_F(ReportSave, AFailedSaveLeavesTheOldReportAsItWas) {
   }
   rpt::SaveOptions before_replace;
   before_replace.fail_before_replace = true;
-  before_replace.backup_path = "C:\\DATA\\SMITH.ECK";
   cases.push_back({"fails before the new file takes its place", before_replace});
 
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(c.opt.fail_after_bytes));
     EXPECT_EQ(save(c.opt), 1);
     EXPECT_EQ(read("DATA/SMITH.ECA"), old);
-    EXPECT_EQ(files_in_data(), 1u);  // no temporary file, no backup
+    EXPECT_EQ(files_in_data(), 1u);  // no temporary file left
     form::FormDef def;
     rpt::Report back(def);
     EXPECT_EQ(back.load("C:\\DATA\\SMITH.ECA"), 0);
@@ -215,25 +226,37 @@ TEST_F(ReportSave, MissingFolderFails) {
 }
 
 TEST_F(ReportSave, BackupKeepsTheOldContents) {
-  rpt::SaveOptions keep;
-  keep.backup_path = "C:\\DATA\\SMITH.ECK";
+  const char* kReport = "C:\\DATA\\SMITH.ECA";
+  const char* kBackup = "C:\\DATA\\SMITH.ECK";
   // Without a report file no backup is made.
-  report_.set_value(0, "first");
-  ASSERT_EQ(save(keep), 0);
+  EXPECT_EQ(rpt::keep_backup(kReport, kBackup), 1);
   EXPECT_FALSE(fs::exists(host("DATA/SMITH.ECK")));
+  report_.set_value(0, "first");
+  ASSERT_EQ(save(), 0);
   const std::string first = read("DATA/SMITH.ECA");
 
+  ASSERT_EQ(rpt::keep_backup(kReport, kBackup), 0);
+  EXPECT_EQ(read("DATA/SMITH.ECA"), first);  // the report keeps its name meanwhile
   report_.set_value(0, "second");
-  ASSERT_EQ(save(keep), 0);
+  ASSERT_EQ(save(), 0);
   EXPECT_EQ(read("DATA/SMITH.ECK"), first);
   const std::string second = read("DATA/SMITH.ECA");
   EXPECT_NE(second, first);
 
-  // An older backup is replaced.
+  // An older backup is replaced; a save that fails after the backup leaves
+  // the old report under both names.
+  ASSERT_EQ(rpt::keep_backup(kReport, kBackup), 0);
   report_.set_value(0, "third");
-  ASSERT_EQ(save(keep), 0);
+  rpt::SaveOptions broken;
+  broken.fail_after_bytes = 100;
+  EXPECT_EQ(save(broken), 1);
   EXPECT_EQ(read("DATA/SMITH.ECK"), second);
+  EXPECT_EQ(read("DATA/SMITH.ECA"), second);
   EXPECT_EQ(files_in_data(), 2u);
+  // The backup is a file of its own: the next save does not change it.
+  ASSERT_EQ(save(), 0);
+  EXPECT_EQ(read("DATA/SMITH.ECK"), second);
+  EXPECT_NE(read("DATA/SMITH.ECA"), second);
 }
 
 TEST_F(ReportSave, SavingKeepsTheFileNameTheDriveAlreadyHas) {
