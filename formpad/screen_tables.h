@@ -26,7 +26,9 @@ struct Frame {
 };
 
 // A horizontal divider across a frame: row, first column, length in cells
-// (tee characters at both ends).
+// (tee characters at both ends, in the first column and in column + length,
+// as scr::Divider of kind 1 draws it): across a frame of columns 0-79 it is
+// column 0, length 79.
 struct Divider {
   uint8_t row;
   uint8_t col;
@@ -37,7 +39,7 @@ struct ScreenEntry {
   char section;
   int page;                                  // page within the section, from 0
   const char* title;                         // row 1, colour index 0
-  std::span<const FixedText> texts;          // the title lines come first
+  std::span<const FixedText> texts;          // the form name (row 0) and the title (row 1) come first
   Frame frame;
   std::span<const Divider> dividers;
   std::span<const form::FieldLayout> layouts;  // indexed by a text field's group; [0] is filled at run time
