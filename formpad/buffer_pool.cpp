@@ -2,10 +2,13 @@
 
 #include <cstdio>
 
+#include "formpad/formpad_state.h"
+#include "formpad/startup.h"
+
 namespace fp {
 
 char* BufferPool::get_buf(size_t size) {
-  if (size > bytes_free()) {
+  if (base_ == nullptr || size > bytes_free()) {
     char text[96];
     std::snprintf(text, sizeof text, "\a\r\nBuffer allocation error.\r\nget_buf()=%u, size=%d\n",
                   static_cast<unsigned>(bytes_free()), static_cast<int>(size));
@@ -20,7 +23,17 @@ char* BufferPool::get_buf(size_t size) {
 
 void BufferPool::release(char* text) {
   auto* p = reinterpret_cast<uint8_t*>(text);
-  if (p >= base_ && p < base_ + free_) free_ = static_cast<size_t>(p - base_);
+  if (base_ != nullptr && p >= base_ && p < base_ + free_) free_ = static_cast<size_t>(p - base_);
+}
+
+void install_buffer_pool(Formpad& fp) {
+  fp.pool.attach(fp.rt.bufs.work_buf, fp.rt.bufs.work_buf ? sys::kWorkBufSize : 0);
+  fp.pool.on_exhausted = [&fp](const std::string& message) {
+    // The report first: it is what the user cannot type again.
+    fp.report.save(report_path(fp), fp.rt);
+    fp.call(fp.parts.save_addendum);
+    fp.rt.fatal_exit(8, message);
+  };
 }
 
 }  // namespace fp

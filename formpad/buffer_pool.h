@@ -9,6 +9,8 @@
 
 namespace fp {
 
+struct Formpad;
+
 class BufferPool {
  public:
   BufferPool() = default;
@@ -17,11 +19,16 @@ class BufferPool {
     size_ = size;
     free_ = 0;
   }
+  bool attached_to(const uint8_t* base) const { return base_ != nullptr && base_ == base; }
   // Called when a request does not fit: saves the report and ends the
   // program (code 8) with the message it is given. Must not return.
   std::function<void(const std::string& message)> on_exhausted;
 
+  // An empty text of size bytes at the free position. A request larger than
+  // the bytes still free goes to on_exhausted; nullptr only when that came
+  // back (or is not set).
   char* get_buf(size_t size);
+  // Moves the free position back to text when it was handed out here.
   void release(char* text);
   void reset() { free_ = 0; }
   size_t bytes_free() const { return size_ - free_; }
@@ -31,5 +38,10 @@ class BufferPool {
   size_t size_ = 0;
   size_t free_ = 0;
 };
+
+// Makes the runtime's work buffer formpad's pool: an exhausted pool saves the
+// report and the addendum file, then ends through the exit routine with code
+// 8 and "Buffer allocation error.".
+void install_buffer_pool(Formpad& fp);
 
 }  // namespace fp
