@@ -14,8 +14,8 @@ enum class LoopEntry {
   kMenuConfined,  // from the main menu, paging stays inside the section
 };
 
-// The entry screens and the main menu (formpad/screen_standins.cpp until
-// the real screens replace them). Both take and return key codes.
+// The entry screens and the main menu (formpad/screen_loop.cpp,
+// formpad/section_menu.cpp). Both take and return key codes.
 uint16_t screen_loop(Formpad& fp, uint16_t section, LoopEntry from);
 uint16_t main_menu(Formpad& fp);
 

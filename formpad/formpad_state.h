@@ -83,6 +83,17 @@ struct PartHooks {
   std::function<void(Formpad&)> save_addendum;
   std::function<void(Formpad&)> reset_screen_state;
   std::function<void(Formpad&)> reset_buffer_pool;
+  // Keys of the entry screens and the main menu that open later parts.
+  // Whether the addendum section of a field's position code holds text.
+  std::function<bool(Formpad&, std::string_view code)> addendum_holds_text;
+  std::function<void(Formpad&)> addendum_menu;        // main menu Alt-A
+  // Main menu Alt-D; false when the draw menu handed over and did not come back.
+  std::function<bool(Formpad&)> draw_menu;
+  std::function<void(Formpad&)> extract_section;      // field editor Alt-X
+  // Field editor F6 on the field at index; returns the next field index.
+  std::function<int(Formpad&, int index)> document_keys;
+  // Field editor Alt-=: true with a value taken back into text.
+  std::function<bool(Formpad&, std::string& text)> calculator;
 };
 
 struct Formpad {

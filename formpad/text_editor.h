@@ -8,6 +8,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "shared/field_layout.h"
 #include "shared/runtime.h"
@@ -27,10 +28,32 @@ struct EditHooks {
   // A printable key typed past a full form field with section_codes_on:
   // returns true when an addendum section took the typing over.
   std::function<bool(uint16_t key)> overflow_to_addendum;
+  // F6, Shift-F6 and Alt-F6 on a form field: the document and scrap keys.
+  std::function<void(uint16_t key)> document_key;
+};
+
+// The addendum editor's side of an edit in addendum mode.
+struct AddendumLine {
+  static constexpr int kCapacity = 78;  // cells of an addendum line
+  bool ruler = false;      // the line is a ruler: only L, D and R are typed, over the stops
+  int align = 0;           // a right or decimal alignment runs while positive
+  bool decimal = false;    // the running alignment is a decimal one
+  // Set when typing filled the line: the edit then ends without handing a key back.
+  bool line_full = false;
+};
+
+// One screen line over which the text flows.
+struct LineSlotInfo {
+  int row = 0, col = 0, len = 0;
 };
 
 class TextEditor {
  public:
+  // Longest text an edit starts with, and the editing limits of the buffer.
+  static constexpr int kMaxStartText = 999;
+  static constexpr int kLastInsertPos = 997;
+  static constexpr int kDateTextLimit = 998;
+
   explicit TextEditor(sys::Runtime& rt);
   ~TextEditor();
   TextEditor(const TextEditor&) = delete;
@@ -51,12 +74,60 @@ class TextEditor {
   int text_pos() const;
   char* text();
 
+  // --- cursor motions: move text_pos and the screen cursor, false at an end ---
+  void set_text_pos(int pos);
+  bool next_pos();
+  bool prev_pos();
+  bool word_right();
+  bool word_left();
+  bool line_down();
+  bool line_up();
+  void text_start();
+  void text_end();
+
+  // --- primitives on the text (positions index the text field buffer) ---
+  // Refused with a beep beyond kLastInsertPos; a text of more than
+  // kLastInsertPos characters loses its last character first.
+  bool insert_char(int pos, char c);
+  bool overwrite_char(int pos, char c);
+  bool delete_at(int pos);
+  bool delete_before(int pos);
+  void delete_word(int pos);
+  // Only when the result fits in the buffer.
+  bool insert_text(int pos, const char* s);
+  // Today's date "%2d/%2d/%2s"; -1 (and a beep) beyond kLastInsertPos,
+  // otherwise the position after the date.
+  int insert_date(int pos);
+
+  // The line slots of the current layout, in order (empty slots left out).
+  std::vector<LineSlotInfo> slots() const;
+  // Screen cell of the cursor (the cell after the last slot when the cursor
+  // lies beyond it).
+  void cursor_cell(int& row, int& col) const;
+  bool display_complete() const;
+  // Screen cells written by the display so far (figures for tests and benchmarks).
+  uint64_t cells_written() const;
+
   EditMode mode = EditMode::kFormField;
   int help_page = 0;  // Alt-H page of the current screen
+  AddendumLine addendum;
+  // Text positions of the two scrap marks (-1: not set); the display shows
+  // the character under a mark in colour 5 ("_" at the end of the text).
+  int scrap_mark[2] = {-1, -1};
   EditHooks hooks;
 
  private:
   struct State;
+  void place_cursor();
+  void show_status();
+  // Addendum mode: "Column: %2d" on the window's top border, the alignment word on its bottom border.
+  void show_addendum_status();
+  void end_alignment();
+  // A character typed during an alignment; false when the alignment ended instead.
+  bool align_type(char c);
+  bool align_undo();
+  bool ruler_type(char c);
+  void show_ruler();
   sys::Runtime& rt_;
   State* st_;
 };

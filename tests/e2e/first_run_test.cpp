@@ -9,11 +9,11 @@ namespace {
 
 TEST(FirstRun, NewReportOpensInFormpadAndF3ReturnsToTheSelector) {
   testsupport::SuiteHome home;
-  auto run = home.run("<snap:selector>N" "SMITH<Enter>" "<snap:formpad><F3><snap:back><Esc>");
+  auto run = home.run("<snap:selector>N" "SMITH<Enter>" "<snap:formpad><F3>Y<snap:back><Esc>");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.snap("selector").program, "selector");
   EXPECT_EQ(run.snap("formpad").program, "formpad");
-  EXPECT_TRUE(run.snap("formpad").contains("SMITH.ECA")) << run.snap("formpad").screen();
+  EXPECT_EQ(run.snap("formpad").text(0, 75, 5), "SMITH") << run.snap("formpad").screen();
   EXPECT_TRUE(run.snap("back").contains("SMITH.ECA")) << run.snap("back").screen();
   EXPECT_TRUE(std::filesystem::exists(home.data_file("SMITH.ECA")));
   EXPECT_TRUE(std::filesystem::exists(home.config_file()));

@@ -1,0 +1,189 @@
+// Bytes sent to the terminal when the user pages from one entry screen to
+// the next (PgDn: the whole screen is cleared and painted again, the new
+// screen waits at "Are these OK <Y/N>? Y") and when one character is typed
+// into a text field, by the renderer and by ncurses drawing the same
+// screens. The screens are painted by formpad's own painting code with a
+// filled-in report; ncurses draws into a file through newterm() so that its
+// bytes can be counted.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "formpad/formpad_state.h"
+#include "formpad/marks.h"
+#include "formpad/paint.h"
+#include "platform/cp437.h"
+#include "platform/machine.h"
+#include "platform/terminal_renderer.h"
+#include "tests/support/runtime_fixture.h"
+
+#ifdef HAVE_NCURSES
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#endif
+
+namespace {
+
+using plat::VideoMemory;
+
+// The moments measured: screen n being edited at its first field, screen
+// n + 1 at its confirmation; screen n + 1 at its first field before and
+// after one typed letter.
+struct Moments {
+  VideoMemory before, after, editing, typed;
+};
+
+void fill_values(fp::Formpad& pad) {
+  for (int n = 0; n < form::kFieldCount; ++n) {
+    form::FieldRecord& f = pad.def.field(n);
+    const uint8_t kind = f.field_kind();
+    if (kind == form::kBox) {
+      fp::set_field_value(f, n % 3 ? "X" : "");
+    } else if (fp::is_text_like_kind(kind)) {
+      fp::set_field_value(f, "Condominium project on the lake front, well kept, " + std::to_string(n));
+    }
+  }
+}
+
+// Screen n painted and its first field made current, as the field editor does.
+void show_at_first_field(fp::Formpad& pad, int n) {
+  fp::draw_screen(pad, n);
+  pad.st.cur_section = static_cast<uint8_t>(fp::screen_entry(n).section);
+  const form::FieldRecord& f = pad.screen.table[0];
+  pad.rt.screen.put_text(f.label_row, f.label_col, f.label, 5);
+  fp::show_position_code(pad, 0);
+  fp::show_status_word(pad, 0);
+}
+
+Moments moments(fp::Formpad& pad, int n) {
+  Moments m;
+  show_at_first_field(pad, n);
+  pad.rt.screen.set_cursor(pad.screen.table[0].entry_row, pad.screen.table[0].entry_col);
+  m.before = plat::video();
+  show_at_first_field(pad, n + 1);
+  pad.rt.screen.put_text(24, 0, "Are these OK <Y/N>? Y", 5);
+  pad.rt.screen.set_cursor(24, 20);
+  m.after = plat::video();
+  // One letter typed at the start of the first field: its cell, the cursor.
+  show_at_first_field(pad, n + 1);
+  const form::FieldRecord& f = pad.screen.table[0];
+  pad.rt.screen.set_cursor(f.entry_row, f.entry_col);
+  m.editing = plat::video();
+  pad.rt.screen.put_char(f.entry_row, f.entry_col, 'Q', 7);
+  pad.rt.screen.set_cursor(f.entry_row, f.entry_col + 1);
+  m.typed = plat::video();
+  return m;
+}
+
+struct Figures {
+  long change = -1, typed = -1;
+};
+
+Figures ours(const Moments& m, plat::TerminalCaps caps) {
+  plat::TerminalRenderer r(caps);
+  Figures f;
+  r.render(m.before);
+  f.change = static_cast<long>(r.render(m.after).size());
+  r.render(m.editing);
+  f.typed = static_cast<long>(r.render(m.typed).size());
+  return f;
+}
+
+#ifdef HAVE_NCURSES
+constexpr short kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Draws video memory cell by cell, as a curses program would.
+void curses_draw(const VideoMemory& v) {
+  for (int r = 0; r < plat::kScreenRows; ++r)
+    for (int c = 0; c < plat::kScreenCols; ++c) {
+      const uint8_t a = v.attr(r, c);
+      short fg = kAnsi[a & 7], bg = kAnsi[(a >> 4) & 7];
+      if (a & 0x08) fg = static_cast<short>(fg + 8);
+      if (a & 0x80) bg = static_cast<short>(bg + 8);
+      const short pair = static_cast<short>(bg * 16 + fg + 1);
+      wchar_t wch[2] = {static_cast<wchar_t>(plat::cp437_to_unicode(v.ch(r, c))), 0};
+      if (wch[0] == 0) wch[0] = L' ';
+      cchar_t cc;
+      setcchar(&cc, wch, A_NORMAL, pair, nullptr);
+      mvadd_wch(r, c, &cc);
+    }
+  move(v.cursor.row, v.cursor.col);
+}
+
+Figures curses(const Moments& m, const char* term) {
+  Figures f;
+  std::setlocale(LC_ALL, "C.UTF-8");
+  ::setenv("LINES", "25", 1);
+  ::setenv("COLUMNS", "80", 1);
+  std::FILE* out = std::tmpfile();
+  std::FILE* in = std::fopen("/dev/null", "r");
+  if (!out || !in) return f;
+  SCREEN* s = newterm(term, out, in);
+  if (!s) return f;
+  set_term(s);
+  start_color();
+  for (short bg = 0; bg < 16; ++bg)
+    for (short fg = 0; fg < 16; ++fg) init_pair(static_cast<short>(bg * 16 + fg + 1), fg, bg);
+  long last = 0;
+  auto bytes = [&] {
+    std::fflush(out);
+    const long now = std::ftell(out);
+    const long d = now - last;
+    last = now;
+    return d;
+  };
+  auto draw = [&](const VideoMemory& v) {
+    curses_draw(v);
+    refresh();
+    return bytes();
+  };
+  draw(m.before);
+  f.change = draw(m.after);
+  draw(m.editing);
+  f.typed = draw(m.typed);
+  endwin();
+  delscreen(s);
+  std::fclose(out);
+  std::fclose(in);
+  return f;
+}
+#endif
+
+}  // namespace
+
+int main() {
+  testsupport::RuntimeFixture fx;
+  sys::Runtime& rt = fx.runtime();
+  fp::Formpad pad(rt);
+  pad.report.allocate_values(&rt);
+  pad.report.start_new(rt.num);
+  pad.st.report_name = "SMITH.ECA";
+  fill_values(pad);
+
+  struct Change {
+    int from;
+    const char* what;
+  };
+  const std::vector<Change> changes = {{0, "A-1 -> A-2"}, {3, "B-1 -> C-1"}, {9, "E-1 -> F-1"}};
+  std::printf("bytes written to the terminal      %-14s %8s %8s\n", "PgDn", "change", "typed");
+  for (const Change& c : changes) {
+    const Moments m = moments(pad, c.from);
+    auto row = [&](const char* who, const Figures& f) {
+      std::printf("  %-32s %-14s %8ld %8ld\n", who, c.what, f.change, f.typed);
+    };
+    row("renderer (xterm, no REP)", ours(m, plat::TerminalCaps{}));
+    plat::TerminalCaps rep;
+    rep.repeat = true;
+    row("renderer (xterm with REP)", ours(m, rep));
+#ifdef HAVE_NCURSES
+    row("ncurses (xterm-256color)", curses(m, "xterm-256color"));
+    row("ncurses (screen-256color)", curses(m, "screen-256color"));
+#endif
+  }
+#ifndef HAVE_NCURSES
+  std::printf("  ncurses: not found at build time\n");
+#endif
+  return 0;
+}

@@ -1,0 +1,231 @@
+#include "formpad/field_editor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "formpad/field_entry.h"
+#include "formpad/marks.h"
+#include "formpad/paint.h"
+#include "formpad/popups.h"
+#include "formpad/screen_support.h"
+
+namespace fp {
+
+namespace {
+
+namespace key = scr::key;
+
+bool is_next_key(uint16_t k) { return k == key::kEnter || k == keys::kCtrlX || k == key::kF9 || k == key::kDown; }
+bool is_previous_key(uint16_t k) { return k == keys::kCtrlE || k == key::kF5 || k == key::kUp; }
+bool is_stay_key(uint16_t k) { return k == keys::kCtrlD || k == key::kF8 || k == key::kRight; }
+bool is_leave_key(uint16_t k) {
+  return k == key::kF1 || k == key::kShiftF1 || k == key::kF3 || k == key::kPgUp || k == key::kPgDn ||
+         k == key::kF10 || k == keys::kAltZ;
+}
+// Keys of companions and documents this form does not offer.
+bool is_ignored_key(uint16_t k) {
+  if (k == keys::kAltC || k == keys::kAltE || k == keys::kAltI || k == keys::kAltR || k == keys::kAltM ||
+      k == keys::kAltO)
+    return true;
+  return (k >= key::kCtrlF1 && k <= keys::kCtrlF6) || (k >= key::kAlt1 && k <= keys::kAlt6);
+}
+// Keys after which the screen is left without the confirmation.
+bool leaves_unasked(uint16_t k) {
+  return k == key::kF1 || k == key::kShiftF1 || k == key::kF4 || k == keys::kUpPast || k == key::kPgUp ||
+         k == key::kPgDn;
+}
+
+int previous_field(const form::FieldRecord* table, int index) {
+  int i = index - 1;
+  while (i >= 0 && is_skipped_kind(table[i].field_kind())) --i;
+  return i;
+}
+
+// The screen's section letter.
+char section_of(Formpad& fp) { return fp.st.cur_section; }
+
+}  // namespace
+
+int same_row_field(const form::FieldRecord* table, int index, bool forwards) {
+  const int records = count_records(table);
+  if (records == 0 || index < 0 || index >= records) return index;
+  const uint8_t row = table[index].entry_row;
+  int i = index;
+  for (int step = 1; step < records; ++step) {
+    i = forwards ? (i + 1) % records : (i + records - 1) % records;
+    if (table[i].entry_row == row && !is_skipped_kind(table[i].field_kind())) return i;
+  }
+  return index;
+}
+
+int leave_confirmation(Formpad& fp, uint16_t& k) {
+  sys::Runtime& rt = fp.rt;
+  LoopState& st = fp.st;
+  const int stay = std::max<int>(st.cur_field, 0);
+  // Esc was pressed: leave without saving, or stay.
+  if (k == key::kF3 && !st.save_on_exit) {
+    if (exit_without_saving_popup(fp) == 1) return -1;
+    st.save_on_exit = 1;
+    return stay;
+  }
+  // Alt-Z: only after the ZAP question.
+  if (k == keys::kAltZ) return zap_popup(fp) == 1 ? -1 : stay;
+  // Any other key: ask until an answer comes.
+  const int count = fp.screen.field_count;
+  int next = -2;
+  while (next == -2) {
+    rt.screen.put_text(24, 0, k == key::kF3 ? "Are you sure <Y/N>? Y" : "Are these OK <Y/N>? Y", colour::kCurrent);
+    rt.screen.set_cursor(24, 20);
+    uint16_t a = upper_key(rt.kb.get_key());
+    if (a == key::kEnter) a = 'Y';
+    if (a == 'Y') {
+      next = -1;
+    } else if (a == 'N' || is_next_key(a)) {
+      next = 0;
+    } else if (is_previous_key(a)) {
+      next = std::max(count - 1, 0);
+    } else if (a == key::kF1 || a == key::kShiftF1 || a == key::kF3 || a == key::kPgUp || a == key::kPgDn) {
+      k = a;
+      next = -1;
+    } else if (a == key::kF10) {
+      k = key::kEsc;
+      next = -1;
+    } else if (is_first_group(a) || (a != 0 && a == section_of(fp))) {
+      k = a;
+      next = -1;
+    } else if (a >= '0' && a <= '9') {
+      next = (a - '0') * count / 10;
+    } else if (a == key::kF2) {
+      save_report_and_addendum(fp);
+    } else if (a == keys::kAltH) {
+      show_help_topic(fp, kHelpConfirm);
+    }
+  }
+  clear_prompt_row(fp);
+  return next;
+}
+
+uint16_t field_editor(Formpad& fp, bool from_menu) {
+  sys::Runtime& rt = fp.rt;
+  LoopState& st = fp.st;
+  ScreenState& s = fp.screen;
+  form::FieldRecord* table = s.table;
+  const int records = count_records(table);
+  s.from_menu = from_menu;
+
+  // The first field: a resumed one, the one to return to, or the first.
+  int index;
+  if (st.resume_field != -1) {
+    index = st.resume_field;
+    st.resume_field = -1;
+  } else if (st.cur_field == -1 || st.return_field == -1) {
+    index = 0;
+  } else {
+    index = st.return_field;
+    st.return_field = -1;
+  }
+  // A position from an old file or another screen stays on this screen.
+  index = std::clamp(index, 0, std::max(s.field_count - 1, 0));
+  st.cur_field = -1;
+  uint16_t k = 0;
+  bool mark_text_shown = false;  // a box or choice may have left a text on row 24
+
+  while (index != -1) {
+    // Fields that cannot be current are passed over.
+    while (index < records && is_skipped_kind(table[index].field_kind())) ++index;
+    // Past the last record the screen is left with the key as it is.
+    if (index >= records) {
+      index = -1;
+    } else {
+      show_position_code(fp, index);
+      // A field that becomes current: its old value, the text from its start.
+      if (mark_text_shown) clear_prompt_row(fp);
+      bool first_entry = false;
+      if (index != st.cur_field) {
+        int hooked = before_field_hooks(fp, index, k);
+        if (hooked >= 0 && hooked < s.field_count && hooked != index) {
+          index = hooked;
+          continue;
+        }
+        keep_old_value(fp, table, index);
+        s.text_start = 0;
+        first_entry = true;
+        st.cur_field = static_cast<int16_t>(index);
+      }
+      form::FieldRecord& field = table[index];
+      const uint8_t kind = field.field_kind();
+      // The current label, the status word and "MENU".
+      rt.screen.put_text(field.label_row, field.label_col, field.label ? field.label : "", colour::kCurrent);
+      show_status_word(fp, index);
+      if (from_menu) rt.screen.put_text(24, 10, "MENU", colour::kStatus);
+      // The entry ends with a key; a text's key is still on the key stack.
+      k = enter_field(fp, &field, s.layouts.data(), first_entry);
+      if (is_text_like_kind(kind) && rt.kb.counter() >= 0 && rt.kb.peek_key() == k) rt.kb.get_key();
+      mark_text_shown = is_mark_kind(kind);
+      // What the key does.
+      int next = index;
+      if (is_next_key(k)) {
+        next = is_mark_kind(kind) ? mark_key(fp, table, s.layouts.data(), index, k, 0) : index + 1;
+        if (next == index) next = index + 1;
+      } else if (is_previous_key(k)) {
+        next = previous_field(table, index);
+        if (next < 0) {
+          next = -1;
+          k = keys::kUpPast;
+        }
+      } else if (k == key::kTab) {
+        next = same_row_field(table, index, true);
+      } else if (k == key::kShiftTab) {
+        next = same_row_field(table, index, false);
+      } else if (is_stay_key(k)) {
+        // The text editor goes on where it stopped (fp.screen.text_start).
+      } else if (k == key::kEsc) {
+        st.save_on_exit = 0;
+        k = key::kF3;
+        next = -1;
+      } else if (is_leave_key(k)) {
+        next = -1;
+      } else if (k == key::kF4) {
+        if (from_menu) next = -1;
+      } else if (k == key::kF2) {
+        save_report_and_addendum(fp);
+        clear_prompt_row(fp);
+      } else if (k == keys::kAltX) {
+        fp.call(fp.parts.extract_section);
+      } else if (k == key::kF6) {
+        if (fp.parts.document_keys) {
+          int d = fp.parts.document_keys(fp, index);
+          if (d >= 0 && d < records) next = d;
+        }
+      } else if (k == key::kAltEquals) {
+        std::string taken;
+        if (fp.parts.calculator && fp.parts.calculator(fp, taken)) {
+          set_field_value(field, taken);
+          s.text_start = 0;
+        }
+      } else if (is_ignored_key(k)) {
+        // The field is entered again.
+      } else if (is_mark_kind(kind)) {
+        next = mark_key(fp, table, s.layouts.data(), index, k, 0);
+      }
+      if (next != index) {
+        // The label goes back to its own colour.
+        rt.screen.put_text(field.label_row, field.label_col, field.label ? field.label : "", colour::kLabel);
+        // The rules of the field just left; -2 leaves the screen upwards.
+        int ruled = field_rules(fp, next, k);
+        if (ruled == -2) {
+          next = -1;
+          k = keys::kUpPast;
+        } else if (ruled >= -1 && ruled <= s.field_count) {
+          next = ruled;
+        }
+      }
+      index = next;
+    }
+    // Leaving the screen asks first, except after the keys that page or go to the menu.
+    if (index == -1 && !leaves_unasked(k)) index = leave_confirmation(fp, k);
+  }
+  return k;
+}
+
+}  // namespace fp

@@ -1,0 +1,20 @@
+// The small yes/no popups of the entry screens and the main menu. Each saves
+// the screen under its box (and its shadow), draws the box and puts the
+// screen back when it closes.
+#pragma once
+
+#include "formpad/formpad_state.h"
+
+namespace fp {
+
+// "Exit Without Saving? (Y/N)": 1 to leave ("Y", or F3 after saving the
+// report and the addendum file), 0 to stay ("N", Enter). Other keys are
+// ignored.
+int exit_without_saving_popup(Formpad& fp);
+
+enum class ZapTarget { kScreen, kAddendum };
+// "ZAP Screen <Y/N>? N" (or "ZAP Addendum <Y/N>? N"): 1 for "Y", 0 for "N"
+// and Enter; other keys are ignored.
+int zap_popup(Formpad& fp, ZapTarget target = ZapTarget::kScreen);
+
+}  // namespace fp

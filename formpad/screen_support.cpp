@@ -1,0 +1,28 @@
+#include "formpad/screen_support.h"
+
+#include <string>
+
+#include "formpad/exit_path.h"
+#include "formpad/startup.h"
+
+namespace fp {
+
+void clear_prompt_row(Formpad& fp) { fp.rt.screen.put_text(24, 0, std::string(22, ' '), colour::kBlank); }
+
+bool save_report_and_addendum(Formpad& fp) {
+  fp.call(fp.parts.save_addendum);
+  for (;;) {
+    const std::string path = report_path(fp);
+    if (fp.report.save(path, fp.rt) == 0) return true;
+    if (!write_error_prompt(fp, path)) return false;
+  }
+}
+
+void show_help_topic(Formpad& fp, int page) {
+  sys::Runtime& rt = fp.rt;
+  rt.screen.show_help(rt.module.help_file, page, rt.kb, rt.bufs.work_buf);
+}
+
+uint16_t upper_key(uint16_t k) { return k >= 'a' && k <= 'z' ? static_cast<uint16_t>(k - 'a' + 'A') : k; }
+
+}  // namespace fp

@@ -1,0 +1,53 @@
+// What the main menu, the screen loop, the field editor and the popups share:
+// their colours, the key codes they act on, the prompt row and the save that
+// F2, the automatic save and the popups run.
+#pragma once
+#include <cstdint>
+
+#include "formpad/formpad_state.h"
+
+namespace fp {
+
+// Colour indices of the entry screens.
+namespace colour {
+inline constexpr int kTitle = 0;
+inline constexpr int kStatus = 1;        // status word, "MENU", main menu texts
+inline constexpr int kStatusEmpty = 2;   // "ADDEND" of an empty addendum section
+inline constexpr int kFrame = 3;
+inline constexpr int kLabel = 4;         // labels, the position code
+inline constexpr int kCurrent = 5;       // current label, report name, prompts
+inline constexpr int kEmptyCell = 6;     // "_"
+inline constexpr int kValue = 7;
+inline constexpr int kPopup = 10;
+inline constexpr int kBlank = 11;        // cleared screen
+}  // namespace colour
+
+// Keys the screens act on beyond those of shared/keyboard.h.
+namespace keys {
+inline constexpr uint16_t kCtrlD = 4, kCtrlE = 5, kCtrlX = 24;
+inline constexpr uint16_t kAltA = 0x1E00, kAltC = 0x2E00, kAltD = 0x2000, kAltE = 0x1200, kAltH = 0x2300,
+                          kAltI = 0x1700, kAltM = 0x3200, kAltO = 0x1800, kAltR = 0x1300, kAltT = 0x1400,
+                          kAltX = 0x2D00, kAltZ = 0x2C00;
+inline constexpr uint16_t kCtrlF6 = 0x6300, kAlt6 = 0x7D00;
+// The field editor's answer when the user moved up past the first field.
+inline constexpr uint16_t kUpPast = 0xFFFF;
+}  // namespace keys
+
+// Help topics of the screens ("FORM.HLP" pages).
+inline constexpr int kHelpMainMenu = 6;
+inline constexpr int kHelpConfirm = 7;
+// The page of entry screen n.
+inline constexpr int kHelpFirstScreen = 10;
+
+// 22 blanks at row 24, column 0: removes "Saving..." and the prompts.
+void clear_prompt_row(Formpad& fp);
+// Saves the addendum file and the report to the report path. A failed save
+// asks "Error writing ...: A=Abort/R=Retry" until it works or the user gives
+// up; returns true when the report was written.
+bool save_report_and_addendum(Formpad& fp);
+// The help viewer on the form's help file at a page.
+void show_help_topic(Formpad& fp, int page);
+// Upper-cases a plain letter key; other keys are returned unchanged.
+uint16_t upper_key(uint16_t k);
+
+}  // namespace fp

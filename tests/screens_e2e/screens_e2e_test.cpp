@@ -1,0 +1,279 @@
+// The entry screens as a user meets them: formpad started by the loader for
+// SMITH.ECA, keys typed into the screens, the report file and the screens
+// checked afterwards.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "formpad/marks.h"
+#include "shared/form_def.h"
+#include "tests/formpad_e2e/formpad_home.h"
+
+namespace screense2e {
+namespace {
+
+namespace fs = std::filesystem;
+using fpe2e::position_code;
+using fpe2e::values_of;
+
+class Screens : public fpe2e::FormpadHome {
+ protected:
+  testsupport::SuiteRun smith(const std::string& keys) { return formpad(keys, {"SMITH.ECA"}); }
+  std::vector<std::string> saved_values() { return values_of(read(data("SMITH.ECA"))); }
+};
+
+// Key script text for typed characters.
+std::string typed(const std::string& text) {
+  std::string out;
+  for (char c : text) out += c == '<' ? std::string("<<") : std::string(1, c);
+  return out;
+}
+
+TEST_F(Screens, FillAScreenLeaveItAndFindItAgainInTheFileAndOnScreen) {
+  const std::vector<std::string> values = {"ACME Relocation", "F-123",       "John Q. Owner", "12 Main St",
+                                           "4B",              "Springfield", "IL",            "62701"};
+  std::string keys;
+  for (const std::string& v : values) keys += typed(v) + "<Enter>";
+  auto run = smith(keys + "<snap:typed><F3><snap:sure>Y<Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(run.snap("sure").text(24, 0, 21), "Are you sure <Y/N>? Y");
+  auto file = saved_values();
+  ASSERT_EQ(file.size(), 337u);
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(file[i], values[i]) << "field " << i;
+
+  // Started again, formpad comes back to the screen and field it was left on.
+  auto again = smith("<snap:reloaded><F3>Y<Esc>");
+  ASSERT_EQ(again.exit_code, 0) << again.output << again.trail();
+  const plat::Snapshot& s = again.snap("reloaded");
+  EXPECT_EQ(position_code(s), "A-1-9") << s.screen();
+  EXPECT_EQ(s.text(0, 75, 5), "SMITH");
+  form::FormDef def;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const form::FieldRecord& f = def.table(0)[i];
+    if (f.group == 0)
+      EXPECT_EQ(s.text(f.entry_row, f.entry_col, static_cast<int>(values[i].size())), values[i]) << s.screen();
+    else
+      EXPECT_TRUE(s.contains(values[i])) << s.screen();
+  }
+}
+
+TEST_F(Screens, PgDnOnTheLastScreenOfSectionCOpensTheMainMenu) {
+  auto run = smith("<F10>C<snap:c1><PgDn>N<PgDn>N<PgDn>N<snap:c4><PgDn><snap:menu><F3><Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(position_code(run.snap("c1")), "C-1-1") << run.snap("c1").screen();
+  EXPECT_EQ(position_code(run.snap("c4")), "C-4-1") << run.snap("c4").screen();
+  EXPECT_TRUE(run.snap("menu").contains("Please Make a Selection < >")) << run.snap("menu").screen();
+}
+
+TEST_F(Screens, CAtTheConfirmationOfTheLetterOfTransmittalOpensSectionC) {
+  auto run = smith("<F1>E<snap:e><F10><snap:ok>C<snap:c><F3>Y<Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(position_code(run.snap("e")), "E-1-1") << run.snap("e").screen();
+  EXPECT_EQ(run.snap("ok").text(24, 0, 21), "Are these OK <Y/N>? Y");
+  EXPECT_EQ(position_code(run.snap("c")), "C-1-1") << run.snap("c").screen();
+  EXPECT_TRUE(run.snap("c").contains("**** MARKETABILITY ****")) << run.snap("c").screen();
+}
+
+TEST_F(Screens, DigitFiveAtTheConfirmationOfScreenZeroGoesToField8) {
+  auto run = smith("<F10>5<snap:f8><F3>Y<Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(position_code(run.snap("f8")), "A-1-9") << run.snap("f8").screen();
+}
+
+TEST_F(Screens, TabStaysOnTheRowOfZipCodeAndOnClient) {
+  auto run = smith("<Down*7><snap:zip><Tab><snap:state><Up*6><snap:client><Tab><snap:still><F3>Y<Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(position_code(run.snap("zip")), "A-1-8");
+  EXPECT_EQ(position_code(run.snap("state")), "A-1-7");
+  EXPECT_EQ(position_code(run.snap("client")), "A-1-1");
+  EXPECT_EQ(position_code(run.snap("still")), "A-1-1");
+}
+
+TEST_F(Screens, EscThenNoStaysThenF3AndYesSavesAndLeaves) {
+  auto run = smith("ACME<Esc><snap:popup>N<snap:back><F3><snap:sure>Y<snap:selector><Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_TRUE(run.snap("popup").contains("Exit Without Saving? (Y/N)")) << run.snap("popup").screen();
+  EXPECT_EQ(position_code(run.snap("back")), "A-1-1") << run.snap("back").screen();
+  EXPECT_FALSE(run.snap("back").contains("WARNING!"));
+  EXPECT_EQ(run.snap("sure").text(24, 0, 21), "Are you sure <Y/N>? Y");
+  EXPECT_EQ(run.snap("selector").program, "selector");
+  auto file = saved_values();
+  ASSERT_EQ(file.size(), 337u);
+  EXPECT_EQ(file[0], "ACME");
+}
+
+TEST_F(Screens, EscAndYesLeavesWithoutSaving) {
+  auto run = smith("ACME<Esc>Y<Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_FALSE(fs::exists(data("SMITH.ECA")));
+}
+
+TEST_F(Screens, AutomaticSaveEveryThirdScreenShown) {
+  set_setting("autosave_every", "3");
+  struct Case {
+    int changes;
+    bool saved;
+    const char* c1_fee;  // what the save holds of the value typed on C-1
+  };
+  for (const Case& c : {Case{2, false, ""}, Case{3, true, ""}, Case{5, true, ""}, Case{6, true, "7"}}) {
+    SCOPED_TRACE(c.changes);
+    fs::remove(data("SMITH.ECA"));
+    std::string keys = "AAA<Enter>";
+    for (int i = 1; i <= c.changes; ++i) keys += std::string("<PgDn>N") + (i == 4 ? "7" : "");
+    // Leave through the main menu without saving: only the automatic saves remain.
+    auto run = smith(keys + "<F1><Esc>Y<Esc>");
+    ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+    ASSERT_EQ(fs::exists(data("SMITH.ECA")), c.saved);
+    if (!c.saved) continue;
+    auto file = saved_values();
+    ASSERT_EQ(file.size(), 337u);
+    EXPECT_EQ(file[0], "AAA");
+    EXPECT_EQ(file[96], c.c1_fee);
+  }
+}
+
+TEST_F(Screens, MenuShowsOnRow24OnlyForASectionChosenInTheMainMenu) {
+  auto run = smith("<snap:loop><F1>B<snap:menu><F3>Y<Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(run.snap("loop").text(24, 10, 4), "    ");
+  EXPECT_EQ(run.snap("menu").text(24, 10, 4), "MENU");
+  EXPECT_EQ(position_code(run.snap("menu")), "B-1-1");
+}
+
+// Every field of screens 0-12 typed to its width (numbers as numbers, marks
+// as marks), the screens passed with "Y" at their confirmation and the
+// sections of the second group chosen in the main menu; the saved report
+// holds, field by field, what was typed.
+TEST_F(Screens, EveryFieldOfEveryScreenTypedToItsWidthIsSavedAsTyped) {
+  form::FormDef def;
+  std::vector<std::string> expect(337);
+  std::vector<double> numbers(337, NAN);  // fields checked as numbers
+  std::vector<bool> checked(337, false);
+  const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::string keys;
+  for (int s = 0; s <= 12; ++s) {
+    if (s == 8) keys += "D";
+    if (s == 9) keys += "E";
+    if (s == 10) keys += "F";
+    const form::FieldRecord* t = def.table(s);
+    const int first = form::FormDef::first_field(s);
+    const int records = form::FormDef::table_size(s);
+    for (int i = 0; i < records; ++i) {
+      const form::FieldRecord& f = t[i];
+      const int n = first + i;
+      const uint8_t kind = f.field_kind();
+      auto number = [&](const std::string& text, double v) {
+        keys += text + "<Enter>";
+        numbers[n] = v;
+        checked[n] = true;
+      };
+      if (kind == form::kText || kind == form::kRightText || kind == form::kCode) {
+        if (s == 8 && i == 17) {  // "Tax @": the rate
+          number("6.000", 6);
+          continue;
+        }
+        std::string v;
+        for (int c = 0; c < f.width; ++c) v += alphabet[(n + c) % alphabet.size()];
+        keys += typed(v) + "<Enter>";
+        expect[n] = v;
+        checked[n] = true;
+      } else if (kind == form::kNumber || kind == form::kAdjust) {
+        if (s == 8) {
+          // Amounts 100, 250.5, 1, 2, 3; the total and the tax are computed.
+          const std::vector<std::pair<int, std::string>> amounts = {{7, "100"}, {9, "250.5"}, {11, "1"},
+                                                                    {13, "2"},  {15, "3"},     {19, "50"}};
+          bool typed_here = false;
+          for (const auto& [at, text] : amounts)
+            if (at == i) {
+              number(text, std::atof(text.c_str()));
+              typed_here = true;
+            }
+          if (!typed_here) keys += "<Enter>";
+          continue;
+        }
+        number("1234", 1234);
+      } else if (kind == form::kBox) {
+        const bool none_box = s == 4 && i == 1;  // "None" would clear the other charges
+        keys += none_box ? "<Enter>" : "X";
+        expect[n] = none_box ? "" : "X";
+        checked[n] = true;
+      } else if (kind == form::kChoice || kind == form::kChoiceText || kind == form::kLayoutChoice) {
+        const int options = fp::group_records(t, i);
+        int pick = 1;
+        if (s == 2 && i == 15) pick = 2;  // "Owned": keeps the next question
+        if (s == 3 && i == 0) pick = 4;   // the fourth note type keeps its text field
+        keys += std::string(1, fp::choice_keys(f.group)[pick - 1]);
+        for (int o = 0; o < options; ++o) {
+          expect[n + o] = o == pick - 1 ? "X" : "";
+          checked[n + o] = true;
+        }
+        i += options - 1;
+      }
+    }
+    keys += "Y";
+  }
+  // The invoice's computed fields: total, tax at 6 %, amount due after 50 paid.
+  numbers[136 + 16] = 356.5;
+  numbers[136 + 18] = 21.39;
+  numbers[136 + 20] = 327.89;
+  checked[136 + 16] = checked[136 + 18] = checked[136 + 20] = true;
+
+  auto run = smith(keys + "<snap:menu><F3><Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_TRUE(run.snap("menu").contains("Please Make a Selection")) << run.snap("menu").screen();
+  auto file = saved_values();
+  ASSERT_EQ(file.size(), 337u);
+  for (int n = 0; n < 337; ++n) {
+    if (!checked[n]) continue;
+    if (!std::isnan(numbers[n])) {
+      EXPECT_NEAR(std::atof(file[n].c_str()), numbers[n], 0.001) << "field " << n << " [" << file[n] << "]";
+      EXPECT_LE(file[n].size(), def.field(n).width) << "field " << n;
+    } else {
+      EXPECT_EQ(file[n], expect[n]) << "field " << n;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace screense2e
+
+namespace screense2e {
+namespace {
+
+// The help file installed with the suite opens at the main menu's topic and
+// at the confirmation's topic, and a screen's own page from a text field.
+TEST_F(Screens, HelpTopicsOfTheMenuTheConfirmationAndAScreen) {
+  auto run = smith("<A-h><snap:screen><Esc><F10><A-h><snap:confirm><Esc>N<F1><A-h><snap:menu><Esc><F3><Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_TRUE(run.snap("menu").contains("Choose a section")) << run.snap("menu").screen();
+  EXPECT_TRUE(run.snap("confirm").contains("is asked when you leave a screen")) << run.snap("confirm").screen();
+  EXPECT_TRUE(run.snap("screen").contains("Subject and complex")) << run.snap("screen").screen();
+}
+
+}  // namespace
+}  // namespace screense2e
+
+namespace screense2e {
+namespace {
+
+// Alt-Z asks "ZAP Screen <Y/N>? N"; "N" keeps the screen, "Y" empties its
+// fields (and only its own), and the save holds the emptied screen.
+TEST_F(Screens, AltZAnsweredYesEmptiesTheScreensFields) {
+  auto run = smith("ACME<Enter>F-1<Enter><PgDn>N" "12<Enter>" "<A-z><snap:zap>N<snap:kept>"
+                   "<A-z>Y<snap:zapped><F3>Y<Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_TRUE(run.snap("zap").contains("ZAP Screen <Y/N>? N")) << run.snap("zap").screen();
+  EXPECT_FALSE(run.snap("kept").contains("ZAP Screen"));
+  EXPECT_EQ(position_code(run.snap("zapped")), "A-2-1") << run.snap("zapped").screen();
+  auto file = saved_values();
+  ASSERT_EQ(file.size(), 337u);
+  EXPECT_EQ(file[0], "ACME");
+  EXPECT_EQ(file[1], "F-1");
+  for (int n = 17; n < 39; ++n) EXPECT_EQ(file[n], "") << "field " << n;
+}
+
+}  // namespace
+}  // namespace screense2e
