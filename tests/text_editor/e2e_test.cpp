@@ -1,0 +1,52 @@
+// The text field editor as a user meets it: formpad started by the loader,
+// text typed with word wrap into the wrapping "Homeowner:" field of the
+// first entry screen, saved, and shown the same when the report is opened
+// again.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/formpad_e2e/formpad_home.h"
+#include "tests/support/suite_run.h"
+
+namespace {
+
+// Rows 5 and 6 of the first screen: the field's first row from column 13
+// (61 cells), its second from column 2 (28 cells).
+std::string first_row(const plat::Snapshot& s) { return s.text(5, 13, 61); }
+std::string second_row(const plat::Snapshot& s) { return s.text(6, 2, 28); }
+
+TEST(TextEditorE2e, WrappedTextIsSavedAndShownAgain) {
+  const std::string owner = "Robert and Mary Johnson, trustees of the Johnson Family Trusts of 1990";
+  testsupport::SuiteHome home;
+  auto run = home.run("N" "SMITH<Enter>" "<Down><Down>" + owner + "<snap:typed><Down><snap:left><F3><Enter><Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const plat::Snapshot& typed = run.snap("typed");
+  // "Trusts" does not fit the first row and goes on to the second.
+  EXPECT_EQ(first_row(typed), "Robert and Mary Johnson, trustees of the Johnson Family _____");
+  EXPECT_EQ(second_row(typed), "Trusts of 1990______________");
+  EXPECT_EQ(fpe2e::position_code(run.snap("left")), "A-1-4") << run.snap("left").screen();
+
+  const auto values = fpe2e::values_of(testsupport::SuiteHome::read_file(home.data_file("SMITH.ECA")));
+  ASSERT_GT(values.size(), 2u);
+  EXPECT_EQ(values[2], owner);
+
+  auto again = home.run("<snap:reload><F3><Enter><Esc>", {fpe2e::kFormpad, "SMITH.ECA"});
+  ASSERT_EQ(again.exit_code, 0) << again.output << again.trail();
+  EXPECT_EQ(first_row(again.snap("reload")), first_row(typed)) << again.snap("reload").screen();
+  EXPECT_EQ(second_row(again.snap("reload")), second_row(typed));
+}
+
+// A word typed on past the end of the first row stays there until its
+// blank, then moves to the second row.
+TEST(TextEditorE2e, WordRunsPastTheRowWhileTypedThenWraps) {
+  const std::string start = std::string(55, 'x') + " ";  // 5 cells left on the first row
+  testsupport::SuiteHome home;
+  auto run = home.run("N" "SMITH<Enter>" "<Down><Down>" + start + "Johnsons<snap:running> <snap:wrapped><F3><Enter><Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(run.snap("running").text(5, 13, 64), start + "Johnsons");
+  EXPECT_EQ(first_row(run.snap("wrapped")), start + "_____");
+  EXPECT_EQ(second_row(run.snap("wrapped")).substr(0, 10), "Johnsons _");
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// Every key of the editing loop, in each mode: what it does to the text and
+// the cursor, whether it ends the edit (the key handed back), and the bells.
+#include <vector>
+
+#include "tests/text_editor/editor_fixture.h"
+
+namespace te_test {
+namespace {
+
+using fp::EditMode;
+namespace k = scr::key;
+
+constexpr uint16_t kEsc = k::kEsc;
+// Rows of 20 from (2, 5): "alpha beta gamma " on the first, "delta epsilon" on the second.
+const char* const kText = "alpha beta gamma delta epsilon";
+const form::FieldLayout kLayout = layout(200, 2, 5, 20, 20, 5, 20);
+
+struct Case {
+  const char* keys;  // the edit ends with these keys (add <Esc> when they do not end it)
+  int start;
+  const char* want_text;  // nullptr: unchanged
+  int want_pos;
+  uint16_t want_key;  // the key handed back
+  int want_bells = 0;
+};
+
+void run_cases(const std::vector<Case>& cases, EditMode mode, bool restricted) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " from " + std::to_string(c.start));
+    Editor e(c.keys);
+    e.ed.mode = mode;
+    const uint16_t key = e.edit(kLayout, kText, c.start, restricted);
+    EXPECT_EQ(std::string(e.ed.text()), c.want_text ? c.want_text : kText);
+    EXPECT_EQ(e.ed.text_pos(), c.want_pos);
+    EXPECT_EQ(key, c.want_key);
+    EXPECT_EQ(e.bells(), c.want_bells);
+    EXPECT_EQ(e.rt().kb.counter(), -1) << "more than the ending key pushed back";
+  }
+}
+
+TEST(EditKeys, MotionsOnAFormField) {
+  run_cases(
+      {
+          {"<Left><Esc>", 3, nullptr, 2, kEsc},
+          {"<C-s><Esc>", 3, nullptr, 2, kEsc},
+          {"<F7><Esc>", 3, nullptr, 2, kEsc},
+          {"<Left>", 0, nullptr, 0, k::kLeft},
+          {"<Right><Esc>", 3, nullptr, 4, kEsc},
+          {"<C-d><F8><Esc>", 3, nullptr, 5, kEsc},
+          {"<Right>", 30, nullptr, 30, k::kRight},
+          // Up and Down keep the column, or stop at the end of a shorter row.
+          {"<Up><Esc>", 20, nullptr, 3, kEsc},
+          {"<C-e><Esc>", 29, nullptr, 12, kEsc},
+          {"<F5>", 3, nullptr, 3, k::kF5},
+          {"<Down><Esc>", 3, nullptr, 20, kEsc},
+          {"<C-x><Esc>", 16, nullptr, 30, kEsc},
+          {"<F9>", 20, nullptr, 20, k::kF9},
+          {"<Home><Esc>", 25, nullptr, 0, kEsc},
+          {"<End><Esc>", 2, nullptr, 30, kEsc},
+          {"<C-a><Esc>", 8, nullptr, 6, kEsc},
+          {"<C-Left><C-Left><Esc>", 8, nullptr, 0, kEsc},
+          {"<C-a><Esc>", 0, nullptr, 0, kEsc, 1},
+          {"<C-f><Esc>", 0, nullptr, 6, kEsc},
+          {"<C-Right><Esc>", 4, nullptr, 6, kEsc},
+          {"<C-f><Esc>", 30, nullptr, 30, kEsc, 1},
+      },
+      EditMode::kFormField, false);
+}
+
+// Over a split first row (10 cells at column 50, then 30 at column 2): a
+// row too short for the column ends the move on its last character, or at
+// the start or end of the text.
+TEST(EditKeys, LineMotionsOverASplitFirstRow) {
+  const form::FieldLayout split = layout(100, 3, 50, 40, 10, 2, 60);
+  const std::string text = "abcdefghi jklmnopqrstuvwxyz ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  struct C {
+    const char* keys;
+    int start;
+    int want_pos;
+    int want_row, want_col;
+  };
+  // The first row holds "abcdefghi ", the second 30 letters up to "L", the third the rest.
+  for (const C& c : {C{"<Down><Esc>", 2, 39, 4, 31}, C{"<Down><Down><Esc>", 2, 54, 5, 16},
+                     C{"<Up><Esc>", 20, 0, 3, 50}, C{"<Up><Esc>", 45, 15, 4, 7}}) {
+    SCOPED_TRACE(std::string(c.keys) + " from " + std::to_string(c.start));
+    Editor e(c.keys);
+    e.edit(split, text, c.start);
+    EXPECT_EQ(e.ed.text_pos(), c.want_pos);
+    int row, col;
+    e.ed.cursor_cell(row, col);
+    EXPECT_EQ(row, c.want_row);
+    EXPECT_EQ(col, c.want_col);
+  }
+}
+
+TEST(EditKeys, EditingKeysOnAFormField) {
+  run_cases(
+      {
+          {"X<Esc>", 0, "Xalpha beta gamma delta epsilon", 1, kEsc},
+          {"<Del><Esc>", 0, "lpha beta gamma delta epsilon", 0, kEsc},
+          {"<C-g><Esc>", 5, "alphabeta gamma delta epsilon", 5, kEsc},
+          {"<Del><Esc>", 30, nullptr, 30, kEsc},
+          {"<BS><Esc>", 1, "lpha beta gamma delta epsilon", 0, kEsc},
+          {"<BS><Esc>", 0, nullptr, 0, kEsc},
+          {"<C-t><Esc>", 6, "alpha gamma delta epsilon", 6, kEsc},
+          {"<C-t><Esc>", 8, "alpha begamma delta epsilon", 8, kEsc},
+          {"<C-t><Esc>", 5, "alphabeta gamma delta epsilon", 5, kEsc},
+          {"<C-y><Esc>", 12, "", 0, kEsc},
+          {"<A-t><Esc>", 6, "alpha  3/15/24beta gamma delta epsilon", 14, kEsc},
+          // Overtype after ^V or Ins; twice is insert again.
+          {"<C-v>XY<Esc>", 0, "XYpha beta gamma delta epsilon", 2, kEsc},
+          {"<Ins><Ins>X<Esc>", 0, "Xalpha beta gamma delta epsilon", 1, kEsc},
+          {"<C-v>XY<Esc>", 29, "alpha beta gamma delta epsiloXY", 31, kEsc},
+      },
+      EditMode::kFormField, false);
+}
+
+TEST(EditKeys, OtherKeysOnAFormField) {
+  std::vector<Case> cases = {
+      // Keys of later parts with nothing attached: no change, no bell.
+      {"<A-a><Esc>", 4, nullptr, 4, kEsc},
+      {"<F6><Esc>", 4, nullptr, 4, kEsc},
+      {"<S-F6><Esc>", 4, nullptr, 4, kEsc},
+      {"<A-F6><Esc>", 4, nullptr, 4, kEsc},
+      {"<C-k><Esc>", 4, nullptr, 4, kEsc, 2},
+      {"<C-End><C-Home><Esc>", 4, nullptr, 4, kEsc, 4},
+      {"<C-PgDn><C-PgUp><A-i><Esc>", 4, nullptr, 4, kEsc, 6},
+      {"<C-b><C-n><Esc>", 4, nullptr, 4, kEsc, 2},
+      {"<A-c>", 4, nullptr, 4, k::alt_letter('C')},
+      {"<A-m>", 4, nullptr, 4, k::alt_letter('M')},
+      {"<A-=>", 4, nullptr, 4, k::kAltEquals},
+      {"<Enter>", 4, nullptr, 4, k::kEnter},
+      // Keys without a meaning here.
+      {"<F11><A-F1><C-w><C-l><A-b><0x00C8><Esc>", 4, nullptr, 4, kEsc, 6},
+  };
+  // The keys that simply end the edit.
+  const char* exits[] = {"<Esc>", "<Tab>", "<C-c>", "<C-r>", "<PgUp>", "<PgDn>", "<F1>", "<F2>", "<F3>",
+                         "<F4>", "<F10>", "<S-Tab>", "<S-F1>", "<C-F1>", "<C-F6>", "<A-1>", "<A-6>",
+                         "<A-e>", "<A-o>", "<A-r>", "<A-x>", "<A-z>"};
+  const uint16_t exit_codes[] = {kEsc, k::kTab, 3, 18, k::kPgUp, k::kPgDn, k::kF1, k::kF2, k::kF3,
+                                 k::kF4, k::kF10, k::kShiftTab, k::kShiftF1, k::kCtrlF1, 0x6300, k::kAlt1, 0x7D00,
+                                 k::alt_letter('E'), k::alt_letter('O'), k::alt_letter('R'), k::alt_letter('X'),
+                                 k::alt_letter('Z')};
+  for (size_t i = 0; i < std::size(exits); ++i) cases.push_back({exits[i], 4, nullptr, 4, exit_codes[i]});
+  // Ctrl-F7 and Alt-7 are beyond the ranges that end the edit.
+  cases.push_back({"<C-F7><A-7><Esc>", 4, nullptr, 4, kEsc, 2});
+  run_cases(cases, EditMode::kFormField, false);
+}
+
+TEST(EditKeys, RestrictedInputsRefuseTheFormKeys) {
+  run_cases(
+      {
+          {"<A-a><Esc>", 4, nullptr, 4, kEsc},
+          {"<A-h><Esc>", 4, nullptr, 4, kEsc},
+          {"<F6><S-F6><A-F6><Esc>", 4, nullptr, 4, kEsc, 3},
+          {"<A-c><A-m><A-=><Esc>", 4, nullptr, 4, kEsc, 3},
+          {"<C-k><Esc>", 4, nullptr, 4, kEsc, 2},
+          {"<Up>", 4, nullptr, 4, k::kUp},
+          {"X<Esc>", 4, "alphXa beta gamma delta epsilon", 5, kEsc},
+      },
+      EditMode::kFormField, true);
+}
+
+// In the addendum line the keys that reach the next or previous line end the edit.
+TEST(EditKeys, AddendumLineKeysEndTheEditByMode) {
+  run_cases(
+      {
+          {"<Up>", 20, nullptr, 20, k::kUp},
+          {"<Down>", 3, nullptr, 3, k::kDown},
+          {"<Del>", 0, "lpha beta gamma delta epsilon", 0, k::kDel},
+          {"<C-t>", 6, "alpha gamma delta epsilon", 6, 20},
+          {"<C-y>", 6, "", 0, 25},
+          {"<C-a>", 0, nullptr, 0, 1},
+          {"<C-a><Esc>", 8, nullptr, 6, kEsc},
+          {"<C-f>", 30, nullptr, 30, 6},
+          {"<F6>", 4, nullptr, 4, k::kF6},
+          {"<A-F6><A-=><A-a><Esc>", 4, nullptr, 4, kEsc, 2},
+          {"<C-k>", 4, nullptr, 4, 11},
+          {"<C-End>", 4, nullptr, 4, k::kCtrlEnd},
+          {"<A-i>", 4, nullptr, 4, k::alt_letter('I')},
+          {"<C-b>", 4, nullptr, 4, 2},
+          {"<C-n>", 4, nullptr, 4, 14},
+          {"<A-c>", 4, nullptr, 4, k::alt_letter('C')},
+      },
+      EditMode::kAddendum, false);
+}
+
+TEST(EditKeys, InsertAndOvertypeAreWrittenToTheLoaderBlockAtOnce) {
+  Editor e("<snap:start><Ins><snap:over><C-v><snap:insert><Ins><Esc>");
+  e.edit(kLayout, kText, 0);
+  const auto snaps = plat::read_snapshots(e.fx.temp_dir() + "/snapshots.txt");
+  auto snap = [&](const char* label) -> const plat::Snapshot& {
+    for (const auto& s : snaps)
+      if (s.label == label) return s;
+    throw std::runtime_error(label);
+  };
+  EXPECT_EQ(snap("start").text(24, 1, 9), " INSERT  ");
+  EXPECT_EQ(snap("start").attr(24, 1), e.rt().screen.attribute(1));
+  EXPECT_EQ(snap("over").text(24, 1, 9), "OVERTYPE ");
+  EXPECT_EQ(snap("insert").text(24, 1, 9), " INSERT  ");
+  EXPECT_EQ(e.insert_mode(), 0);  // the last Ins left overtype behind
+
+  // The next edit starts in the mode the block holds.
+  Editor o("X<Esc>");
+  o.fx.loader().set_byte(ldr::kInsertMode, 0);
+  o.edit(kLayout, kText, 0);
+  EXPECT_EQ(std::string(o.ed.text()), "Xlpha beta gamma delta epsilon");
+  EXPECT_EQ(o.cells(24, 1, 9), "OVERTYPE ");
+}
+
+// Enter on a text of one blank with the cursor after it empties the field;
+// a longer text that starts with a blank is kept.
+TEST(EditKeys, EnterOnOneBlankEmptiesTheField) {
+  struct C {
+    const char* text;
+    int start;
+    const char* want;
+  };
+  for (const C& c : {C{" ", 1, ""}, C{" ", 0, " "}, C{" abc", 1, " abc"}}) {
+    SCOPED_TRACE(std::string("\"") + c.text + "\" at " + std::to_string(c.start));
+    Editor e("<Enter>");
+    EXPECT_EQ(e.edit(form::one_line_layout(10, 3, 5), c.text, c.start), k::kEnter);
+    EXPECT_EQ(std::string(e.ed.text()), c.want);
+    if (!*c.want) {
+      EXPECT_EQ(e.cells(3, 5, 10), "__________");
+    }
+  }
+}
+
+TEST(EditKeys, HelpShowsThePageOfTheMode) {
+  struct C {
+    EditMode mode;
+    int page;
+  };
+  for (const C& c : {C{EditMode::kFormField, 3}, C{EditMode::kComparable, 2}, C{EditMode::kAddendum, 4}}) {
+    Editor e("<A-h><snap:help><Esc><snap:back><Esc>");
+    std::string file;
+    for (int p = 0; p < 6; ++p) {
+      std::string page(4008, '\0');
+      for (int cell = 0; cell < 2000; ++cell) {
+        page[8 + cell * 2] = static_cast<char>('0' + p);
+        page[9 + cell * 2] = 7;
+      }
+      file += page;
+    }
+    e.fx.write_file("FORM.HLP", file);
+    e.ed.mode = c.mode;
+    e.ed.help_page = 3;
+    e.edit(kLayout, kText, 4);
+    const auto snaps = plat::read_snapshots(e.fx.temp_dir() + "/snapshots.txt");
+    ASSERT_GE(snaps.size(), 2u);
+    EXPECT_EQ(snaps[0].text(10, 10, 1), std::string(1, static_cast<char>('0' + c.page)));
+    // The field is back as it was.
+    EXPECT_EQ(snaps[1].text(2, 5, 17), "alpha beta gamma ");
+  }
+}
+
+// Typing on past a full form field with section codes on hands the key to
+// the addendum section of the field; without them it is kept, not shown.
+TEST(EditKeys, TypingPastAFullFieldOpensTheFieldsAddendumSection) {
+  struct C {
+    uint8_t codes_on;
+    bool taken;
+    bool restricted;
+    int want_calls;
+    const char* want_text;
+  };
+  for (const C& c : {C{1, true, false, 1, "abcde"}, C{1, false, false, 1, "abcdeX"}, C{0, true, false, 0, "abcdeX"},
+                     C{1, true, true, 0, "abcdeX"}}) {
+    SCOPED_TRACE(std::to_string(c.codes_on) + " " + std::to_string(c.taken) + " " + std::to_string(c.restricted));
+    Editor e("X<Esc>");
+    e.fx.loader().set_byte(ldr::kSectionCodesOn, c.codes_on);
+    int calls = 0;
+    uint16_t got = 0;
+    e.ed.hooks.overflow_to_addendum = [&](uint16_t key) {
+      ++calls;
+      got = key;
+      return c.taken;
+    };
+    e.edit(form::one_line_layout(5, 3, 5), "abcde", 5, c.restricted);
+    EXPECT_EQ(calls, c.want_calls);
+    if (calls) {
+      EXPECT_EQ(got, 'X');
+    }
+    EXPECT_EQ(std::string(e.ed.text()), c.want_text);
+    EXPECT_EQ(e.cells(3, 5, 6), "abcde.");
+  }
+}
+
+TEST(EditKeys, LaterPartsHooksAreCalledWithTheirKeys) {
+  Editor e("<A-a><F6><S-F6><A-F6><Esc>");
+  int addendum = 0;
+  std::vector<uint16_t> docs;
+  e.ed.hooks.open_addendum = [&] { ++addendum; };
+  e.ed.hooks.document_key = [&](uint16_t key) { docs.push_back(key); };
+  e.edit(kLayout, kText, 4);
+  EXPECT_EQ(addendum, 1);
+  EXPECT_EQ(docs, (std::vector<uint16_t>{k::kF6, 0x5900, 0x6D00}));
+}
+
+}  // namespace
+}  // namespace te_test
