@@ -19,7 +19,9 @@ int prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::st
   job.numbers = {};
   job.saved_stateline.clear();
   int failed = report.load(dos_path);
-  if (report.header_old_format()) {
+  // Reports of versions 3 and 4 are converted while loading; only one that
+  // cannot be read and carries an older version asks for the conversion.
+  if (failed && report.header_old_format()) {
     std::string name = job.report_name.empty() ? std::string(dos_path) : job.report_name;
     std::string msg = "First Run Maint to Convert Old " + rt.seg().form_code() + " File (" + name + ").";
     rt.screen.put_text(23, 1, msg, 10);

@@ -99,7 +99,8 @@ struct PrintJob {
 
 // Loads the report at a DOS path into report (the form definition it was
 // made with holds the values) and keeps its header numbers and stateline.
-// A report of an older layout shows "First Run Maint to Convert Old %Fs File
+// A report of an older layout that cannot be read (versions 3 and 4 are
+// converted while loading) shows "First Run Maint to Convert Old %Fs File
 // (%s)." and is not ready. 1 ready, 0 not.
 int prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::string_view dos_path);
 

@@ -1,7 +1,9 @@
 // The printer definition reader on small whole files, and the shipped velm.pcd.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -343,6 +345,42 @@ TEST(ShippedVelmPcd, EpsonSetsUpEightLinesPerInchOnLetter) {
   EXPECT_NE(l.def.label.find("Epson"), std::string::npos);
   EXPECT_EQ(l.def.begin_command(), std::string("C\x1b@\x1b" "0\x1b" "C\x58\x0f\x1bt\x01"));
   EXPECT_EQ(l.def.end_command(), std::string("C\x0c\x12\x1b@"));
+}
+
+// Every shipped PAK reads as the item table and the loader read it, with the
+// shipped printer definitions, and every paper file of the paper list ships.
+TEST(ShippedVelmPcd, PaksLoadAndPaperFilesExist) {
+  const std::string dir = std::string(SUITE_SOURCE_DIR) + "/data/files/PAK/";
+  Read r = read_tables(shipped());
+  ASSERT_TRUE(r.ok) << r.failure.message();
+  for (const std::string& paper : r.tables.papers)
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir + paper)) << paper;
+  const auto ptypes = r.tables.config_ptypes();
+  int paks = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    if (e.path().extension() != ".PAK") continue;
+    ++paks;
+    const std::string name = e.path().filename().string();
+    std::ifstream in(e.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    pak::TextBytes header_src(bytes.str());
+    pak::PakHeader header;
+    pak::Failure failure;
+    ASSERT_TRUE(pak::read_header(header_src, name, r.tables.modifier_limits(), ptypes, header, failure))
+        << name << ": " << failure.message();
+    EXPECT_FALSE(header.title.empty()) << name;
+    EXPECT_GE(header.printer, 1) << name << ": a configuration takes its paper";
+    pak::TextBytes load_src(bytes.str());
+    auto table = std::make_unique<pak::BlockTable>();
+    ASSERT_TRUE(pak::load_blocks(load_src, name, r.tables.modifier_limits(), *table, failure))
+        << name << ": " << failure.message();
+    EXPECT_GE(table->count(), 1) << name;
+  }
+  // Item A of the menu ships under its second-choice name, which leaves
+  // ERCCA-A.PAK to a custom PAK.
+  EXPECT_TRUE(std::filesystem::exists(dir + "ERCCA0.PAK"));
+  EXPECT_GE(paks, 1);
 }
 
 }  // namespace

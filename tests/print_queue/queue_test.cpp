@@ -41,13 +41,14 @@ class VantexFixture : public ::testing::Test {
     vtx::load_form_definition(*v);
   }
 
-  void write_report(const std::string& name, int16_t client = 0) {
+  void write_report(const std::string& name, int16_t client = 0, const std::string& stateline = "") {
     form::FormDef def;
     rpt::Report r(def);
     r.allocate_values();
     r.start_new(fx->runtime().num);
     r.set_value(0, "Client of " + name);
     r.client_no = client;
+    r.stateline = stateline;
     rpt::SaveUi ui;
     ASSERT_EQ(r.save("C:\\" + name, ui), 0) << name;
   }
@@ -299,6 +300,46 @@ TEST_F(VantexFixture, StatelineFunctions) {
   EXPECT_EQ(v->saved_return, "C:\\FORMPAD.EXE R1.ECA");
   EXPECT_EQ(fx->loader().return_command(), "C:\\FORMPAD.EXE R1.ECA");
   EXPECT_EQ(v->job.printer.number, 1);  // the current printer's definition
+}
+
+// A work file that cannot be created skips the job, but the queue line is
+// still marked while the pass goes on and unmarked at its end.
+TEST_F(VantexFixture, QueueLineWhoseWorkFileCannotBeWrittenIsSkippedButMarked) {
+  fx->write_file("ERCCA0.PAK", kItemPak);
+  for (auto n : {"R1.ECA", "R2.ECA"}) write_report(n);
+  std::filesystem::create_directories(fx->host("R1.ECS"));  // in the way of the work file
+  const std::string original = "R1.ECA\r\nR2.ECA\r\n";
+  fx->write_file("JOBS.ECQ", original);
+  v->args = {"VANTEX", "JOBS.ECQ"};
+  record_jobs();
+  std::string during;
+  on_job = [&] { during = fx->read_file("JOBS.ECQ"); };
+  vtx::queue_pass(*v, "C:\\JOBS.ECQ");
+  EXPECT_EQ(ran, (std::vector<std::string>{"R2.ECA"}));
+  ASSERT_FALSE(during.empty());
+  EXPECT_EQ(static_cast<uint8_t>(during[0]), static_cast<uint8_t>('R' | 0x80));
+  EXPECT_EQ(fx->read_file("JOBS.ECQ"), original);
+}
+
+// Function "F" prefers the stateline saved in the report header; queuing is
+// then off for the automatic run.
+TEST_F(VantexFixture, StatelineSavedWithTheReportStartsAnAutomaticRun) {
+  fx->write_file("ERCCA0.PAK", kItemPak);
+  write_report("R1.ECA", 0, "c~A2~saved");
+  v->job.report_name = "R1.ECA";
+  ASSERT_EQ(job::prepare_report(fx->runtime(), v->report, v->job, "C:\\R1.ECA"), 1);
+  EXPECT_EQ(v->job.saved_stateline, "c~A2~saved");
+  job::set_up_job(fx->runtime(), v->job);
+  v->job.st.queue_f = 'N';
+  for (const char* arg2 : {"F", "F~A1~given"}) {
+    fx->runtime().kb.clear_keys();
+    v->args = {"VANTEX", "R1.ECA", arg2};
+    vtx::dispatch_stateline(*v);
+    EXPECT_TRUE(v->job.settings.auto_run) << arg2;
+    EXPECT_EQ(v->job.settings.stateline, "C~A2~saved") << arg2;
+    EXPECT_EQ(v->job.st.queue_f, 'F') << arg2;
+    EXPECT_EQ(fx->runtime().kb.counter() + 1, 2) << arg2;
+  }
 }
 
 }  // namespace
