@@ -57,6 +57,12 @@ Options parse_options(const std::vector<std::string>& args) {
         return o;
       }
       o.config_file = args[++i];
+    } else if (cmd.empty() && a == "--keep-segments") {
+      if (i + 1 >= args.size()) {
+        o.error = "--keep-segments needs a folder";
+        return o;
+      }
+      o.keep_segments = args[++i];
     } else if (cmd.empty() && a == "--keytest") {
       o.keytest = true;
     } else if (cmd.empty() && (a == "--help" || a == "-h")) {
@@ -75,20 +81,28 @@ Options parse_options(const std::vector<std::string>& args) {
 
 std::string help_text() {
   InstallPaths p = default_install_paths();
-  return "Usage: tambo [--config FILE] [--keytest] [--help] [DOS command line]\n"
+  if (p.config_file.empty()) p.config_file = p.drive_c = "(no home folder: give --config)";
+  return "Usage: tambo [--config FILE] [--keep-segments DIR] [--keytest] [--help]\n"
+         "             [DOS command line]\n"
          "\n"
          "Starts the ERCCA form module: the file selector, then formpad (form entry) and\n"
          "VANTEX (printing) as the programs hand over to each other.\n"
          "\n"
          "Without --config tambo uses " + p.config_file + ".\n"
          "The first run creates it, with drive C: in " + p.drive_c + "\n"
-         "laid out as C:\\TAMBO (programs, FORM.HLP) with DATA, DEFAULTS, DOCS, PICS,\n"
-         "ADDENDA, TEXT, PAK, COM, COPY and ARCHIVE below it. Later runs reuse it and only\n"
-         "add shipped files that are missing; files you changed are never overwritten.\n"
+         "laid out as C:\\TAMBO (programs, FORM.HLP) with DATA (reports), DEFAULTS, DOCS,\n"
+         "PICS, ADDENDA, TEXT, PAK (print scripts, printers, papers), COM, COPY and ARCHIVE\n"
+         "below it. PRN goes to the default CUPS queue (lpstat -d), else to the file\n"
+         "C:\\TAMBO\\DATA\\PRINTER.PRN. Later runs reuse the installation and only add\n"
+         "shipped files that are missing; files you changed are never overwritten.\n"
+         "To work on an existing DOS folder tree, map its drive in a configuration file\n"
+         "([drives] C = /path/to/tree) and start tambo --config FILE.\n"
          "\n"
-         "  --config FILE  use this configuration (drives, paths, settings, devices)\n"
-         "  --keytest      show the name and code of each key pressed (Esc twice ends)\n"
-         "  --help         this text\n"
+         "  --config FILE         use this configuration (drives, paths, settings, devices)\n"
+         "  --keep-segments DIR   copy the loader segment to DIR/1.seg, 2.seg, ... after\n"
+         "                        each program (to see what it left in the command slots)\n"
+         "  --keytest             show the name and code of each key pressed\n"
+         "  --help                this text\n"
          "A DOS command line, such as  C:\\TAMBO\\FORMPAD.EXE SMITH.ECA , is run instead of\n"
          "the file selector. See docs/tambo.md for the configuration reference.\n";
 }
@@ -135,6 +149,10 @@ int main_entry(const std::vector<std::string>& args) {
     }
   } else {
     InstallPaths paths = default_install_paths();
+    if (paths.config_file.empty()) {
+      std::fprintf(stderr, "tambo: no home folder (HOME is not set): give a configuration with --config FILE\n");
+      return 2;
+    }
     std::vector<std::string> notes;
     std::string perr;
     struct stat sb;
@@ -160,7 +178,14 @@ int main_entry(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
     return 2;
   }
-  Loader loader(cfg);
+  if (!opt.keep_segments.empty()) {
+    struct stat kb;
+    if (::stat(opt.keep_segments.c_str(), &kb) != 0 || !S_ISDIR(kb.st_mode)) {
+      std::fprintf(stderr, "tambo: --keep-segments: the folder %s does not exist\n", opt.keep_segments.c_str());
+      return 2;
+    }
+  }
+  Loader loader(cfg, opt.keep_segments);
   std::string perr;
   if (!loader.prepare(perr)) {
     std::fprintf(stderr, "tambo: %s: %s\n", cfg.file.c_str(), perr.c_str());

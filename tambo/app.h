@@ -14,6 +14,7 @@ int main_entry(const std::vector<std::string>& args);
 // The options of the command line.
 struct Options {
   std::string config_file;   // --config FILE
+  std::string keep_segments; // --keep-segments DIR
   bool keytest = false;      // --keytest
   bool help = false;         // --help
   std::string command;       // the DOS command line, words joined by blanks

@@ -57,9 +57,11 @@ bool parse_byte(const std::string& v, uint8_t& out, std::string& why) {
   if (s == "yes" || s == "on" || s == "true") { out = 1; return true; }
   if (s == "no" || s == "off" || s == "false") { out = 0; return true; }
   if (s.empty()) { why = "a number is missing"; return false; }
+  // Decimal, or hexadecimal after "0x" (a leading 0 does not mean octal).
+  bool hex = s.size() > 2 && s[0] == '0' && s[1] == 'x';
   char* end = nullptr;
-  long n = std::strtol(s.c_str(), &end, 0);
-  if (*end != '\0' || n < 0 || n > 255) {
+  long n = std::strtol(s.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
+  if (*end != '\0' || n < 0 || n > 255 || s[hex ? 2 : 0] == '-' || s[hex ? 2 : 0] == '+') {
     why = "\"" + v + "\" is not a number from 0 to 255";
     return false;
   }
@@ -351,6 +353,13 @@ bool parse_config(const std::string& text, const std::string& file_name, Config&
   std::string l;
   while (std::getline(in, l)) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
+    for (unsigned char ch : l) {
+      if (ch < ' ' && ch != '\t') {
+        err.line = static_cast<int>(st.lines.size()) + 1;
+        err.what = "holds a control character: not a text file";
+        return false;
+      }
+    }
     if (l.size() > kLineMax) {
       err.line = static_cast<int>(st.lines.size()) + 1;
       err.what = "line longer than " + std::to_string(kLineMax) + " characters";
@@ -410,6 +419,11 @@ bool parse_config(const std::string& text, const std::string& file_name, Config&
 }
 
 bool load_config(const std::string& host_file, Config& cfg, ConfigError& err) {
+  struct stat sb;
+  if (::stat(host_file.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) {
+    err = ConfigError{host_file, 0, "is not a file"};
+    return false;
+  }
   std::ifstream f(host_file, std::ios::binary);
   if (!f) {
     err = ConfigError{host_file, 0, "cannot be read"};

@@ -1,6 +1,7 @@
 #include "tambo/install.h"
 
 #include <dirent.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
+
+#include "tambo/sample_report.h"
 
 namespace tambo {
 
@@ -90,13 +94,23 @@ std::string file_text(const std::string& path) {
 }  // namespace
 
 InstallPaths default_install_paths() {
-  const char* home_env = std::getenv("HOME");
-  std::string home = home_env ? home_env : "";
+  // The home folder from HOME, else from the password database; without one
+  // (or with a relative one) only the XDG folders can be used.
+  std::string home;
+  if (const char* h = std::getenv("HOME"); h && *h == '/') {
+    home = h;
+  } else if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') {
+    home = pw->pw_dir;
+  }
   InstallPaths p;
-  p.config_dir = env_or("XDG_CONFIG_HOME", home + "/.config") + "/tambo";
+  std::string config_home = env_or("XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
+  std::string data_home = env_or("XDG_DATA_HOME", home.empty() ? "" : home + "/.local/share");
+  if (config_home.empty() || data_home.empty()) return p;  // no place for an installation
+  p.config_dir = config_home + "/tambo";
   p.config_file = p.config_dir + "/tambo.ini";
-  p.data_dir = env_or("XDG_DATA_HOME", home + "/.local/share") + "/tambo";
+  p.data_dir = data_home + "/tambo";
   p.drive_c = p.data_dir + "/C";
+  p.shipped_list = p.data_dir + "/shipped.lst";
   return p;
 }
 
@@ -139,6 +153,8 @@ std::string shipped_folder_for(const std::string& file_name) {
   std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
   std::string base = n.substr(0, dot);
   if (ext == "HLP" || ext == "FRM" || ext == "FMI") return "";
+  // Document and scrap libraries ("D" for the last letter of the form code).
+  if (ext == "ECD") return "DOCS";
   // Reports and their companion files (extension "EC" and one letter).
   if (ext.size() == 3 && ext.compare(0, 2, "EC") == 0)
     return base.compare(0, 8, "DEFAULTS") == 0 ? "DEFAULTS" : "DATA";
@@ -159,7 +175,10 @@ bool dos_file_name(const std::string& name) {
   size_t dot = name.find('.');
   std::string base = name.substr(0, dot);
   std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
+  // An empty base is a DOS name when there is an extension (the library
+  // ".ECD" of the stand-alone addendum sections).
+  if ((base.empty() && ext.empty()) || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos)
+    return false;
   return upper(name) != "MAKEFILE";
 }
 
@@ -198,14 +217,76 @@ void gather_shipped(const std::string& dir, const std::string& drive_c, const st
 
 }  // namespace
 
-void add_shipped_files(const std::string& drive_c, const std::string& shipped_dir, std::vector<std::string>& notes) {
+namespace {
+
+std::set<std::string> read_shipped_list(const std::string& file) {
+  std::set<std::string> names;
+  std::ifstream in(file);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty()) names.insert(line);
+  return names;
+}
+
+// Writes bytes to a new file; false when the file exists or the write fails.
+bool write_new_file(const std::string& to, const std::vector<uint8_t>& bytes) {
+  std::string tmp = to + ".tambo-new";
+  {
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.flush();
+    if (!out) {
+      ::unlink(tmp.c_str());
+      return false;
+    }
+  }
+  bool ok = ::link(tmp.c_str(), to.c_str()) == 0;
+  ::unlink(tmp.c_str());
+  return ok;
+}
+
+}  // namespace
+
+void add_shipped_files(const std::string& drive_c, const std::string& shipped_dir, const std::string& shipped_list,
+                       std::vector<std::string>& notes) {
   std::string tambo_dir = folder_nocase(drive_c, "TAMBO");
   std::vector<std::pair<std::string, std::string>> todo;  // source, target folder
   gather_shipped(shipped_dir, drive_c, tambo_dir, true, todo);
+  std::set<std::string> delivered = read_shipped_list(shipped_list);
+  std::vector<std::string> added;
+  // The name a shipped file has in the list: its folder below C:\TAMBO and its name.
+  auto list_name = [&](const std::string& folder, const std::string& name) {
+    std::string rel = folder.size() > tambo_dir.size() ? folder.substr(tambo_dir.size() + 1) + "/" : "";
+    return upper(rel + name);
+  };
+  auto wanted = [&](const std::string& folder, const std::string& name) {
+    if (!find_nocase(folder, name).empty()) {
+      // There already (the user's own or an earlier delivery): noted as delivered.
+      if (!delivered.count(list_name(folder, name))) added.push_back(list_name(folder, name));
+      return false;
+    }
+    return !delivered.count(list_name(folder, name));
+  };
+  bool sample_shipped = false;
   for (auto& [src, folder] : todo) {
     std::string name = upper(src.substr(src.find_last_of('/') + 1));
-    if (!find_nocase(folder, name).empty()) continue;  // never replace what is there
-    if (copy_file(src, folder + "/" + name)) notes.push_back("added " + folder + "/" + name);
+    if (name == kSampleReportName) sample_shipped = true;
+    if (!wanted(folder, name)) continue;
+    if (copy_file(src, folder + "/" + name)) {
+      notes.push_back("added " + folder + "/" + name);
+      added.push_back(list_name(folder, name));
+    }
+  }
+  std::string data = folder_nocase(tambo_dir, "DATA");
+  if (!sample_shipped && wanted(data, kSampleReportName) &&
+      write_new_file(data + "/" + kSampleReportName, sample_report_image())) {
+    notes.push_back(std::string("added ") + data + "/" + kSampleReportName);
+    added.push_back(list_name(data, kSampleReportName));
+  }
+  if (!added.empty() && !shipped_list.empty()) {
+    std::ofstream out(shipped_list, std::ios::app);
+    for (const std::string& a : added) out << a << "\n";
   }
 }
 
@@ -216,6 +297,10 @@ std::string default_cups_device() {
   std::string out;
   while (std::fgets(buf, sizeof buf, p)) out += buf;
   ::pclose(p);
+  return cups_device_from_lpstat(out);
+}
+
+std::string cups_device_from_lpstat(const std::string& out) {
   // "system default destination: QUEUE"
   size_t colon = out.find("destination:");
   if (colon == std::string::npos) return "";
@@ -264,7 +349,7 @@ bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<s
       notes.push_back("created " + tambo_dir + "/" + f);
     }
   }
-  add_shipped_files(paths.drive_c, built.data_dir, notes);
+  add_shipped_files(paths.drive_c, built.data_dir, paths.shipped_list, notes);
   if (!is_file(paths.config_file)) {
     if (!make_dirs(paths.config_dir)) {
       error = "cannot create " + paths.config_dir;

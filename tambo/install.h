@@ -14,7 +14,9 @@ struct InstallPaths {
   std::string config_file;  // config_dir/tambo.ini
   std::string data_dir;     // $XDG_DATA_HOME/tambo, else ~/.local/share/tambo
   std::string drive_c;      // data_dir/C
+  std::string shipped_list; // data_dir/shipped.lst: shipped files already delivered once
 };
+// All empty when neither a home folder nor the XDG folders are known.
 InstallPaths default_install_paths();
 
 // The built programs and the shipped data, found from the loader's own place
@@ -33,14 +35,21 @@ extern const std::vector<std::string> kInstallFolders;  // "DATA", "DEFAULTS", .
 Config default_config(const InstallPaths& paths, const std::string& prn_device);
 // "cmd:lp -d QUEUE -o raw" when lpstat names a default CUPS queue, else "".
 std::string default_cups_device();
+// The device for the output of "lpstat -d"; "" when it names no queue or a
+// queue name that is not plain (it goes into a command).
+std::string cups_device_from_lpstat(const std::string& lpstat_output);
 
 // Creates what is missing of the default installation: the folders, the
 // shipped files and the configuration. Never overwrites an existing file.
 // notes collects one line per thing done.
 bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<std::string>& notes,
                std::string& error);
-// Adds shipped files missing from the installation on drive_c.
-void add_shipped_files(const std::string& drive_c, const std::string& shipped_dir, std::vector<std::string>& notes);
+// Adds shipped files missing from the installation on drive_c: the files of
+// shipped_dir and the generated sample report. A file named in the list
+// file shipped_list was delivered before and is not brought back when the
+// user deleted it; the list grows by every file added.
+void add_shipped_files(const std::string& drive_c, const std::string& shipped_dir, const std::string& shipped_list,
+                       std::vector<std::string>& notes);
 // Where a shipped file goes below C:\TAMBO ("" for TAMBO itself, "PAK", "DATA", ...).
 std::string shipped_folder_for(const std::string& file_name);
 

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,11 +31,21 @@ bool loader_owned(const std::string& entry) {
   for (const char* p : {e::kDrivePrefix, e::kDevicePrefix}) {
     if (starts_with(entry, p)) return true;
   }
-  for (const char* n : {e::kSegment, e::kPspWords, e::kCurrentDir, kLoaderMessageEnv, kKeepSegmentEnv}) {
+  for (const char* n : {e::kSegment, e::kPspWords, e::kCurrentDir, kLoaderMessageEnv}) {
     std::string k = std::string(n) + "=";
     if (starts_with(entry, k.c_str())) return true;
   }
   return false;
+}
+
+// A hang-up or termination request for the loader: passed on to the program
+// that runs, and the chain ends after it (so the loader still cleans up).
+volatile sig_atomic_t g_stop_signal = 0;
+volatile pid_t g_child = 0;
+
+void on_stop_signal(int sig) {
+  g_stop_signal = sig;
+  if (g_child > 0) ::kill(g_child, sig);
 }
 
 std::string make_runtime_dir() {
@@ -89,6 +100,13 @@ std::string take_next_command(ldr::LoaderSegment& seg) {
 Loader::~Loader() { cleanup(); }
 
 bool Loader::prepare(std::string& error) {
+  // The terminal settings each program gets, put back after every program
+  // (one that crashed may have left the terminal raw).
+  terminal_saved_ = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &terminal_) == 0;
+  if (char* cwd = ::getcwd(nullptr, 0)) {
+    launch_dir_ = cwd;
+    std::free(cwd);
+  }
   dos::unmap_all_drives();
   for (auto& [letter, folder] : cfg_.drives) dos::map_drive(letter, folder);
   char drive = cfg_.start_dir[0];
@@ -97,7 +115,7 @@ bool Loader::prepare(std::string& error) {
     return false;
   }
   if (dos::chdir(cfg_.start_dir) != 0) {
-    error = "the starting directory " + cfg_.start_dir + " does not exist";
+    error = "the starting directory " + cfg_.start_dir + " does not exist (directory = in [start])";
     return false;
   }
   auto host = dos::host_path(dos::getcwd(), true);
@@ -148,7 +166,16 @@ std::vector<std::string> Loader::environment(const std::string& message) const {
   std::vector<std::string> env;
   for (char** p = environ; p && *p; ++p) {
     std::string entry = *p;
-    if (!loader_owned(entry)) env.push_back(entry);
+    if (loader_owned(entry)) continue;
+    // The programs start in the suite's directory: files of headless mode
+    // named relative to where tambo was started are made absolute.
+    for (const char* n : {e::kKeys, e::kSnapshots, e::kKeyPos}) {
+      std::string k = std::string(n) + "=";
+      if (starts_with(entry, k.c_str()) && entry.size() > k.size() && entry[k.size()] != '/' &&
+          !launch_dir_.empty())
+        entry = k + launch_dir_ + "/" + entry.substr(k.size());
+    }
+    env.push_back(entry);
   }
   env.push_back(std::string(e::kSegment) + "=" + segment_file_);
   env.push_back(std::string(e::kPspWords) + "=" + plat::format_psp_words({kSegmentWord, 0}));
@@ -160,16 +187,21 @@ std::vector<std::string> Loader::environment(const std::string& message) const {
   return env;
 }
 
-int Loader::run_one(const std::string& line, bool& found, std::string& message) {
-  found = false;
+int Loader::run_one(const std::string& line, bool& started, std::string& message) {
+  started = false;
   CommandLine cmd = split_command(line);
   if (cmd.program.empty()) return 0;
   auto exe = dos::find_program(cmd.program, program_search_dir());
   if (!exe) {
-    message = "Program not found: " + cmd.program;
+    // A file that is there but cannot run (such as a DOS program of an
+    // existing installation) is named as such.
+    bool bare = cmd.program.find_first_of("\\/:") == std::string::npos;
+    bool present = dos::exists(cmd.program) || (bare && dos::exists(program_search_dir() + cmd.program));
+    message = present ? "Cannot start " + cmd.program + ": not a program of this system (a DOS program?)"
+                      : "Program not found: " + cmd.program;
     return 1;
   }
-  found = true;
+  started = true;
 
   // Everything the child needs is built before fork().
   std::vector<std::string> env = environment(message);
@@ -188,6 +220,7 @@ int Loader::run_one(const std::string& line, bool& found, std::string& message) 
   int errpipe[2];
   if (::pipe2(errpipe, O_CLOEXEC) != 0) {
     message = "Cannot start " + cmd.program + ": " + std::strerror(errno);
+    started = false;
     return 1;
   }
   // Ctrl-C belongs to the running program, not to the loader.
@@ -197,11 +230,22 @@ int Loader::run_one(const std::string& line, bool& found, std::string& message) 
   ::sigaction(SIGINT, &ign, &old_int);
   ::sigaction(SIGQUIT, &ign, &old_quit);
 
+  // A stop request that comes while the program is being started is held
+  // until the loader knows the program, and then passed on to it.
+  sigset_t stop_signals, old_mask;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGTERM);
+  sigaddset(&stop_signals, SIGHUP);
+  ::sigprocmask(SIG_BLOCK, &stop_signals, &old_mask);
+
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
     ::signal(SIGINT, SIG_DFL);
     ::signal(SIGQUIT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
+    ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
     int err = 0;
     if (::chdir(start_host_dir_.c_str()) == 0) {
       ::execve(argv[0], argv.data(), envp.data());
@@ -211,10 +255,13 @@ int Loader::run_one(const std::string& line, bool& found, std::string& message) 
     (void)w;
     ::_exit(127);
   }
+  if (pid > 0) g_child = pid;
+  ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
   ::close(errpipe[1]);
   int code = 1;
   if (pid < 0) {
     message = "Cannot start " + cmd.program + ": " + std::strerror(errno);
+    started = false;
   } else {
     int child_err = 0;
     ssize_t n;
@@ -224,14 +271,26 @@ int Loader::run_one(const std::string& line, bool& found, std::string& message) 
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
     if (n == static_cast<ssize_t>(sizeof child_err)) {
-      message = "Cannot start " + cmd.program + ": " + std::strerror(child_err);
+      // Not started: as for a missing program, the file selector comes next.
+      started = false;
+      message = child_err == ENOEXEC ? "Cannot start " + cmd.program + ": not a program of this system (a DOS program?)"
+                                     : "Cannot start " + cmd.program + ": " + std::strerror(child_err);
       code = 1;
     } else if (WIFEXITED(status)) {
       code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
       code = 128 + WTERMSIG(status);
+      message = cmd.program + " ended abnormally (signal " + std::to_string(WTERMSIG(status)) + ")";
+      // Its screen may still be on the alternate screen with a hidden cursor.
+      if (::isatty(STDOUT_FILENO)) {
+        static const char kReset[] = "\033[0m\033[?25h\033[?1049l\r\n";
+        ssize_t w = ::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
+        (void)w;
+      }
     }
+    if (terminal_saved_) ::tcsetattr(STDIN_FILENO, TCSANOW, &terminal_);
   }
+  g_child = 0;
   ::close(errpipe[0]);
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
@@ -248,17 +307,24 @@ int Loader::run(const std::string& first_command) {
     return 1;
   }
   const bool headless_chain = std::getenv(plat::env::kKeys) != nullptr;
+  struct sigaction stop {}, old_term {}, old_hup {};
+  stop.sa_handler = on_stop_signal;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTERM, &stop, &old_term);
+  ::sigaction(SIGHUP, &stop, &old_hup);
+  g_stop_signal = 0;
   int code = 0;
+  int step = 0;
   std::string message;
   bool last_was_selector_missing = false;
-  while (!line.empty()) {
-    bool found = false;
-    code = run_one(line, found, message);
-    if (!found) {
+  while (!line.empty() && !g_stop_signal) {
+    bool started = false;
+    code = run_one(line, started, message);
+    if (!started) {
       std::fprintf(stderr, "tambo: %s (command \"%s\")\n", message.c_str(), line.c_str());
       std::string selector = cfg_.selector_command();
       if (last_was_selector_missing || split_command(line).program == selector) {
-        std::fprintf(stderr, "tambo: the file selector %s cannot be found; ending\n", selector.c_str());
+        std::fprintf(stderr, "tambo: the file selector %s cannot be started; ending\n", selector.c_str());
         break;
       }
       last_was_selector_missing = true;
@@ -267,24 +333,40 @@ int Loader::run(const std::string& first_command) {
       continue;
     }
     last_was_selector_missing = false;
+    keep_segment_copy(++step);
     if (!message.empty()) {
       std::fprintf(stderr, "tambo: %s\n", message.c_str());
       message.clear();
+    }
+    if (g_stop_signal) {
+      std::fprintf(stderr, "tambo: stopped by signal %d\n", static_cast<int>(g_stop_signal));
+      if (code == 0) code = 128 + g_stop_signal;
+      break;
     }
     // A headless script that ran dry ends the chain instead of starting
     // programs that would end at once.
     if (headless_chain && code == plat::kOutOfKeysExit) break;
     line = take_next_command(seg_);
+    // The programs never write more than a slot holds; a slot filled to its
+    // end by anything else is not a command line to trust.
+    if (line.size() > static_cast<size_t>(ldr::kSlotMaxText)) {
+      message = "The command left in the loader's slot is longer than " + std::to_string(ldr::kSlotMaxText) +
+                " characters; not run";
+      std::fprintf(stderr, "tambo: %s\n", message.c_str());
+      line = cfg_.selector_command();
+    }
   }
-  keep_segment_copy();
+  ::sigaction(SIGTERM, &old_term, nullptr);
+  ::sigaction(SIGHUP, &old_hup, nullptr);
   return code;
 }
 
-void Loader::keep_segment_copy() const {
-  const char* keep = std::getenv(kKeepSegmentEnv);
-  if (!keep || !*keep || !segment_.mapped()) return;
-  std::ofstream out(keep, std::ios::binary | std::ios::trunc);
+void Loader::keep_segment_copy(int step) const {
+  if (keep_dir_.empty() || !segment_.mapped()) return;
+  std::string file = keep_dir_ + "/" + std::to_string(step) + ".seg";
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(segment_.data()), plat::kLoaderSegmentSize);
+  if (!out) std::fprintf(stderr, "tambo: cannot write %s\n", file.c_str());
 }
 
 void Loader::cleanup() {

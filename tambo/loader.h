@@ -2,6 +2,8 @@
 // other with the environment that hands each its machine, and follows the
 // command slots until nothing is left to run.
 #pragma once
+#include <termios.h>
+
 #include <string>
 #include <vector>
 
@@ -11,9 +13,9 @@
 
 namespace tambo {
 
-// Environment variables of the loader itself.
-inline constexpr const char* kKeepSegmentEnv = "TAMBO_KEEP_SEGMENT";  // copy the segment file here at the end
-inline constexpr const char* kLoaderMessageEnv = "TAMBO_LOADER_MESSAGE";  // shown by the file selector
+// A message of the loader for the file selector to show (such as a program
+// that could not be found), handed over in the selector's environment.
+inline constexpr const char* kLoaderMessageEnv = "TAMBO_LOADER_MESSAGE";
 
 // The segment word the loader puts at PSP 0x5C (any non-zero value will do).
 inline constexpr uint16_t kSegmentWord = 0x2000;
@@ -33,7 +35,9 @@ std::string take_next_command(ldr::LoaderSegment& seg);
 
 class Loader {
  public:
-  explicit Loader(const Config& cfg) : cfg_(cfg) {}
+  // keep_dir: when set, the segment as each program left it is copied there
+  // as 1.seg, 2.seg, ... (for inspecting what the programs wrote).
+  explicit Loader(const Config& cfg, std::string keep_dir = {}) : cfg_(cfg), keep_dir_(std::move(keep_dir)) {}
   ~Loader();
   Loader(const Loader&) = delete;
   Loader& operator=(const Loader&) = delete;
@@ -48,20 +52,25 @@ class Loader {
   const std::string& segment_file() const { return segment_file_; }
 
  private:
-  // Runs one command line; sets found false when its program does not exist.
-  int run_one(const std::string& line, bool& found, std::string& message);
+  // Runs one command line; started is false when its program cannot be
+  // found or started (message says why).
+  int run_one(const std::string& line, bool& started, std::string& message);
   std::vector<std::string> environment(const std::string& message) const;
   std::string program_search_dir() const;
-  void keep_segment_copy() const;
+  void keep_segment_copy(int step) const;
   void cleanup();
 
   Config cfg_;
+  std::string keep_dir_;
   plat::SharedSegment segment_;
   ldr::LoaderSegment seg_;
   std::string runtime_dir_;
   std::string segment_file_;
   std::string keypos_file_;  // made by the loader when the caller gave none
   std::string start_host_dir_;
+  std::string launch_dir_;  // host folder tambo was started in
+  struct termios terminal_ {};
+  bool terminal_saved_ = false;
 };
 
 }  // namespace tambo

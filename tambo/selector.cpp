@@ -241,6 +241,8 @@ std::vector<ReportEntry> list_reports(sys::Runtime& rt) {
   dos::FindData fd;
   if (dos::find_first(pattern, 0, fd) == 0) {
     do {
+      // A file named as a DOS device cannot be opened as a report here.
+      if (dos::is_device_name(fd.name)) continue;
       ReportEntry e;
       e.file = fd.name;
       e.date = fd.date;
@@ -268,6 +270,13 @@ bool valid_report_name(std::string_view name, std::string& why) {
       return false;
     }
   }
+  // DOS takes these names for its devices whatever the extension: a report
+  // "PRN.ECA" would be written to the printer.
+  std::string up = upper(std::string(name));
+  if (dos::is_device_name(up) || up == "NUL") {
+    why = up + " is the name of a DOS device; choose another name.";
+    return false;
+  }
   return true;
 }
 
@@ -276,12 +285,25 @@ std::string open_command(const ldr::LoaderSegment& seg, const std::string& repor
          seg.text(ldr::kEntryProgram, ldr::kProgramNameSize) + " " + report_file;
 }
 
+bool folder_exists(const std::string& dos_dir) {
+  std::string d = dos_dir;
+  // "C:\" is the root; "C:\DATA\" is looked up as "C:\DATA".
+  if (d.size() > 3 && d.back() == '\\') d.pop_back();
+  uint8_t attr = 0;
+  return dos::get_attributes(d, attr) == 0 && (attr & 0x10);
+}
+
 int run_selector(sys::Runtime& rt) {
   View v{rt, list_reports(rt), 0, 0, rt.make_path(ldr::DATPATH, "")};
+  const bool folder_ok = folder_exists(v.folder);
+  const std::string no_folder = "The report folder " + v.folder + " does not exist (DATPATH).";
   draw_all(v);
   if (const char* m = std::getenv(kLoaderMessageEnv); m && *m) {
     plat::ring_bell();
     show_message(rt, m);
+  } else if (!folder_ok) {
+    plat::ring_bell();
+    show_message(rt, no_folder);
   }
   const std::string form_code = rt.seg().form_code();
   for (;;) {
@@ -307,6 +329,12 @@ int run_selector(sys::Runtime& rt) {
         leave(rt, "");
       case 'n':
       case 'N': {
+        // A new report could not be saved there.
+        if (!folder_ok) {
+          plat::ring_bell();
+          show_message(rt, no_folder);
+          break;
+        }
         std::string name = ask_new_name(v);
         if (!name.empty()) open_report(v, upper(name) + "." + form_code);
         break;

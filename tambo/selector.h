@@ -30,6 +30,8 @@ std::string format_dos_stamp(uint16_t date, uint16_t time);
 
 // A new report name: letters and digits, 1 to 8 of them. why says what is wrong.
 bool valid_report_name(std::string_view name, std::string& why);
+// A DOS directory (such as C:\TAMBO\DATA\ or C:\) exists.
+bool folder_exists(const std::string& dos_dir);
 // entry_path + entry_program + a blank + the report file name.
 std::string open_command(const ldr::LoaderSegment& seg, const std::string& report_file);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -40,7 +41,7 @@ zero_print_2 = ""
 keep_backup = yes
 print_offset = 0x35
 insert_mode = 0
-autosave_every = 3
+autosave_every = 010
 access_flags = 4
 selector_alt = 1
 
@@ -76,7 +77,7 @@ TEST(Config, ReadsEveryKindOfValue) {
   EXPECT_EQ(c.keep_backup, 1);
   EXPECT_EQ(c.print_offset, 0x35);
   EXPECT_EQ(c.insert_mode, 0);
-  EXPECT_EQ(c.autosave_every, 3);
+  EXPECT_EQ(c.autosave_every, 10);  // decimal, not octal
   EXPECT_EQ(c.access_flags, 4);
   EXPECT_EQ(c.selector_command(), "selvo.exe");
   EXPECT_EQ(c.devices.at("PRN"), "cmd:lp -d office -o raw");
@@ -114,6 +115,9 @@ TEST(Config, BadInputNamesLineAndProblem) {
   const std::string long_line = "[drives]\nC = /tmp\n; " + std::string(200, 'x') + "\n";
   const std::vector<BadCase> cases = {
       {"[drives]\nC = /tmp\n[settings]\nkeep_backup = 300\n", 4, "keep_backup"},
+      {"[drives]\nC = /tmp\n[settings]\nkeep_backup = 0x\n", 4, "keep_backup"},
+      {"[drives]\nC = /tmp\n[settings]\nkeep_backup = 0x-1\n", 4, "keep_backup"},
+      {"[drives]\nC = /tmp\n[settings]\nkeep_backup = 1 2\n", 4, "keep_backup"},
       {"[drives]\nC = /tmp\n[settings]\nform_code = ECA12\n", 4, "form_code"},
       {"[drives]\nC = /tmp\n[settings]\nform_code = E.A\n", 4, "letters and digits"},
       {"[drives]\nC = /tmp\n[settings]\ncolours = 01 02 03\n", 4, "16 hexadecimal"},
@@ -138,6 +142,7 @@ TEST(Config, BadInputNamesLineAndProblem) {
       {long_dir.c_str(), 4, "63 characters"},
       {long_cmd.c_str(), 4, "124 characters"},
       {long_line.c_str(), 3, "longer than"},
+      {"[drives]\nC = /tmp\n\x01\x02garbage\n", 3, "control character"},
   };
   for (const BadCase& bc : cases) {
     tambo::Config c;
@@ -149,11 +154,35 @@ TEST(Config, BadInputNamesLineAndProblem) {
   }
 }
 
+TEST(Config, DamagedTextsAreRefusedWithALineInTheFile) {
+  // Pieces of a good configuration cut and mixed with stray bytes: every
+  // result is read or refused, and a refusal names a line of the text.
+  const std::string good = kGood;
+  uint32_t seed = 12345;
+  auto next = [&seed]() { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int round = 0; round < 2000; ++round) {
+    std::string text = good.substr(next() % good.size(), next() % 400);
+    for (int k = next() % 4; k > 0; --k) {
+      size_t at = text.empty() ? 0 : next() % text.size();
+      text.insert(at, 1, static_cast<char>(next() % 128));
+    }
+    tambo::Config c;
+    tambo::ConfigError e;
+    if (tambo::parse_config(text, "x.ini", c, e)) continue;
+    int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    EXPECT_GE(e.line, 0);
+    EXPECT_LE(e.line, lines) << text;
+    EXPECT_FALSE(e.what.empty()) << text;
+  }
+}
+
 TEST(Config, MissingFileAndMissingDriveFolderAreNamed) {
   tambo::Config c;
   tambo::ConfigError e;
   EXPECT_FALSE(tambo::load_config("/nonexistent/tambo.ini", c, e));
   EXPECT_NE(e.text().find("/nonexistent/tambo.ini"), std::string::npos);
+  EXPECT_FALSE(tambo::load_config("/tmp", c, e));
+  EXPECT_EQ(e.text(), "/tmp: is not a file");
 
   ASSERT_TRUE(tambo::parse_config("[drives]\nC = /tmp\nQ = /nonexistent/q\n", "x.ini", c, e));
   EXPECT_FALSE(tambo::check_config(c, e));
@@ -189,7 +218,7 @@ TEST(Config, FillBlockPutsEveryFieldAtItsOffset) {
   EXPECT_STREQ(reinterpret_cast<const char*>(b + 1431 + 32), "  -  ");
   EXPECT_EQ(b[1431 + 40], 0);
   EXPECT_EQ(b[1495], 0);
-  EXPECT_EQ(b[1496], 3);
+  EXPECT_EQ(b[1496], 10);
   EXPECT_EQ(b[1508], 4);
   // The command slots are the programs' business.
   EXPECT_EQ(bytes[0], 0xEE);

@@ -10,6 +10,10 @@
 #include "tambo/app.h"
 #include "tambo/install.h"
 #include "tambo/loader.h"
+#include "platform/dos.h"
+#include "shared/form_def.h"
+#include "shared/report_file.h"
+#include "tambo/sample_report.h"
 #include "tambo/selector.h"
 
 namespace fs = std::filesystem;
@@ -80,6 +84,8 @@ TEST(Loader, OptionsAndHelp) {
   EXPECT_FALSE(tambo::parse_options({"--config"}).error.empty());
   EXPECT_FALSE(tambo::parse_options({"--bogus"}).error.empty());
   EXPECT_TRUE(tambo::parse_options({"--keytest"}).keytest);
+  EXPECT_EQ(tambo::parse_options({"--keep-segments", "/tmp/s", "ZOQ.EXE"}).keep_segments, "/tmp/s");
+  EXPECT_FALSE(tambo::parse_options({"--keep-segments"}).error.empty());
   // Words after the command belong to it, options included.
   EXPECT_EQ(tambo::parse_options({"X.EXE", "--help"}).command, "X.EXE --help");
   std::string h = tambo::help_text();
@@ -96,6 +102,7 @@ TEST(Install, ShippedFilesGoWhereTheProgramsLook) {
       {"FORM.HLP", ""},           {"ercca.frm", ""},         {"ECA_MAP.FMI", ""},
       {"ERCCA.PAK", "PAK"},        {"velm.pcd", "PAK"},       {"LETTER.PAP", "PAK"},
       {"SAMPLE.ECA", "DATA"},     {"SAMPLE.ECS", "DATA"},    {"DEFAULTS.ECA", "DEFAULTS"},
+      {"C-1-14.ECD", "DOCS"},     {".ECD", "DOCS"},          {"SAMPLE.ECK", "DATA"},
   };
   for (const Case& k : cases) EXPECT_EQ(tambo::shipped_folder_for(k.file), k.folder) << k.file;
 }
@@ -103,6 +110,7 @@ TEST(Install, ShippedFilesGoWhereTheProgramsLook) {
 TEST(Install, FirstRunProvisionsAndLaterRunsKeepUserFiles) {
   TempDir home;
   tambo::InstallPaths p;
+  p.shipped_list = home.path + "/data/tambo/shipped.lst";
   p.config_dir = home.path + "/config/tambo";
   p.config_file = p.config_dir + "/tambo.ini";
   p.data_dir = home.path + "/data/tambo";
@@ -112,6 +120,8 @@ TEST(Install, FirstRunProvisionsAndLaterRunsKeepUserFiles) {
   write_file(built.data_dir + "/FORM.HLP", "help v1");
   write_file(built.data_dir + "/ERCCA.PAK", "pak v1");
   write_file(built.data_dir + "/SAMPLE.ECA", "report");
+  write_file(built.data_dir + "/.ECD", "library");
+  write_file(built.data_dir + "/cmake_install.cmake", "not shipped");
 
   std::vector<std::string> notes;
   std::string err;
@@ -120,6 +130,8 @@ TEST(Install, FirstRunProvisionsAndLaterRunsKeepUserFiles) {
   EXPECT_EQ(read_file(p.drive_c + "/TAMBO/FORM.HLP"), "help v1");
   EXPECT_EQ(read_file(p.drive_c + "/TAMBO/PAK/ERCCA.PAK"), "pak v1");
   EXPECT_EQ(read_file(p.drive_c + "/TAMBO/DATA/SAMPLE.ECA"), "report");
+  EXPECT_EQ(read_file(p.drive_c + "/TAMBO/DOCS/.ECD"), "library");
+  EXPECT_FALSE(fs::exists(p.drive_c + "/TAMBO/PAK/CMAKE_INSTALL.CMAKE"));
 
   tambo::Config c;
   tambo::ConfigError e;
@@ -149,6 +161,69 @@ TEST(Install, FirstRunProvisionsAndLaterRunsKeepUserFiles) {
   fs::rename(p.drive_c + "/TAMBO/PAK/EXTRA.PAK", p.drive_c + "/TAMBO/PAK/extra.pak");
   ASSERT_TRUE(tambo::provision(p, built, notes, err)) << err;
   EXPECT_FALSE(fs::exists(p.drive_c + "/TAMBO/PAK/EXTRA.PAK"));
+  // A shipped file the user deleted stays deleted.
+  fs::remove(p.drive_c + "/TAMBO/PAK/extra.pak");
+  fs::remove(p.drive_c + "/TAMBO/DATA/SAMPLE.ECA");
+  ASSERT_TRUE(tambo::provision(p, built, notes, err)) << err;
+  EXPECT_FALSE(fs::exists(p.drive_c + "/TAMBO/PAK/EXTRA.PAK"));
+  EXPECT_FALSE(fs::exists(p.drive_c + "/TAMBO/DATA/SAMPLE.ECA"));
+}
+
+TEST(Install, WithoutAShippedSampleTheFilledSampleReportIsWritten) {
+  TempDir home;
+  tambo::InstallPaths p;
+  p.config_dir = home.path + "/config/tambo";
+  p.config_file = p.config_dir + "/tambo.ini";
+  p.data_dir = home.path + "/data/tambo";
+  p.drive_c = p.data_dir + "/C";
+  p.shipped_list = p.data_dir + "/shipped.lst";
+  tambo::BuiltFiles built;
+  built.data_dir = home.path + "/shipped";
+  std::vector<std::string> notes;
+  std::string err;
+  ASSERT_TRUE(tambo::provision(p, built, notes, err)) << err;
+  std::string file = p.drive_c + "/TAMBO/DATA/SAMPLE.ECA";
+  std::vector<uint8_t> image = tambo::sample_report_image();
+  std::string bytes = read_file(file);
+  ASSERT_EQ(bytes, std::string(image.begin(), image.end()));
+
+  // It is a whole report of this version with its checksum, resuming at the
+  // first field of the first screen, with values on several screens.
+  form::FormDef def;
+  rpt::Report r(def);
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(r.load_stream(f), 0);
+  std::fclose(f);
+  EXPECT_TRUE(r.checksum_matches());
+  EXPECT_EQ(r.header_version(), rpt::kVersion);
+  EXPECT_EQ(r.header_resume().section, 'A');
+  EXPECT_EQ(r.header_resume().page, 0);
+  EXPECT_EQ(r.value(0), tambo::kSampleClient);
+  std::array<int, form::kTableCount> filled{};
+  for (int n = 0; n < form::kFieldCount; ++n)
+    if (!r.value(n).empty()) ++filled[form::FormDef::table_of(n)];
+  for (int t = 0; t < 4; ++t) EXPECT_GE(filled[t], 3) << "screen " << t;
+  dos::map_drive('Q', p.drive_c);
+  EXPECT_EQ(tambo::read_client("Q:\\TAMBO\\DATA\\SAMPLE.ECA"), tambo::kSampleClient);
+  dos::unmap_all_drives();
+}
+
+TEST(Install, PrinterIsTheDefaultCupsQueueWhenThereIsOne) {
+  struct Case {
+    const char* lpstat;
+    const char* device;
+  };
+  const Case cases[] = {
+      {"system default destination: Office_Laser\n", "cmd:lp -d Office_Laser -o raw"},
+      {"system default destination: hp-4050@printhost\n", "cmd:lp -d hp-4050@printhost -o raw"},
+      {"no system default destination\n", ""},
+      {"", ""},
+      {"system default destination: \n", ""},
+      {"system default destination: x;rm -rf ~\n", ""},
+      {"system default destination: $(reboot)\n", ""},
+  };
+  for (const Case& k : cases) EXPECT_EQ(tambo::cups_device_from_lpstat(k.lpstat), k.device) << k.lpstat;
 }
 
 TEST(Install, LaunchersAreRefreshedButForeignFilesLeftAlone) {
@@ -176,7 +251,9 @@ TEST(Selector, ReportNamesAndStamps) {
     bool ok;
   };
   const Case cases[] = {{"SMITH", true}, {"A1", true}, {"ABCDEFGH", true}, {"ABCDEFGHI", false},
-                        {"", false},     {"SM ITH", false}, {"SM.TH", false}, {"..", false}, {"A\\B", false}};
+                        {"", false},     {"SM ITH", false}, {"SM.TH", false}, {"..", false}, {"A\\B", false},
+                        {"PRN", false},  {"con", false},    {"Lpt1", false},  {"COM2", false}, {"NUL", false},
+                        {"AUX", false},  {"PRN1", true},    {"CONSOLE", true}};
   for (const Case& k : cases) {
     std::string why;
     EXPECT_EQ(tambo::valid_report_name(k.name, why), k.ok) << k.name;
@@ -196,6 +273,20 @@ TEST(Selector, ReportNamesAndStamps) {
   EXPECT_EQ(list[1].file, "A.ECA");
   EXPECT_EQ(list[2].file, "B.ECA");
   EXPECT_EQ(list[3].file, "OLD.ECA");
+}
+
+TEST(Selector, ReportFolderExists) {
+  TempDir d;
+  fs::create_directories(d.path + "/DATA");
+  write_file(d.path + "/FILE.ECA", "x");
+  dos::map_drive('Q', d.path);
+  EXPECT_TRUE(tambo::folder_exists("Q:\\"));
+  EXPECT_TRUE(tambo::folder_exists("Q:\\DATA\\"));
+  EXPECT_TRUE(tambo::folder_exists("q:\\data"));
+  EXPECT_FALSE(tambo::folder_exists("Q:\\NOPE\\"));
+  EXPECT_FALSE(tambo::folder_exists("Q:\\FILE.ECA\\"));
+  EXPECT_FALSE(tambo::folder_exists("R:\\"));
+  dos::unmap_all_drives();
 }
 
 TEST(FormpadNames, BackupReviewAndCommands) {

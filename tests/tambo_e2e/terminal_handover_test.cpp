@@ -1,0 +1,81 @@
+// The terminal between programs: a program that leaves the terminal raw and
+// dies does not leave the user's terminal raw after it.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/suite_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(TerminalHandover, SettingsComeBackAfterAProgramDiesWithTheTerminalRaw) {
+  testsupport::SuiteHome home;
+  ASSERT_EQ(home.run("<Esc>").exit_code, 0);  // provisions the installation
+  fs::path crash = home.tambo_dir() / "CRASH.EXE";
+  std::ofstream(crash) << "#!/bin/sh\nstty raw -echo\nkill -SEGV $$\n";
+  fs::permissions(crash, fs::perms::owner_all, fs::perm_options::add);
+
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  termios before {};
+  ASSERT_EQ(::tcgetattr(slave, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ICANON);
+
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, 0);
+    ::dup2(slave, 1);
+    ::dup2(slave, 2);
+    ::close(master);
+    ::setenv("HOME", home.home().c_str(), 1);
+    for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TAMBO_KEYS", "TAMBO_KEYPOS", "TAMBO_SNAPSHOTS",
+                          "TAMBO_SEGMENT", "TAMBO_PSP"})
+      ::unsetenv(v);
+    std::string tambo = std::string(SUITE_BIN_DIR) + "/tambo";
+    ::execl(tambo.c_str(), tambo.c_str(), "CRASH.EXE", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  // Keep the pty drained while tambo runs.
+  std::string output;
+  int status = 0;
+  bool ended = false;
+  ::fcntl(master, F_SETFL, O_NONBLOCK);
+  for (int i = 0; i < 1000 && !ended; ++i) {
+    char buf[512];
+    ssize_t n;
+    while ((n = ::read(master, buf, sizeof buf)) > 0) output.append(buf, static_cast<size_t>(n));
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) ::usleep(10000);
+  }
+  if (!ended) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+  }
+  ASSERT_TRUE(ended) << output;
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV) << output;
+  EXPECT_NE(output.find("CRASH.EXE ended abnormally"), std::string::npos) << output;
+  termios after {};
+  ASSERT_EQ(::tcgetattr(slave, &after), 0);
+  EXPECT_TRUE(after.c_lflag & ICANON);
+  EXPECT_TRUE(after.c_lflag & ECHO);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  ::close(master);
+  ::close(slave);
+}
+
+}  // namespace
