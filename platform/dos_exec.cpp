@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/machine.h"
 #include "platform/session_env.h"
 
 extern char** environ;
@@ -76,6 +77,11 @@ static uint16_t run(const std::string& path, const std::vector<std::string>& arg
 
   int errpipe[2];
   if (pipe2(errpipe, O_CLOEXEC) != 0) return static_cast<uint16_t>(0xFF00 | kTooManyOpenFiles);
+  // The child gets the terminal (and, headless, the key script) as it is.
+  plat::machine_suspend();
+  struct Resume {
+    ~Resume() { plat::machine_resume(); }
+  } resume;
   pid_t pid = fork();
   if (pid < 0) {
     ::close(errpipe[0]);

@@ -16,8 +16,7 @@ using namespace detail;
 
 int create_temp(std::string_view dos_dir, std::string& dos_name) {
   dos_name.clear();
-  std::string dir(dos_dir);
-  if (dir.empty()) dir = ".";
+  const std::string dir = dos_dir.empty() ? std::string(".") : std::string(dos_dir);
   auto p = parse_path(dir);
   if (!p) return fail(kPathNotFound);
   auto r = resolve(*p, true);

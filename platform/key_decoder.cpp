@@ -108,7 +108,9 @@ int char_with_mods(uint32_t k, int mask) {
 
 // One decoding step over the start of the held bytes.
 struct Step {
-  enum Kind { kNeedMore, kCode, kDrop, kBell } kind = kDrop;
+  // kSkipCsi, kSkipSs3: a sequence too long to be a key; these bytes are
+  // dropped and so is the rest of it, as it arrives, up to its final byte.
+  enum Kind { kNeedMore, kCode, kDrop, kBell, kSkipCsi, kSkipSs3 } kind = kDrop;
   size_t used = 0;
   uint16_t code = 0;
 };
@@ -272,10 +274,15 @@ Step parse_csi(std::string_view s, size_t i, int alt_mask, const KeyDecoder::Opt
   // '$' ends rxvt's shifted keys; it is never an intermediate in key input.
   while (j < s.size() && s[j] >= 0x20 && s[j] <= 0x2F && s[j] != '$') ++j;
   const size_t iend = j;
-  if (j >= s.size()) return s.size() > kMaxSequence ? drop(s.size()) : need_more();
+  if (j >= s.size()) {
+    if (s.size() <= kMaxSequence) return need_more();
+    // code 1: the intermediate bytes have begun.
+    return Step{Step::kSkipCsi, s.size(), static_cast<uint16_t>(iend > pend ? 1 : 0)};
+  }
   const char final = s[j];
   if (!is_final(final) && final != '$') return drop(j);  // broken off: drop what came so far
   ++j;
+  if (j > kMaxSequence) return drop(j);  // too long for a key, however it arrived
   if (final == 'M' && priv == 0 && pend == pstart) {  // X10 mouse report: three raw bytes follow
     if (s.size() < j + 3) return need_more();
     return drop(j + 3);
@@ -287,9 +294,10 @@ Step parse_csi(std::string_view s, size_t i, int alt_mask, const KeyDecoder::Opt
 Step parse_ss3(std::string_view s, size_t i, int alt_mask) {
   size_t j = i;
   while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == ';')) ++j;
-  if (j >= s.size()) return s.size() > kMaxSequence ? drop(s.size()) : need_more();
+  if (j >= s.size()) return s.size() > kMaxSequence ? Step{Step::kSkipSs3, s.size(), 0} : need_more();
   const char final = s[j];
   if (!is_final(final)) return drop(j);
+  if (j + 1 > kMaxSequence) return drop(j + 1);  // too long for a key, however it arrived
   return code_or_drop(j + 1, interpret_ss3(s.substr(i, j - i), final, alt_mask));
 }
 
@@ -402,8 +410,10 @@ KeyDecoder::Options KeyDecoder::options_from_env() {
 
 void KeyDecoder::feed(std::string_view bytes, int64_t now_ms) {
   if (bytes.empty()) return;
-  // Bytes held too long are resolved before new ones join them.
+  // Bytes held too long are resolved before new ones join them; the rest of
+  // an overlong sequence comes at once or not at all.
   tick(now_ms);
+  if (skip_ != Skip::kNone && now_ms - last_ms_ >= opt_.partial_ms) skip_ = Skip::kNone;
   held_.append(bytes);
   last_ms_ = now_ms;
   run(now_ms, false);
@@ -416,7 +426,10 @@ void KeyDecoder::tick(int64_t now_ms) {
 
 std::optional<int64_t> KeyDecoder::deadline() const {
   if (held_.empty()) return std::nullopt;
-  return last_ms_ + (held_.size() == 1 && held_[0] == kEscByte ? opt_.esc_ms : opt_.partial_ms);
+  // Esc, or Esc Esc (Esc pressed twice, or Esc and an Alt prefix), is settled
+  // by the short timeout; pieces of longer sequences get the longer one.
+  const bool only_escapes = held_.size() <= 2 && held_.find_first_not_of(kEscByte) == std::string::npos;
+  return last_ms_ + (only_escapes ? opt_.esc_ms : opt_.partial_ms);
 }
 
 KeyEvent KeyDecoder::pop() {
@@ -428,12 +441,50 @@ KeyEvent KeyDecoder::pop() {
 void KeyDecoder::run(int64_t now_ms, bool timed_out) {
   (void)now_ms;
   while (!held_.empty()) {
+    if (skip_ != Skip::kNone) {
+      skip_overlong();
+      continue;
+    }
     const Step st = parse(held_, timed_out, opt_);
     if (st.kind == Step::kNeedMore) break;
     held_.erase(0, st.used ? st.used : 1);
+    if (st.kind == Step::kSkipCsi) skip_ = st.code ? Skip::kCsiIntermediates : Skip::kCsiParams;
+    if (st.kind == Step::kSkipSs3) skip_ = Skip::kSs3;
     if (st.kind == Step::kCode) deliver(st.code);
     if (st.kind == Step::kBell) emit({KeyEvent::kBell, 0});
   }
+}
+
+// Drops the held bytes that continue an overlong sequence, with its final
+// byte, following the same grammar as parse_csi() and parse_ss3(): a byte
+// that cannot continue it ends the skip and is decoded as usual.
+void KeyDecoder::skip_overlong() {
+  const char c = held_[0];
+  bool more = false, used = false;
+  switch (skip_) {
+    case Skip::kCsiParams:
+      if (c >= 0x30 && c <= 0x3F) {
+        used = more = true;
+        break;
+      }
+      [[fallthrough]];
+    case Skip::kCsiIntermediates:
+      if (c >= 0x20 && c <= 0x2F && c != '$') {
+        used = more = true;
+        skip_ = Skip::kCsiIntermediates;
+      } else {
+        used = is_final(c) || c == '$';
+      }
+      break;
+    case Skip::kSs3:
+      if ((c >= '0' && c <= '9') || c == ';') used = more = true;
+      else used = is_final(c);
+      break;
+    case Skip::kNone:
+      break;
+  }
+  if (used) held_.erase(0, 1);
+  if (!more) skip_ = Skip::kNone;
 }
 
 // The Ctrl-O prefix: F keys by digit, with s/c/a for Shift/Ctrl/Alt, m for

@@ -58,7 +58,10 @@ class KeyDecoder {
 
  private:
   enum class Prefix : uint8_t { kNone, kFn, kFnShift, kFnCtrl, kFnAlt, kMeta };
+  // Where an overlong sequence being dropped is (see skip_overlong()).
+  enum class Skip : uint8_t { kNone, kCsiParams, kCsiIntermediates, kSs3 };
   void run(int64_t now_ms, bool timed_out);
+  void skip_overlong();
   void deliver(uint16_t code);
   void emit(KeyEvent e) { events_.push_back(e); }
 
@@ -66,6 +69,7 @@ class KeyDecoder {
   std::string held_;
   int64_t last_ms_ = 0;
   Prefix prefix_ = Prefix::kNone;
+  Skip skip_ = Skip::kNone;
   std::deque<KeyEvent> events_;
 };
 

@@ -1,29 +1,19 @@
 #include "platform/keytest.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <string>
-#include <thread>
 
 #include "platform/key_decoder.h"
 #include "platform/key_names.h"
+#include "platform/machine.h"
+#include "platform/session_env.h"
 #include "platform/terminal.h"
 
 namespace plat {
 
 namespace {
-
-class SteadyClock final : public Clock {
- public:
-  std::time_t now() override { return std::time(nullptr); }
-  int64_t monotonic_ms() override {
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-  }
-  void sleep_ms(int ms) override { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-};
 
 constexpr uint8_t kNormal = 0x07, kTitle = 0x1F, kBright = 0x0F, kHint = 0x03;
 constexpr int kFirstLogRow = 6, kLastLogRow = 22;
@@ -72,17 +62,18 @@ void draw(VideoMemory& v, const std::deque<std::string>& log, int esc_ms) {
 }  // namespace
 
 int run_key_test() {
-  if (!terminal_available()) {
+  if (!std::getenv(env::kKeys) && !terminal_available()) {
     std::fprintf(stderr, "The key test needs a terminal.\n");
     return 1;
   }
-  VideoMemory v;
+  // The machine puts the terminal back on every way out (signals, crashes)
+  // and turns SIGUSR1 into a Print Screen press; with a key script it runs
+  // headless, so that the test itself can be tested.
+  machine_start("keytest");
+  Machine& m = machine();
+  VideoMemory& v = m.video;
   v.cursor.start_line = 15;  // hidden
   v.cursor.end_line = 0;
-  SteadyClock clock;
-  volatile int print_screen = 0;
-  auto display = make_terminal_display();
-  auto keys = make_terminal_keys_for(*display, clock, &v, &print_screen);
   const int esc_ms = KeyDecoder::options_from_env().esc_ms;
 
   std::deque<std::string> log;
@@ -93,26 +84,27 @@ int run_key_test() {
   int escapes = 0;
   draw(v, log, esc_ms);
   for (;;) {
-    const int64_t start = clock.monotonic_ms();
-    if (!keys->wait_key(1000)) {
-      if (print_screen) {
-        print_screen = 0;
-        add("  Print Screen");
-        draw(v, log, esc_ms);
-      } else if (clock.monotonic_ms() - start < 900) {
-        break;  // the wait ended early without a key: the terminal hung up
-      }
+    if (m.print_screen_pending) {
+      m.print_screen_pending = 0;
+      add("  Print Screen");
+      draw(v, log, esc_ms);
+      escapes = 0;
+    }
+    const int64_t start = m.clock->monotonic_ms();
+    if (!m.keys->wait_key(1000)) {
+      if (m.print_screen_pending) continue;
+      if (m.keys->exhausted()) out_of_keys();
+      if (!m.headless && m.clock->monotonic_ms() - start < 900) break;  // the terminal hung up
       continue;
     }
     uint16_t code = 0;
-    if (!keys->read_key(code)) break;
+    if (!m.keys->read_key(code)) break;
     add(log_line(code));
     draw(v, log, esc_ms);
     escapes = code == 27 ? escapes + 1 : 0;
     if (escapes >= 2) break;
   }
-  display->flush(v);
-  display->shutdown();
+  machine_stop();
   return 0;
 }
 

@@ -72,7 +72,14 @@ void install_signal_handlers(bool terminal) {
   // A printer pipe that closes gives EPIPE (a DOS write fault), not death.
   set_handler(SIGPIPE, on_harmless_signal, SA_RESTART);
   if (!terminal) return;  // nothing to put back; keep the default actions
-  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) set_handler(sig, on_fatal_signal, 0);
+  // Its own stack, so that the terminal is put back after a stack overflow too.
+  static char alt_stack[64 * 1024];
+  stack_t ss {};
+  ss.ss_sp = alt_stack;
+  ss.ss_size = sizeof alt_stack;
+  const int on_stack = sigaltstack(&ss, nullptr) == 0 ? SA_ONSTACK : 0;
+  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGXCPU, SIGXFSZ})
+    set_handler(sig, on_fatal_signal, on_stack);
   for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) set_handler(sig, on_harmless_signal, SA_RESTART);
 }
 
@@ -271,6 +278,22 @@ uint16_t bios_read_key() {
   uint16_t code = 0;
   if (!m.keys->read_key(code)) out_of_keys();
   return code;
+}
+
+void machine_suspend() {
+  RunState& st = state();
+  if (!st.started || st.stopped) return;
+  flush_display();
+  save_key_position();
+  suspend_terminal();
+}
+
+void machine_resume() {
+  RunState& st = state();
+  if (!st.started || st.stopped) return;
+  resume_terminal();
+  load_key_position();
+  flush_display();
 }
 
 void save_key_position() {

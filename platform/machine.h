@@ -91,6 +91,13 @@ uint16_t bios_read_key();
 // ("out of keys") and exit with kOutOfKeysExit.
 [[noreturn]] void out_of_keys();
 
+// A child program runs on the same screen and keyboard: machine_suspend()
+// flushes, saves the key position and gives the terminal back;
+// machine_resume() takes the terminal again (repainting it) and takes up the
+// key position. Both do nothing before machine_start().
+void machine_suspend();
+void machine_resume();
+
 // Headless key position shared along a chain of programs: save it before
 // another program runs, take it up again when that program has ended.
 void save_key_position();

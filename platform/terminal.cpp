@@ -23,8 +23,10 @@ namespace {
 // signal handler can use it without allocating or locking.
 struct SavedTerminal {
   struct termios modes;
+  struct termios raw;
   char restore[160];
   size_t restore_len;
+  const char* enter;
   int in_fd;
   int out_fd;
   struct sigaction old_winch;
@@ -33,22 +35,27 @@ struct SavedTerminal {
 SavedTerminal g_saved;
 volatile sig_atomic_t g_active = 0;
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_suspended = 0;  // given back while a child program runs
+volatile sig_atomic_t g_repaint = 0;    // the terminal shows something else now
 
 void on_winch(int) { g_resized = 1; }
 
-// write() until done; a signal may cut it short. Async-signal-safe.
+// write() until done; a signal may cut it short. Async-signal-safe. A
+// non-blocking terminal that refuses output for seconds is given up on.
 bool write_all(int fd, const char* p, size_t n) {
+  int stalls = 0;
   while (n > 0) {
     const ssize_t w = ::write(fd, p, n);
     if (w < 0) {
       if (errno == EINTR) continue;
-      if (errno == EAGAIN) {
+      if (errno == EAGAIN && ++stalls <= 30) {
         struct pollfd pfd = {fd, POLLOUT, 0};
         ::poll(&pfd, 1, 100);
         continue;
       }
       return false;
     }
+    stalls = 0;
     p += w;
     n -= static_cast<size_t>(w);
   }
@@ -74,6 +81,10 @@ class TerminalDisplay final : public Display {
     if (::ioctl(g_saved.out_fd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
       rows = ws.ws_row;
       cols = ws.ws_col;
+    }
+    if (g_repaint) {
+      g_repaint = 0;
+      rows_ = cols_ = -1;
     }
     if (rows != rows_ || cols != cols_) {
       // A resize may have reflowed or cleared the window: draw it all again.
@@ -241,12 +252,13 @@ std::unique_ptr<Display> make_terminal_display() {
   raw.c_cc[VMIN] = 0;  // reads return what is there; poll() does the waiting
   raw.c_cc[VTIME] = 0;
   if (::tcsetattr(g_saved.in_fd, TCSANOW, &raw) != 0) return display;
+  g_saved.raw = raw;
   g_active = 1;
 
   // Alternate screen; keep and set meta-sends-escape (xterm); autowrap off so
   // that the last cell of a row never scrolls the screen.
-  const char* enter = caps.linux_console ? "\x1b[?7l" : "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l";
-  write_all(g_saved.out_fd, enter, std::strlen(enter));
+  g_saved.enter = caps.linux_console ? "\x1b[?7l" : "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l";
+  write_all(g_saved.out_fd, g_saved.enter, std::strlen(g_saved.enter));
 
   struct sigaction cur {};
   if (::sigaction(SIGWINCH, nullptr, &cur) == 0 && cur.sa_handler == SIG_DFL) {
@@ -268,11 +280,28 @@ std::unique_ptr<KeySource> make_terminal_keys_for(Display& display, Clock& clock
   return std::make_unique<TerminalKeys>(display, clock, video, print_screen_pending);
 }
 
+void suspend_terminal() {
+  if (!g_active) return;
+  restore_terminal_now();
+  g_suspended = 1;
+}
+
+void resume_terminal() {
+  if (!g_suspended) return;
+  g_suspended = 0;
+  // The child may have left its own modes: start again from the saved ones.
+  if (::tcsetattr(g_saved.in_fd, TCSANOW, &g_saved.raw) != 0) return;
+  g_active = 1;
+  write_all(g_saved.out_fd, g_saved.enter, std::strlen(g_saved.enter));
+  g_repaint = 1;
+}
+
 void restore_terminal_now() {
   if (!g_active) return;
   g_active = 0;
-  write_all(g_saved.out_fd, g_saved.restore, g_saved.restore_len);
+  // Modes first: they come back even if the terminal takes no more output.
   ::tcsetattr(g_saved.in_fd, TCSANOW, &g_saved.modes);
+  write_all(g_saved.out_fd, g_saved.restore, g_saved.restore_len);
 }
 
 }  // namespace plat

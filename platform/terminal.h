@@ -21,6 +21,10 @@ std::unique_ptr<KeySource> make_terminal_keys(Display& display, Clock& clock);
 // *video before waits and sets *print_screen_pending on the Print Screen key.
 std::unique_ptr<KeySource> make_terminal_keys_for(Display& display, Clock& clock, const VideoMemory* video,
                                                   volatile int* print_screen_pending);
+// Gives the terminal back as it was found while a child program uses it, and
+// takes it over again afterwards (the next flush repaints everything).
+void suspend_terminal();
+void resume_terminal();
 // Async-signal-safe: writes the saved terminal modes back and leaves the
 // alternate screen. Does nothing when the terminal was never taken over.
 void restore_terminal_now();

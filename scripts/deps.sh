@@ -2,7 +2,8 @@
 # Installs the Debian packages the suite needs to build and test.
 # As root it runs apt-get; otherwise it prints the line to run and stops.
 set -euo pipefail
-pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev libinih-dev libncurses-dev)
+# tmux: the key test is also checked through it.
+pkgs=(cmake g++ make pkg-config libgtest-dev libgmock-dev libvterm-dev libinih-dev libncurses-dev tmux)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

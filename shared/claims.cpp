@@ -178,9 +178,10 @@ bool Runtime::claim_file(std::string_view path) {
   }
   if (fd >= 0) {
     if (!claims_) claims_ = new ClaimLocks;
-    int& slot = claims_->held[claim_key(path)];
-    close_fd(slot);
-    slot = fd;
+    // A new entry must not start as descriptor 0: closing it would close stdin.
+    auto [it, added] = claims_->held.try_emplace(claim_key(path), -1);
+    if (!added) close_fd(it->second);
+    it->second = fd;
   }
   return true;
 }

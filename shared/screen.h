@@ -35,7 +35,11 @@ class Screen {
   uint8_t attribute(int colour_index) const { return colours_ ? colours_[colour_index & 0x0F] : 0x07; }
   plat::VideoMemory& video() { return v_; }
   int width() const { return width_; }
-  void read_width() { width_ = v_.bios_columns; }  // once, at start-up
+  // Once, at start-up. Video memory holds 80 columns: a wider setting would
+  // put rows beyond its end, so the width stays within it.
+  void read_width() {
+    width_ = v_.bios_columns >= 1 && v_.bios_columns <= plat::kScreenCols ? v_.bios_columns : plat::kScreenCols;
+  }
 
   // Texts. CR and LF go to standard output (the DOS console) and their cell is skipped.
   void put_text(int row, int col, std::string_view text, int colour);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "dos_fixture.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
 
 namespace {
 
@@ -75,6 +77,23 @@ TEST_F(ExecTest, CommandInterpreter) {
   EXPECT_EQ(slurp(out), "-c exit 6\n");
   if (saved) setenv("COMSPEC", saved_s.c_str(), 1);
   else unsetenv("COMSPEC");
+}
+
+// A child program on the same key script takes up where the parent stopped,
+// and the parent goes on after the keys the child used.
+TEST_F(ExecTest, ChildProgramSharesTheKeyScriptPosition) {
+  const std::string pos = base_ + "/keys.pos";
+  plat::HeadlessSetup hs;
+  hs.script = "abcd";
+  hs.position_file = pos;
+  plat::machine_start_headless("parent", hs);
+  EXPECT_EQ(plat::bios_read_key(), 'a');
+  // The child reads the position it was handed and uses two keys.
+  script("BIN/CHILD.COM", "#!/bin/sh\ncat '" + pos + "' > '" + base_ + "/seen'\necho '3 3' > '" + pos + "'\n");
+  EXPECT_EQ(dos::exec("\\BIN\\CHILD", ""), 0);
+  EXPECT_EQ(slurp(base_ + "/seen"), "1 1\n");
+  EXPECT_EQ(plat::bios_read_key(), 'd');
+  plat::machine_stop();
 }
 
 }  // namespace

@@ -74,6 +74,24 @@ TEST(GetKey, PendingPrintScreenRunsInTheWaitLoop) {
   EXPECT_EQ(plat::machine().print_screen_pending, 0);
 }
 
+TEST(GetKey, PrintScreenPressSendsTheScreenToPrnBeforeTheNextKey) {
+  RuntimeFixture::Options o;
+  o.script = "<PrtSc>x";
+  RuntimeFixture fx(o);
+  const std::string prn = fx.temp_dir() + "/prn.out";
+  dos::map_device("PRN", "file:" + prn);
+  sys::Runtime& rt = fx.runtime();
+  rt.screen.clear_screen(11);
+  rt.screen.put_text(0, 0, "ERCCA", 0);
+  rt.screen.put_text(24, 78, "Z", 0);
+  EXPECT_EQ(rt.kb.get_key(), 'x');
+  dos::unmap_all_devices();
+  std::string want = "ERCCA\r\n";
+  for (int r = 1; r < 24; ++r) want += "\r\n";
+  want += std::string(78, ' ') + "Z\r\n";
+  EXPECT_EQ(testsupport::read_host_file(prn), want);
+}
+
 TEST(KeySet, UpperCasesAndRingsForOthers) {
   RuntimeFixture fx;
   scr::Keyboard& kb = fx.runtime().kb;

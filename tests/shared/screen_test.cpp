@@ -41,6 +41,24 @@ TEST_F(ScreenTest, ColoursFollowTheBlockAtDrawTime) {
   EXPECT_EQ(s.cell_attr(0, 0), 0x5B);
 }
 
+TEST_F(ScreenTest, WidthIsReadOnceAndStaysWithinVideoMemory) {
+  struct Case {
+    uint8_t columns;
+    int width;
+  };
+  for (const Case c : {Case{80, 80}, Case{40, 40}, Case{132, 80}, Case{0, 80}}) {
+    plat::video().bios_columns = c.columns;
+    s.read_width();
+    EXPECT_EQ(s.width(), c.width) << int(c.columns);
+    plat::video().bios_columns = 80;
+    EXPECT_EQ(s.width(), c.width);  // not read again
+    // Saving the whole screen stays inside video memory whatever the width.
+    s.save_area(scr::Rect{0, 0, 24, 79});
+    s.restore_area(scr::Rect{0, 0, 24, 79});
+  }
+  s.read_width();
+}
+
 TEST_F(ScreenTest, TextRunsOnIntoTheNextRowAndStopsAtTheEnd) {
   s.put_text(3, 78, "WXYZ", 1);
   EXPECT_EQ(row_text(3, 78, 2), "WX");

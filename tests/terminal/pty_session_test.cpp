@@ -1,0 +1,434 @@
+// The programs on a real terminal: run in a pseudo-terminal of 80x25, their
+// output read back through a terminal emulator library. Checks the key test
+// and that the terminal is put back on every way out.
+#ifdef HAVE_VTERM
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+
+namespace {
+
+// A program running on the slave side of a pty, and what it wrote.
+class PtySession {
+ public:
+  PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
+      : PtySession([&] {
+          for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+          std::vector<char*> args;
+          for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+          args.push_back(nullptr);
+          ::execv(args[0], args.data());
+          return 127;
+        }) {}
+  // Runs body in the child process, on the pty; its result is the exit code.
+  explicit PtySession(const std::function<int()>& body) {
+    vt_ = vterm_new(25, 80);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      for (const char* v : {"TAMBO_KEYS", "TAMBO_SNAPSHOTS", "TAMBO_SEGMENT", "TAMBO_PSP", "TAMBO_KEYPOS"})
+        ::unsetenv(v);
+      ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("TAMBO_ESC_MS", "40", 1);
+      ::_exit(body());
+    }
+  }
+  ~PtySession() {
+    if (pid_ > 0 && !exited_) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    vterm_free(vt_);
+  }
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  bool started() const { return pid_ > 0 && master_ >= 0; }
+  pid_t pid() const { return pid_; }
+
+  void send(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+  // The window is resized (the program gets SIGWINCH from the kernel).
+  void resize(int rows, int cols) {
+    vterm_set_size(vt_, rows, cols);
+    rows_ = rows;
+    cols_ = cols;
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(cols);
+    ::ioctl(master_, TIOCSWINSZ, &ws);
+  }
+
+  // Reads output until the condition holds or the time is up.
+  bool read_until(const std::function<bool()>& done, int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!done()) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      if (!pump(static_cast<int>(left.count()))) return done();
+    }
+    return true;
+  }
+  bool wait_for_text(const std::string& text, int ms = 5000) {
+    return read_until([&] { return screen_text().find(text) != std::string::npos; }, ms);
+  }
+
+  // Waits for the program to end, reading what it still writes; the wait status.
+  int wait_exit(int ms = 5000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    int status = -1;
+    while (!exited_ && std::chrono::steady_clock::now() < end) {
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
+      else if (!pump(10)) ::usleep(10'000);  // the pty is closed; the program is not reaped yet
+    }
+    while (pump(50)) {
+    }
+    return status;
+  }
+
+  std::string row(int r) const {
+    std::string s;
+    for (int c = 0; c < cols_; ++c) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{r, c}, &cell);
+      plat::append_utf8(s, cell.chars[0] ? cell.chars[0] : U' ');
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+  std::string screen_text() const {
+    std::string s;
+    for (int r = 0; r < rows_; ++r) s += row(r) + "\n";
+    return s;
+  }
+  const std::string& output() const { return out_; }
+  struct termios modes() const {
+    struct termios t {};
+    ::tcgetattr(master_, &t);
+    return t;
+  }
+
+ private:
+  // One poll and read; false when nothing more can come.
+  bool pump(int ms) {
+    struct pollfd p = {master_, POLLIN, 0};
+    const int r = ::poll(&p, 1, ms < 0 ? 0 : ms);
+    if (r <= 0) return r == 0 && !exited_;
+    char buf[4096];
+    const ssize_t n = ::read(master_, buf, sizeof buf);
+    if (n <= 0) return false;
+    out_.append(buf, static_cast<size_t>(n));
+    vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    return true;
+  }
+
+  VTerm* vt_;
+  VTermScreen* screen_;
+  int master_ = -1;
+  pid_t pid_ = -1;
+  bool exited_ = false;
+  int rows_ = 25, cols_ = 80;
+  std::string out_;
+};
+
+std::string bin(const char* name) { return std::string(SUITE_BIN_DIR) + "/" + name; }
+
+// Every key of the PC keyboard the programs use, as xterm sends it, and the
+// key test's line for it.
+struct SentKey {
+  const char* bytes;
+  const char* shown;
+};
+const SentKey kXtermKeys[] = {
+    {"\x1bOP", "F1            0x3B00"},      {"\x1bOQ", "F2            0x3C00"},
+    {"\x1bOR", "F3            0x3D00"},      {"\x1bOS", "F4            0x3E00"},
+    {"\x1b[15~", "F5            0x3F00"},    {"\x1b[17~", "F6            0x4000"},
+    {"\x1b[18~", "F7            0x4100"},    {"\x1b[19~", "F8            0x4200"},
+    {"\x1b[20~", "F9            0x4300"},    {"\x1b[21~", "F10           0x4400"},
+    {"\x1b[23~", "F11           0x8500"},    {"\x1b[24~", "F12           0x8600"},
+    {"\x1b[1;2P", "S-F1          0x5400"},   {"\x1b[21;2~", "S-F10         0x5D00"},
+    {"\x1b[1;5P", "C-F1          0x5E00"},   {"\x1b[17;5~", "C-F6          0x6300"},
+    {"\x1b[21;5~", "C-F10         0x6700"},  {"\x1b[1;3P", "A-F1          0x6800"},
+    {"\x1b[21;3~", "A-F10         0x7100"},  {"\x1bq", "A-q           0x1000"},
+    {"\x1bp", "A-p           0x1900"},       {"\x1b" "a", "A-a           0x1E00"},
+    {"\x1bl", "A-l           0x2600"},       {"\x1bz", "A-z           0x2C00"},
+    {"\x1bm", "A-m           0x3200"},       {"\x1b" "1", "A-1           0x7800"},
+    {"\x1b" "9", "A-9           0x8000"},     {"\x1b" "0", "A-0           0x8100"},
+    {"\x1b-", "A--           0x8200"},       {"\x1b=", "A-=           0x8300"},
+    {"\x1b[H", "Home          0x4700"},      {"\x1b[A", "Up            0x4800"},
+    {"\x1b[5~", "PgUp          0x4900"},     {"\x1b[D", "Left          0x4B00"},
+    {"\x1b[C", "Right         0x4D00"},      {"\x1b[F", "End           0x4F00"},
+    {"\x1b[B", "Down          0x5000"},      {"\x1b[6~", "PgDn          0x5100"},
+    {"\x1b[2~", "Ins           0x5200"},     {"\x1b[3~", "Del           0x5300"},
+    {"\x1b[Z", "S-Tab         0x0F00"},      {"\x1b[1;5D", "C-Left        0x7300"},
+    {"\x1b[1;5C", "C-Right       0x7400"},   {"\x1b[1;5F", "C-End         0x7500"},
+    {"\x1b[6;5~", "C-PgDn        0x7600"},   {"\x1b[1;5H", "C-Home        0x7700"},
+    {"\x1b[5;5~", "C-PgUp        0x8400"},   {"\x01", "C-a           0x0001"},
+    {"\x1a", "C-z           0x001A"},        {"\x7f", "BS            0x0008"},
+    {"\t", "Tab           0x0009"},          {"\r", "Enter         0x000D"},
+    {"\xc3\xa9", "\xc3\xa9             0x0082"},
+};
+
+// Sends each key and checks the key test's newest line.
+void expect_keys_shown(PtySession& p, const SentKey* keys, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    SCOPED_TRACE(keys[i].shown);
+    p.send(keys[i].bytes);
+    const std::string want = std::string("  ") + keys[i].shown;
+    EXPECT_TRUE(p.read_until([&] { return p.row(22) == want; }, 3000)) << p.screen_text();
+  }
+}
+
+// The modes a fresh pty starts with (what the program must leave behind).
+struct termios fresh_modes() {
+  int m = -1, s = -1;
+  struct termios t {};
+  if (::openpty(&m, &s, nullptr, nullptr, nullptr) == 0) {
+    ::tcgetattr(s, &t);
+    ::close(m);
+    ::close(s);
+  }
+  return t;
+}
+
+void expect_terminal_put_back(const PtySession& p) {
+  const struct termios want = fresh_modes(), got = p.modes();
+  EXPECT_EQ(got.c_lflag, want.c_lflag);
+  EXPECT_EQ(got.c_iflag, want.c_iflag);
+  EXPECT_EQ(got.c_oflag, want.c_oflag);
+  EXPECT_EQ(got.c_cflag, want.c_cflag);
+  const std::string& out = p.output();
+  const size_t enter = out.find("\x1b[?1049h");
+  const size_t leave = out.rfind("\x1b[?1049l");
+  ASSERT_NE(enter, std::string::npos) << "never took the alternate screen";
+  ASSERT_NE(leave, std::string::npos) << "never left the alternate screen";
+  EXPECT_GT(leave, enter);
+  EXPECT_NE(out.find("\x1b[?25h", enter), std::string::npos) << "cursor left hidden";
+  EXPECT_NE(out.find("\x1b[?7h", enter), std::string::npos) << "autowrap left off";
+}
+
+TEST(PtySession, KeyTestShowsNameAndCodeOfEveryKindOfKey) {
+  PtySession p({bin("tambo"), "--keytest"});
+  ASSERT_TRUE(p.started());
+  ASSERT_TRUE(p.wait_for_text("Press Esc twice to end.")) << p.screen_text();
+  expect_keys_shown(p, kXtermKeys, std::size(kXtermKeys));
+  // No two alike in a row, so that each line shown is the new key's.
+  const SentKey more[] = {
+      {"\x03", "C-c           0x0003"},       {"\x1b[[A", "F1            0x3B00"},
+      {"\x1c", "C-\\           0x001C"},     {"\x1b[11~", "F1            0x3B00"},
+      {"\x0f" "c5", "C-F5          0x6200"},  {"\x1bOA", "Up            0x4800"},
+  };
+  expect_keys_shown(p, more, std::size(more));
+  // Ctrl-C, Ctrl-Z and Ctrl-\ came as keys, not signals: the test still runs,
+  // and SIGUSR1 is a Print Screen press.
+  ::kill(p.pid(), SIGUSR1);
+  EXPECT_TRUE(p.read_until([&] { return p.row(22) == "  Print Screen"; }, 3000)) << p.screen_text();
+
+  // Ctrl-C and its kin sent from outside do nothing either.
+  for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) ::kill(p.pid(), sig);
+  p.send("q");
+  EXPECT_TRUE(p.read_until([&] { return p.row(22) == "  q             0x0071"; }, 3000)) << p.screen_text();
+
+  p.send("\x1b");
+  ASSERT_TRUE(p.read_until([&] { return p.row(22) == "  Esc           0x001B"; }, 3000));
+  p.send("\x1b");
+  const int status = p.wait_exit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expect_terminal_put_back(p);
+}
+
+// A window smaller than 80x25 says so until it is large enough again; then
+// the whole screen is drawn again.
+TEST(PtySession, SmallWindowShowsAMessageAndAResizeRepaints) {
+  PtySession p({bin("tambo"), "--keytest"});
+  ASSERT_TRUE(p.started());
+  ASSERT_TRUE(p.wait_for_text("Press Esc twice to end.")) << p.screen_text();
+  p.resize(20, 60);
+  EXPECT_TRUE(p.wait_for_text("needs 80 x 25.")) << p.screen_text();
+  EXPECT_NE(p.screen_text().find("60 x 20"), std::string::npos) << p.screen_text();
+  p.resize(30, 100);
+  EXPECT_TRUE(p.wait_for_text("Press Esc twice to end.")) << p.screen_text();
+  EXPECT_EQ(p.screen_text().find("needs 80 x 25."), std::string::npos) << p.screen_text();
+  p.send("x");
+  EXPECT_TRUE(p.read_until([&] { return p.row(22) == "  x             0x0078"; }, 3000)) << p.screen_text();
+}
+
+// The Linux console's own sequences, with TERM=linux.
+TEST(PtySession, KeyTestOnTheLinuxConsole) {
+  PtySession p({bin("tambo"), "--keytest"}, {"TERM=linux"});
+  ASSERT_TRUE(p.started());
+  ASSERT_TRUE(p.wait_for_text("TERM=linux")) << p.screen_text();
+  const SentKey keys[] = {
+      {"\x1b[[A", "F1            0x3B00"},  {"\x1b[[E", "F5            0x3F00"},
+      {"\x1b[17~", "F6            0x4000"}, {"\x1b[21~", "F10           0x4400"},
+      {"\x1b[23~", "S-F1          0x5400"}, {"\x1b[25~", "S-F3          0x5600"},
+      {"\x1b[34~", "S-F10         0x5D00"}, {"\x1b[1~", "Home          0x4700"},
+      {"\x1b[4~", "End           0x4F00"},  {"\x1b[3~", "Del           0x5300"},
+      {"\x0f-", "F11           0x8500"},    {"\x0f" "c1", "C-F1          0x5E00"},
+      {"\x0f" "a2", "A-F2          0x6900"}, {"\x0f\x1b[D", "C-Left        0x7300"},
+  };
+  expect_keys_shown(p, keys, std::size(keys));
+  p.send("\x1b");
+  ASSERT_TRUE(p.read_until([&] { return p.row(22) == "  Esc           0x001B"; }, 3000));
+  p.send("\x1b");
+  const int status = p.wait_exit();
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The console has no alternate screen: it is left clean, the modes as they were.
+  const struct termios want = fresh_modes(), got = p.modes();
+  EXPECT_EQ(got.c_lflag, want.c_lflag);
+  EXPECT_EQ(got.c_iflag, want.c_iflag);
+  EXPECT_NE(p.output().rfind("\x1b[?7h"), std::string::npos);
+}
+
+// The same keys typed into xterm reach the key test through tmux, which
+// sends them on in its own terminal's forms.
+TEST(PtySession, KeyTestThroughTmux) {
+  if (::access("/usr/bin/tmux", X_OK) != 0) GTEST_SKIP() << "tmux is not installed";
+  char dir[] = "/tmp/tambo_tmux_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string conf = std::string(dir) + "/tmux.conf", sock = std::string(dir) + "/sock";
+  {
+    std::FILE* f = std::fopen(conf.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("set -sg escape-time 10\nset -g status off\nset -g xterm-keys on\n", f);
+    std::fclose(f);
+  }
+  {
+    PtySession p({"/usr/bin/tmux", "-f", conf, "-S", sock, "new-session", bin("tambo") + " --keytest"});
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.wait_for_text("Press Esc twice to end.", 10000)) << p.screen_text();
+    // The key test runs on tmux's own terminal type, not on xterm's.
+    EXPECT_EQ(p.screen_text().find("TERM=xterm"), std::string::npos) << p.screen_text();
+    expect_keys_shown(p, kXtermKeys, std::size(kXtermKeys));
+    p.send("\x1b");
+    ASSERT_TRUE(p.read_until([&] { return p.row(22) == "  Esc           0x001B"; }, 3000)) << p.screen_text();
+    p.send("\x1b");
+    p.wait_exit(10000);  // tmux ends with its only window
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+// A program run from a program gets the terminal as the user had it, and
+// the screen comes back afterwards.
+TEST(PtySession, AChildProgramGetsTheTerminalBackAsItWas) {
+  char dir[] = "/tmp/tambo_child_XXXXXX";
+  ASSERT_NE(::mkdtemp(dir), nullptr);
+  const std::string root = dir, modes = root + "/modes.txt";
+  {
+    std::FILE* f = std::fopen((root + "/STTY.COM").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fprintf(f, "#!/bin/sh\nstty -a > '%s'\nprintf 'CHILD WAS HERE'\n", modes.c_str());
+    std::fclose(f);
+    ::chmod((root + "/STTY.COM").c_str(), 0755);
+  }
+  PtySession p([&] {
+    plat::machine_start("parent");
+    dos::map_drive('C', root);
+    dos::set_current_drive('C');
+    plat::VideoMemory& v = plat::video();
+    const char* text = "PARENT SCREEN";
+    for (int i = 0; text[i]; ++i) v.ch(3, 10 + i) = static_cast<uint8_t>(text[i]), v.attr(3, 10 + i) = 0x1E;
+    plat::flush_display();
+    const uint16_t result = dos::exec("C:\\STTY", "");
+    plat::flush_display();
+    // Wait for Enter, so the test can look at the screen first.
+    while (plat::bios_read_key() != 13) {
+    }
+    plat::machine_stop();
+    return result;
+  });
+  ASSERT_TRUE(p.started());
+  ASSERT_TRUE(p.wait_for_text("PARENT SCREEN")) << p.screen_text();
+  // After the child the parent's screen is painted again over what the child wrote.
+  ASSERT_TRUE(p.read_until([&] { return p.output().find("CHILD WAS HERE") != std::string::npos; }));
+  EXPECT_TRUE(p.read_until([&] {
+    return p.screen_text().find("PARENT SCREEN") != std::string::npos &&
+           p.screen_text().find("CHILD WAS HERE") == std::string::npos;
+  })) << p.screen_text();
+  const std::string out = p.output();
+  const size_t child = out.find("CHILD WAS HERE");
+  EXPECT_NE(out.rfind("\x1b[?1049l", child), std::string::npos) << "the child ran on the alternate screen";
+  EXPECT_NE(out.find("\x1b[?1049h", child), std::string::npos) << "the parent did not take the screen again";
+  p.send("\r");
+  const int status = p.wait_exit();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // The child saw the user's modes, not the raw ones.
+  std::FILE* f = std::fopen(modes.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buf[4096] = {};
+  const size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  std::set<std::string> words;
+  std::istringstream in(std::string(buf, n));
+  for (std::string w; in >> w;) words.insert(w);
+  for (const char* flag : {"icanon", "echo", "isig", "ixon", "opost", "icrnl"})
+    EXPECT_TRUE(words.count(flag)) << flag << " in\n" << buf;
+  expect_terminal_put_back(p);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+
+TEST(PtySession, TerminalIsPutBackOnEveryWayOut) {
+  // A fatal exit: formpad without the loader waits for Enter and ends with 1.
+  {
+    SCOPED_TRACE("fatal exit");
+    PtySession p({bin("formpad")});
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.wait_for_text("Hit RETURN when ready")) << p.screen_text();
+    EXPECT_EQ(p.row(23), "MUST RUN WITH TAMBO");
+    EXPECT_EQ(p.row(24), "Hit RETURN when ready");
+    p.send("x");
+    p.send("\r");
+    const int status = p.wait_exit();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    expect_terminal_put_back(p);
+  }
+  // Signals from outside and crashes end the program as the signal does, after
+  // the terminal is put back.
+  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT}) {
+    SCOPED_TRACE(strsignal(sig));
+    PtySession p({bin("tambo"), "--keytest"});
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.wait_for_text("Press Esc twice to end.")) << p.screen_text();
+    ::kill(p.pid(), sig);
+    const int status = p.wait_exit();
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    expect_terminal_put_back(p);
+  }
+}
+
+}  // namespace
+#endif
