@@ -19,10 +19,7 @@
 #include "platform/terminal_renderer.h"
 #include "tests/support/runtime_fixture.h"
 
-#ifdef HAVE_NCURSES
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-#endif
+#include "bench/curses_counter.h"
 
 namespace {
 
@@ -92,61 +89,14 @@ Figures ours(const Moments& m, plat::TerminalCaps caps) {
 }
 
 #ifdef HAVE_NCURSES
-constexpr short kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Draws video memory cell by cell, as a curses program would.
-void curses_draw(const VideoMemory& v) {
-  for (int r = 0; r < plat::kScreenRows; ++r)
-    for (int c = 0; c < plat::kScreenCols; ++c) {
-      const uint8_t a = v.attr(r, c);
-      short fg = kAnsi[a & 7], bg = kAnsi[(a >> 4) & 7];
-      if (a & 0x08) fg = static_cast<short>(fg + 8);
-      if (a & 0x80) bg = static_cast<short>(bg + 8);
-      const short pair = static_cast<short>(bg * 16 + fg + 1);
-      wchar_t wch[2] = {static_cast<wchar_t>(plat::cp437_to_unicode(v.ch(r, c))), 0};
-      if (wch[0] == 0) wch[0] = L' ';
-      cchar_t cc;
-      setcchar(&cc, wch, A_NORMAL, pair, nullptr);
-      mvadd_wch(r, c, &cc);
-    }
-  move(v.cursor.row, v.cursor.col);
-}
-
 Figures curses(const Moments& m, const char* term) {
   Figures f;
-  std::setlocale(LC_ALL, "C.UTF-8");
-  ::setenv("LINES", "25", 1);
-  ::setenv("COLUMNS", "80", 1);
-  std::FILE* out = std::tmpfile();
-  std::FILE* in = std::fopen("/dev/null", "r");
-  if (!out || !in) return f;
-  SCREEN* s = newterm(term, out, in);
-  if (!s) return f;
-  set_term(s);
-  start_color();
-  for (short bg = 0; bg < 16; ++bg)
-    for (short fg = 0; fg < 16; ++fg) init_pair(static_cast<short>(bg * 16 + fg + 1), fg, bg);
-  long last = 0;
-  auto bytes = [&] {
-    std::fflush(out);
-    const long now = std::ftell(out);
-    const long d = now - last;
-    last = now;
-    return d;
-  };
-  auto draw = [&](const VideoMemory& v) {
-    curses_draw(v);
-    refresh();
-    return bytes();
-  };
-  draw(m.before);
-  f.change = draw(m.after);
-  draw(m.editing);
-  f.typed = draw(m.typed);
-  endwin();
-  delscreen(s);
-  std::fclose(out);
-  std::fclose(in);
+  bench::CursesCounter nc(term);
+  if (!nc.ok()) return f;
+  nc.draw(m.before);
+  f.change = nc.draw(m.after);
+  nc.draw(m.editing);
+  f.typed = nc.draw(m.typed);
   return f;
 }
 #endif

@@ -13,10 +13,7 @@
 #include "platform/cp437.h"
 #include "platform/terminal_renderer.h"
 
-#ifdef HAVE_NCURSES
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-#endif
+#include "bench/curses_counter.h"
 
 namespace {
 
@@ -100,68 +97,16 @@ Figures ours(plat::TerminalCaps caps) {
 }
 
 #ifdef HAVE_NCURSES
-constexpr short kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// Draws video memory cell by cell, as a curses program would.
-void curses_draw(const VideoMemory& v) {
-  for (int r = 0; r < plat::kScreenRows; ++r)
-    for (int c = 0; c < plat::kScreenCols; ++c) {
-      const uint8_t a = v.attr(r, c);
-      short fg = kAnsi[a & 7], bg = kAnsi[(a >> 4) & 7];
-      if (a & 0x08) fg = static_cast<short>(fg + 8);
-      if (a & 0x80) bg = static_cast<short>(bg + 8);
-      const short pair = static_cast<short>(bg * 16 + fg + 1);
-      wchar_t wch[2] = {static_cast<wchar_t>(plat::cp437_to_unicode(v.ch(r, c))), 0};
-      if (wch[0] == 0) wch[0] = L' ';
-      cchar_t cc;
-      setcchar(&cc, wch, A_NORMAL, pair, nullptr);
-      mvadd_wch(r, c, &cc);
-    }
-  move(v.cursor.row, v.cursor.col);
-}
-
 Figures curses(const char* term) {
   Figures f;
-  // A UTF-8 locale, as on the terminals the programs run on, so that ncurses
-  // writes the same characters.
-  std::setlocale(LC_ALL, "C.UTF-8");
-  ::setenv("LINES", "25", 1);
-  ::setenv("COLUMNS", "80", 1);
-  std::FILE* out = std::tmpfile();
-  std::FILE* in = std::fopen("/dev/null", "r");
-  if (!out || !in) return f;
-  SCREEN* s = newterm(term, out, in);
-  if (!s) return f;
-  set_term(s);
-  start_color();
-  for (short bg = 0; bg < 16; ++bg)
-    for (short fg = 0; fg < 16; ++fg) init_pair(static_cast<short>(bg * 16 + fg + 1), fg, bg);
-  curs_set(1);
-  long last = 0;
-  auto bytes = [&] {
-    std::fflush(out);
-    const long now = std::ftell(out);
-    const long d = now - last;
-    last = now;
-    return d;
-  };
-  refresh();
-  f.init = bytes();
+  bench::CursesCounter nc(term);
+  if (!nc.ok()) return f;
+  f.init = nc.refresh_bytes();
   VideoMemory v = busy_screen();
-  curses_draw(v);
-  refresh();
-  f.first = bytes();
-  curses_draw(busy_screen());
-  refresh();
-  f.again = bytes();
+  f.first = nc.draw(v);
+  f.again = nc.draw(busy_screen());
   type_one(v);
-  curses_draw(v);
-  refresh();
-  f.typed = bytes();
-  endwin();
-  delscreen(s);
-  std::fclose(out);
-  std::fclose(in);
+  f.typed = nc.draw(v);
   return f;
 }
 #endif
