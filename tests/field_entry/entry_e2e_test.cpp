@@ -10,18 +10,7 @@
 
 namespace {
 
-// The field texts of a saved report file, in table order.
-std::vector<std::string> values_of(const std::string& file) {
-  std::vector<std::string> out;
-  size_t pos = 129;
-  while (pos < file.size()) {
-    const size_t end = file.find('\0', pos);
-    if (end == std::string::npos) break;
-    out.push_back(file.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return out;
-}
+using testsupport::report_values;
 
 // Field i of entry screen t, numbered across the whole form.
 int field(int t, int i) { return form::FormDef::first_field(t) + i; }
@@ -66,7 +55,7 @@ TEST(EntryE2e, InvoiceTotalsComputeThemselvesAndAreSaved) {
   EXPECT_EQ(shown(inv, kInvoice, 19, 10), "     50.00");
   EXPECT_EQ(shown(inv, kInvoice, 20, 10), "    321.53");
 
-  const auto values = values_of(testsupport::SuiteHome::read_file(home.data_file("INV.ECA")));
+  const auto values = report_values(testsupport::SuiteHome::read_file(home.data_file("INV.ECA")));
   ASSERT_EQ(values.size(), static_cast<size_t>(form::kFieldCount));
   const std::vector<std::pair<int, std::string>> expected = {
       {6, "Appraisal"},   {7, "    100.00"}, {8, "Review"}, {9, "    250.50"}, {10, ""}, {11, ""},
@@ -101,7 +90,7 @@ TEST(EntryE2e, ParkingSpaceChoiceClearsTheOwnedAnswers) {
   EXPECT_EQ(shown(assigned, 2, 16, 1), "_");
   EXPECT_EQ(shown(assigned, 2, 17, 1), "_");
 
-  const auto values = values_of(testsupport::SuiteHome::read_file(home.data_file("PARK.ECA")));
+  const auto values = report_values(testsupport::SuiteHome::read_file(home.data_file("PARK.ECA")));
   ASSERT_EQ(values.size(), static_cast<size_t>(form::kFieldCount));
   EXPECT_EQ(values[field(2, 15)], "X");
   for (int i : {16, 17, 18}) EXPECT_EQ(values[field(2, i)], "") << i;

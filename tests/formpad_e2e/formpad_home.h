@@ -24,14 +24,7 @@ namespace fs = std::filesystem;
 inline constexpr const char* kFormpad = "C:\\TAMBO\\FORMPAD.EXE";
 inline constexpr int kFields = 337;
 
-// The position code "%c-%d-%d" that follows ten blanks on row 0 of an entry
-// screen; "" when row 0 holds none (the main menu, a message).
-inline std::string position_code(const plat::Snapshot& s) {
-  static const std::regex code("^ {10}([A-G]-[0-9]+-[0-9]+)( .*)?$");
-  std::smatch m;
-  const std::string row = s.row(0);
-  return std::regex_match(row, m, code) ? m[1].str() : "";
-}
+using testsupport::position_code;
 
 // The exit message at the start of row 23 (written over the row as it was):
 // the row's text up to the first run of two blanks.
@@ -54,18 +47,7 @@ inline int16_t word_at(const std::string& file, size_t offset) {
   return static_cast<int16_t>(byte_at(file, offset) | byte_at(file, offset + 1) << 8);
 }
 
-// The field texts of a saved report file, in order.
-inline std::vector<std::string> values_of(const std::string& file) {
-  std::vector<std::string> out;
-  size_t pos = 129;
-  while (pos < file.size()) {
-    const size_t end = file.find('\0', pos);
-    if (end == std::string::npos) break;
-    out.push_back(file.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return out;
-}
+inline std::vector<std::string> values_of(const std::string& file) { return testsupport::report_values(file); }
 
 // A new report as formpad saves it: every value empty except the shown
 // "amount due" of the invoice (field 156), which shows the number 0 in its
@@ -101,18 +83,11 @@ class FormpadHome : public ::testing::Test {
   fs::path data(const std::string& name) const { return home_.tambo_dir() / "DATA" / name; }
   fs::path defaults(const std::string& name) const { return home_.tambo_dir() / "DEFAULTS" / name; }
   static std::string read(const fs::path& p) { return testsupport::SuiteHome::read_file(p); }
-  static void write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-  }
+  static void write(const fs::path& p, const std::string& bytes) { testsupport::SuiteHome::write_file(p, bytes); }
 
   // Sets "name = value" in the [settings] of the configuration.
   void set_setting(const std::string& name, const std::string& value) {
-    std::string text = read(home_.config_file());
-    const std::regex line("(^|\n)" + name + " = [^\n]*");
-    ASSERT_TRUE(std::regex_search(text, line)) << name;
-    text = std::regex_replace(text, line, "$1" + name + " = " + value);
-    write(home_.config_file(), text);
+    ASSERT_TRUE(home_.set_config(name, value)) << name;
   }
 
   // Replaces a program of C:\TAMBO by a script that writes its name and

@@ -20,13 +20,7 @@ namespace fs = std::filesystem;
 inline constexpr const char* kFormpad = "C:\\TAMBO\\FORMPAD.EXE";
 inline constexpr const char* kVantex = "C:\\TAMBO\\VANTEX.EXE";
 
-// The position code "%c-%d-%d" of an entry screen's row 0; "" when none.
-inline std::string position_code(const plat::Snapshot& s) {
-  static const std::regex code("\\b([A-G]-[0-9]+-[0-9]+)\\b");
-  std::smatch m;
-  const std::string row = s.row(0);
-  return std::regex_search(row, m, code) ? m[1].str() : "";
-}
+using testsupport::position_code;
 
 // The rows of a snapshot that hold a print item: its letter in column 14,
 // its title from column 16.
@@ -71,19 +65,12 @@ class PrintHome : public ::testing::Test {
     return dir / name;
   }
   static std::string read(const fs::path& p) { return testsupport::SuiteHome::read_file(p); }
-  static void write(const fs::path& p, const std::string& bytes) {
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
-  }
+  static void write(const fs::path& p, const std::string& bytes) { testsupport::SuiteHome::write_file(p, bytes); }
 
   // Points a DOS device of the configuration ("PRN", "LPT1") at a target
   // such as "dev:/dev/full".
   void set_device(const std::string& device, const std::string& target) {
-    std::string text = read(home_.config_file());
-    const std::regex line("(^|\n)" + device + " = [^\n]*");
-    ASSERT_TRUE(std::regex_search(text, line)) << device;
-    text = std::regex_replace(text, line, "$1" + device + " = " + target);
-    write(home_.config_file(), text);
+    ASSERT_TRUE(home_.set_config(device, target)) << device;
   }
 
   // A new report, saved by formpad as a user makes it.

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -60,6 +61,29 @@ struct SuiteRun {
     return t;
   }
 };
+
+// The position code "%c-%d-%d" that follows ten blanks on row 0 of an entry
+// screen; "" when row 0 holds none (the main menu, a message).
+inline std::string position_code(const plat::Snapshot& s) {
+  static const std::regex code("^ {10}([A-G]-[0-9]+-[0-9]+)( .*)?$");
+  std::smatch m;
+  const std::string row = s.row(0);
+  return std::regex_match(row, m, code) ? m[1].str() : "";
+}
+
+// The field texts of a report file's bytes, in table order (the values
+// follow the 129-byte header, each ended by a NUL).
+inline std::vector<std::string> report_values(const std::string& file) {
+  std::vector<std::string> out;
+  size_t pos = 129;
+  while (pos < file.size()) {
+    const size_t end = file.find('\0', pos);
+    if (end == std::string::npos) break;
+    out.push_back(file.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return out;
+}
 
 class SuiteHome {
  public:
@@ -137,6 +161,21 @@ class SuiteHome {
     ss << o.rdbuf();
     r.output = ss.str();
     return r;
+  }
+
+  // Replaces the line "key = ..." of the configuration (provisioned by the
+  // first run); false when the configuration has no such line.
+  bool set_config(const std::string& key, const std::string& value) {
+    std::string text = read_file(config_file());
+    const std::regex line("(^|\n)" + key + " = [^\n]*");
+    if (!std::regex_search(text, line)) return false;
+    write_file(config_file(), std::regex_replace(text, line, "$1" + key + " = " + value));
+    return true;
+  }
+
+  static void write_file(const fs::path& p, const std::string& bytes) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
   }
 
   // The bytes of a host file (empty when missing).
