@@ -86,6 +86,7 @@ TerminalCaps TerminalCaps::from_env() {
     caps.repeat = in_tmux || (starts_with(term, "xterm") && std::getenv("XTERM_VERSION") != nullptr) ||
                   starts_with(term, "foot") || starts_with(term, "xterm-kitty") || starts_with(term, "tmux");
   }
+  caps.repeat_ascii_only = in_tmux || starts_with(term, "tmux");
   if (const char* rep = std::getenv(kTermRepeatEnv)) {
     if (rep[0] == '1') caps.repeat = true;
     if (rep[0] == '0') caps.repeat = false;
@@ -246,7 +247,7 @@ void TerminalRenderer::render(const VideoMemory& v, std::string& out) {
       set_attr(at, out);
       put_glyph(out, ch);
       int run = 1;
-      if (caps_.repeat) {
+      if (caps_.repeat && (!caps_.repeat_ascii_only || glyph(ch).len == 1)) {
         // Cells that repeat this one; unchanged ones at the end are not needed.
         while (c + run < kScreenCols && v.ch(r, c + run) == ch && v.attr(r, c + run) == at) ++run;
         if (valid_)

@@ -18,6 +18,10 @@ struct TerminalCaps {
   bool linux_console = false;
   // The terminal knows REP ("CSI n b", repeat the last character).
   bool repeat = false;
+  // REP repeats only a plain ASCII character: tmux forgets the last
+  // character once it was a UTF-8 one (a frame line), so REP after it
+  // repeats nothing.
+  bool repeat_ascii_only = false;
 
   // From TERM and the environment (TMUX, STY, XTERM_VERSION, TAMBO_TERM_REP).
   static TerminalCaps from_env();

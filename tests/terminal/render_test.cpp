@@ -309,5 +309,21 @@ TEST(TerminalRender, RepeatShortensRunsOfFrames) {
   EXPECT_LT(rep.render(v).size(), plain.render(v).size());
 }
 
+// tmux repeats only an ASCII character with REP: a run of frame lines must
+// be written out, while a run of letters may still be repeated.
+TEST(TerminalRender, TmuxGetsRepeatOnlyForAsciiRuns) {
+  TerminalCaps caps{false, true};
+  caps.repeat_ascii_only = true;
+  TerminalRenderer r(caps);
+  VideoMemory v;
+  for (int c = 0; c < 40; ++c) v.ch(0, c) = 0xC4;  // horizontal frame line
+  for (int c = 40; c < 80; ++c) v.ch(0, c) = 'x';
+  const std::string out = r.render(v);
+  size_t lines = 0;
+  for (size_t p = out.find("\u2500"); p != std::string::npos; p = out.find("\u2500", p + 1)) ++lines;
+  EXPECT_EQ(lines, 40u);
+  EXPECT_NE(out.find("x\x1b[39b"), std::string::npos);
+}
+
 }  // namespace
 #endif
