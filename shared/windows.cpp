@@ -82,6 +82,24 @@ bool clip(const Rect& r, int width, int& top, int& left, int& bottom, int& right
   right = std::min<int>(r.right, std::min(width, plat::kScreenCols) - 1);
   return top <= bottom && left <= right;
 }
+
+// Copies the rectangle's rows between video memory and a save slot, the
+// rows packed one after the other in the slot.
+template <typename Slot, typename Video>
+void copy_area(const Rect& r, int width, Video& video, Slot& slot, bool to_slot) {
+  int top, left, bottom, right;
+  if (!clip(r, width, top, left, bottom, right)) return;
+  size_t n = 0;
+  for (int row = top; row <= bottom; ++row) {
+    size_t off = (static_cast<size_t>(row) * width + left) * 2;
+    size_t len = static_cast<size_t>(right - left + 1) * 2;
+    if (to_slot)
+      std::copy_n(video.begin() + off, len, slot.begin() + n);
+    else
+      std::copy_n(slot.begin() + n, len, video.begin() + off);
+    n += len;
+  }
+}
 }  // namespace
 
 void Screen::save_area(const Rect& r) {
@@ -94,15 +112,7 @@ void Screen::save_area(const Rect& r) {
   }
   Slot& slot = slots_[level_];
   read_cursor(slot.cursor_row, slot.cursor_col);
-  int top, left, bottom, right;
-  if (!clip(r, width_, top, left, bottom, right)) return;
-  size_t n = 0;
-  for (int row = top; row <= bottom; ++row) {
-    size_t off = (static_cast<size_t>(row) * width_ + left) * 2;
-    size_t len = static_cast<size_t>(right - left + 1) * 2;
-    std::copy_n(v_.bytes.begin() + off, len, slot.bytes.begin() + n);
-    n += len;
-  }
+  copy_area(r, width_, v_.bytes, slot.bytes, true);
 }
 
 void Screen::restore_area(const Rect& r) {
@@ -110,15 +120,7 @@ void Screen::restore_area(const Rect& r) {
   Slot& slot = slots_[level_];
   set_cursor(slot.cursor_row, slot.cursor_col);
   --level_;
-  int top, left, bottom, right;
-  if (!clip(r, width_, top, left, bottom, right)) return;
-  size_t n = 0;
-  for (int row = top; row <= bottom; ++row) {
-    size_t off = (static_cast<size_t>(row) * width_ + left) * 2;
-    size_t len = static_cast<size_t>(right - left + 1) * 2;
-    std::copy_n(slot.bytes.begin() + n, len, v_.bytes.begin() + off);
-    n += len;
-  }
+  copy_area(r, width_, v_.bytes, slot.bytes, false);
 }
 
 void Screen::message_line(std::string_view text, Keyboard& kb) {
