@@ -133,8 +133,11 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
   while (index != -1) {
     // Fields that cannot be current are passed over.
     while (index < records && is_skipped_kind(table[index].field_kind())) ++index;
-    // Past the last record the screen is left with the key as it is.
+    // Past the last record the screen is left with the key as it is; the
+    // position code names the end record, so row 0 says where the user is
+    // even on a screen without a field that can be current.
     if (index >= records) {
+      show_position_code(fp, records);
       index = -1;
     } else {
       show_position_code(fp, index);

@@ -215,12 +215,14 @@ constexpr FieldPosition kScreen8[] = {
     DETAIL_LINE(11),
     DETAIL_LINE(13),
     DETAIL_LINE(15),
-    at(17, 1, 16),   // Invoice Total:
-    at(17, 27, 33),  // Tax @ (rate) %
-    at(17, 40, 46),  // Tax @ (amount)
+    // The totals: the amount due follows the amount paid on its row, and
+    // "Federal ID:" stands over its value at the end of that row.
+    at(17, 2, 17),   // Invoice Total:
+    at(17, 28, 34),  // Tax @ (rate) %
+    at(17, 41, 47),  // Tax @ (amount)
     at(18, 2, 20),   // Less Amount Paid:
-    cell(17, 69),    // (Amount Due, shown; named by the fixed text "Amount Due:")
-    at(18, 40, 52),  // Federal ID:
+    cell(18, 47),    // (Amount Due, shown; named by the fixed text "Amount Due:")
+    below(17, 59, 18, 59),  // Federal ID:
     at(19, 2, 12),   // Terms:
     at(20, 2, 12),   // Remark 1:
     at(21, 2, 12),   // Remark 2:

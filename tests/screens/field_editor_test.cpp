@@ -3,6 +3,8 @@
 // label colours, "MENU", the status word and the position code.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/screens/screens_fixture.h"
 
 namespace screens {
@@ -107,6 +109,48 @@ TEST(FieldEditor, StartsAtTheResumeFieldThenAtTheReturnField) {
   p.pad.st.resume_field = 120;
   p.edit_screen(1);
   EXPECT_EQ(p.pad.st.cur_field, p.pad.screen.field_count - 1);
+}
+
+// A key that keeps the field current hands the text back to the editor at
+// the position where it stopped; a field that becomes current again starts
+// at the beginning of its text.
+TEST(FieldEditor, TheTextResumesWhereTheEditorStopped) {
+  struct Case {
+    const char* keys;
+    const char* client;
+  } cases[] = {
+      {"abc<Right>d<F1>", "abcd"},
+      {"abc<F8>d<F1>", "abcd"},
+      {"abc<C-d>d<F1>", "abcd"},
+      {"abc<Left><Left><Left><Left>d<F1>", "dabc"},  // Left at the start leaves and comes back
+      {"abc<A-c>d<F1>", "abcd"},                     // an ignored key enters the field again
+      {"abc<Enter><Up>d<F1>", "dabc"},               // current again: from the start
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Pad p(c.keys);
+    p.edit_screen(0);
+    EXPECT_EQ(p.value(0, 0), c.client);
+  }
+}
+
+// Leaving past the last field, row 0 names the end record, so a screen
+// without a field that can be current (section G before its fields are
+// named) still shows where the user is.
+TEST(FieldEditor, PositionCodeOfTheEndRecordAtTheConfirmation) {
+  struct Case {
+    int screen;
+    const char* keys;
+    const char* code;
+  } cases[] = {{13, "<snap:at>Y", "G-1-21"}, {6, "<Enter><snap:at>Y", "C-3-2"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.screen);
+    Pad p(c.keys);
+    p.edit_screen(c.screen);
+    plat::Snapshot at = p.snap("at");
+    EXPECT_EQ(at.text(0, 0, 10 + static_cast<int>(std::strlen(c.code))), std::string(10, ' ') + c.code);
+    EXPECT_EQ(at.text(24, 0, 21), "Are these OK <Y/N>? Y");
+  }
 }
 
 TEST(FieldEditor, CurrentLabelStatusWordPositionCodeAndMenu) {

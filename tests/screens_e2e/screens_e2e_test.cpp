@@ -3,12 +3,15 @@
 // checked afterwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "formpad/marks.h"
+#include "formpad/paint.h"
+#include "formpad/screen_tables.h"
 #include "shared/form_def.h"
 #include "tests/formpad_e2e/formpad_home.h"
 
@@ -143,21 +146,60 @@ TEST_F(Screens, MenuShowsOnRow24OnlyForASectionChosenInTheMainMenu) {
   EXPECT_EQ(position_code(run.snap("menu")), "B-1-1");
 }
 
-// Every field of screens 0-12 typed to its width (numbers as numbers, marks
-// as marks), the screens passed with "Y" at their confirmation and the
-// sections of the second group chosen in the main menu; the saved report
-// holds, field by field, what was typed.
-TEST_F(Screens, EveryFieldOfEveryScreenTypedToItsWidthIsSavedAsTyped) {
+// The custom field file of the form module folder for the full-form test:
+// twenty named fields of the four kinds the file can set.
+struct CustomField {
+  const char* line;
+  uint8_t kind;
+  int width;
+};
+const CustomField kCustom[20] = {
+    {"\"Lender\"", form::kText, 50},           {"\"Loan Amount\",12,NUMBER,2", form::kNumber, 12},
+    {"\"FHA Insured\",1,HOT_BOX", form::kBox, 1},  {"\"Case Code\",12,RIGHTTEXT", form::kRightText, 12},
+    {"\"Inspector\",30", form::kText, 30},      {"\"Custom 6\"", form::kText, 50},
+    {"\"Custom 7\"", form::kText, 50},         {"\"Custom 8\"", form::kText, 50},
+    {"\"Custom 9\"", form::kText, 50},         {"\"Custom 10\"", form::kText, 50},
+    {"\"Custom 11\"", form::kText, 50},        {"\"Custom 12\"", form::kText, 50},
+    {"\"Custom 13\"", form::kText, 50},        {"\"Custom 14\"", form::kText, 50},
+    {"\"Custom 15\"", form::kText, 50},        {"\"Custom 16\"", form::kText, 50},
+    {"\"Custom 17\"", form::kText, 50},        {"\"Custom 18\"", form::kText, 50},
+    {"\"Custom 19\"", form::kText, 50},        {"\"A label longer than 25 chars\"", form::kText, 50},
+};
+
+// The screen cells a wrapping text of this layout fills when its text has
+// no blank: the slots one after the other, each filled to its length.
+std::string cells_of_layout(const plat::Snapshot& s, const form::FieldLayout& l, size_t chars) {
+  std::string out = s.text(l.row, l.col, l.first_len);
+  int row = l.row + 1;
+  while (out.size() < l.capacity) out += s.text(row++, l.cont_col, std::min<int>(l.cont_width, l.capacity - out.size()));
+  return out.substr(0, chars);
+}
+
+// Every field of all fourteen screens typed to its width (numbers as
+// numbers, marks as marks, section G named by ERCCA.FRM in C:\TAMBO), the
+// screens passed with "Y" at their confirmation and the sections of the
+// second group chosen in the main menu. The saved report holds, field by
+// field, what was typed; started again, every screen shows it.
+TEST_F(Screens, EveryFieldOfEveryScreenTypedToItsWidthIsFoundAgainInTheFileAndOnScreen) {
+  std::string frm;
+  for (const CustomField& c : kCustom) frm += std::string(c.line) + "\r\n";
+  write(home_.tambo_dir() / "ERCCA.FRM", frm);
   form::FormDef def;
+  for (int i = 0; i < 20; ++i) {
+    form::FieldRecord& f = def.table(13)[i];
+    f.kind = kCustom[i].kind;
+    f.width = static_cast<uint16_t>(kCustom[i].width);
+  }
   std::vector<std::string> expect(337);
   std::vector<double> numbers(337, NAN);  // fields checked as numbers
   std::vector<bool> checked(337, false);
   const std::string alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::string keys;
-  for (int s = 0; s <= 12; ++s) {
+  for (int s = 0; s <= 13; ++s) {
     if (s == 8) keys += "D";
     if (s == 9) keys += "E";
     if (s == 10) keys += "F";
+    if (s == 13) keys += "G";
     const form::FieldRecord* t = def.table(s);
     const int first = form::FormDef::first_field(s);
     const int records = form::FormDef::table_size(s);
@@ -170,7 +212,11 @@ TEST_F(Screens, EveryFieldOfEveryScreenTypedToItsWidthIsSavedAsTyped) {
         numbers[n] = v;
         checked[n] = true;
       };
-      if (kind == form::kText || kind == form::kRightText || kind == form::kCode) {
+      if (kind == form::kRightText) {
+        keys += "abc<Enter>";
+        expect[n] = std::string(f.width - 3, ' ') + "abc";
+        checked[n] = true;
+      } else if (kind == form::kText || kind == form::kCode) {
         if (s == 8 && i == 17) {  // "Tax @": the rate
           number("6.000", 6);
           continue;
@@ -235,6 +281,35 @@ TEST_F(Screens, EveryFieldOfEveryScreenTypedToItsWidthIsSavedAsTyped) {
       EXPECT_EQ(file[n], expect[n]) << "field " << n;
     }
   }
+
+  // Started again (the run ended on section G: the main menu comes first),
+  // every screen is shown through the menu and paging, and every value is
+  // back in its place: a one-line value at its value position, a wrapping
+  // text over its layout's cells, a mark in its cell.
+  std::string tour = "A<snap:s0>";
+  for (int s = 1; s <= 7; ++s) tour += "<PgDn><snap:s" + std::to_string(s) + ">N";
+  tour += "<F1>D<snap:s8><F1>E<snap:s9><F1>F<snap:s10><PgDn><snap:s11>N<PgDn><snap:s12>N<F1>G<snap:s13><F1>";
+  auto again = smith(tour + "<F3><Esc>");
+  ASSERT_EQ(again.exit_code, 0) << again.output << again.trail();
+  for (int s = 0; s <= 13; ++s) {
+    const plat::Snapshot& shot = again.snap("s" + std::to_string(s));
+    SCOPED_TRACE("screen " + std::to_string(s) + "\n" + shot.screen());
+    const form::FieldRecord* t = def.table(s);
+    const int first = form::FormDef::first_field(s);
+    for (int i = 0; i < form::FormDef::table_size(s); ++i) {
+      const form::FieldRecord& f = t[i];
+      const std::string& v = file[first + i];
+      if (!checked[first + i] || v.empty() || f.field_kind() == form::kHidden) continue;
+      if (fp::is_mark_kind(f.field_kind()) || f.field_kind() == form::kOption || f.group == 0) {
+        EXPECT_EQ(shot.text(f.entry_row, f.entry_col, static_cast<int>(v.size())), v) << "field " << i;
+      } else {
+        EXPECT_EQ(cells_of_layout(shot, fp::screen_entry(s).layouts[f.group], v.size()), v) << "field " << i;
+      }
+    }
+  }
+  // The custom labels name section G's fields.
+  EXPECT_EQ(again.snap("s13").text(3, 2, 7), "Lender ") << again.snap("s13").screen();
+  EXPECT_EQ(again.snap("s13").text(22, 2, 26), "A label longer than 25 ch ");
 }
 
 }  // namespace
