@@ -7,10 +7,6 @@
 
 namespace scr {
 
-namespace {
-constexpr uint8_t kBlank = ' ';
-}
-
 void Screen::put_cell(int row, int col, uint8_t c, uint8_t attr) {
   long off = (static_cast<long>(row) * width_ + col) * 2;
   if (row < 0 || col < 0 || off < 0 || off + 1 >= plat::kVideoBytes) return;
