@@ -14,11 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static rpt::Report report(def);
   if (!report.values_allocated()) report.allocate_values();
 
+  // fmemopen wants a buffer even for no input: an empty input is one byte
+  // that is stepped over, any other input is read exactly as it stands.
   std::vector<uint8_t> copy(data, data + size);
-  copy.push_back(0);  // fmemopen wants a buffer even for no input
+  if (size == 0) copy.push_back(0);
   std::FILE* f = ::fmemopen(copy.data(), copy.size(), "rb");
   if (!f) return 0;
-  if (size == 0) std::fgetc(f);  // step over the extra byte
+  if (size == 0) std::fgetc(f);
   const int loaded = report.load_stream(f);
   std::fclose(f);
 
