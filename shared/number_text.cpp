@@ -2,6 +2,8 @@
 // formatting a value into a field of fixed width.
 #include "shared/number_text.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +35,22 @@ std::string printf_text(const char* fmt, ...) {
   }
   va_end(ap2);
   return out;
+}
+
+// printf rounds the binary value: an exact half goes to even ("2.5" with no
+// decimals gives "2", 0.125 with two gives "0.12") and a typed 1.005 is a
+// little below its half. Amounts are rounded as typed, half away from zero:
+// a value that is a half at the last decimal, within what the binary form
+// can hold, is moved to the next step outwards; other values are left alone.
+double half_away(double value, int decimals) {
+  double step = 1;
+  for (int i = 0; i < decimals; ++i) step *= 10;
+  const double scaled = value * step;
+  double whole = 0;
+  const double frac = std::fabs(std::modf(scaled, &whole));
+  const double tolerance = std::max(1e-9, std::fabs(scaled) * 4e-16);
+  if (std::fabs(frac - 0.5) > tolerance) return value;
+  return (whole + (value < 0 ? -1 : 1)) / step;
 }
 
 double power_of_ten(int n) {
@@ -110,13 +128,13 @@ void NumberText::format_number(double value, char* dest, int width, uint8_t form
       text = printf_text("%*s", pad, zero.c_str());
   } else {
     if (k_flag && !sign_flag)
-      text = printf_text("%*.0fK", pad - 1, value / 1000);
+      text = printf_text("%*.0fK", pad - 1, half_away(value / 1000, 0));
     else if (sign_flag && !k_flag)
-      text = printf_text("%+*.*f", pad, decimals, value);
+      text = printf_text("%+*.*f", pad, decimals, half_away(value, decimals));
     else if (k_flag && sign_flag)
-      text = printf_text("%+*.0fK", pad - 1, value / 1000);
+      text = printf_text("%+*.0fK", pad - 1, half_away(value / 1000, 0));
     else
-      text = printf_text("%*.*f", pad, decimals, value);
+      text = printf_text("%*.*f", pad, decimals, half_away(value, decimals));
     if (rounding) {
       // Read the rounded text back and scale it up again: that is the result.
       double back = read_number(text, static_cast<int>(text.size()));

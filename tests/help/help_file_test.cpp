@@ -118,6 +118,46 @@ TEST(HelpFile, PrintMenuPagesFollowEachOther) {
   EXPECT_NE(snaps.back().row(1).find(" Print Menu: Pages "), std::string::npos);
 }
 
+// The text of one row of a built page (cells of character and colour).
+std::string page_row(const std::string& f, int page, int row) {
+  std::string s;
+  for (int c = 0; c < 80; ++c) {
+    const size_t at = static_cast<size_t>(page) * kPageBytes + 8 + 2 * static_cast<size_t>(row * 80 + c);
+    s += at < f.size() ? f[at] : ' ';
+  }
+  return s;
+}
+
+// What the key pages say a key does is what it does on an entry screen:
+// Left and Right at the ends of a text stay in the field, Alt-P beeps
+// there (it prints from the main menu only), and a paged-to screen asks
+// "Are these OK" before it can be worked on.
+TEST(HelpFile, KeyPagesSayWhatTheKeysDoOnAScreen) {
+  struct Case {
+    int page;
+    const char* key;   // the row that starts with this key
+    const char* says;  // ... says this
+  };
+  const Case cases[] = {
+      {1, "Left Right", "stays in the field"},
+      {5, "Alt-P", "main menu"},
+      // Paging shows the next screen with its question: "Y" pages on.
+      {5, "PgDn / PgUp", "N stays there"},
+  };
+  const std::string f = built_help();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    std::string found;
+    for (int r = 0; r < 25 && found.empty(); ++r) {
+      const std::string row = page_row(f, c.page, r);
+      const size_t first = row.find_first_not_of(" \xB3");  // past the frame
+      if (first != std::string::npos && row.compare(first, std::strlen(c.key), c.key) == 0) found = row;
+    }
+    ASSERT_FALSE(found.empty()) << "page " << c.page;
+    EXPECT_NE(found.find(c.says), std::string::npos) << found;
+  }
+}
+
 // make_help itself: a source it cannot lay out stops the build with the
 // line at fault, and leaves no help file behind.
 TEST(HelpBuilder, RefusesBadSources) {

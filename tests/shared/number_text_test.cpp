@@ -89,6 +89,15 @@ TEST_F(FormatNumber, Table) {
       {"12x", false, 12, 6, 0x00, 0x00, "12", false},  // after junk: no padding
       {"-5K", false, -5000, 6, 0x00, 0x00, "   -5K", false},
       {nullptr, false, 0, 3, 0x00, 0x20, "***", true},  // "NONE" does not fit in 3
+      // Exact halves round away from zero, as amounts are expected to.
+      {nullptr, false, 2.5, 4, 0x00, 0x00, "   3", false},
+      {nullptr, false, 0.125, 6, 0x20, 0x00, "  0.13", false},
+      {nullptr, false, -0.125, 6, 0x20, 0x00, " -0.13", false},
+      {nullptr, false, 1234.5, 6, 0x00, 0x00, "  1235", false},
+      {nullptr, false, 2.675, 6, 0x20, 0x00, "  2.68", false},  // a little below the half in binary
+      {nullptr, false, 1.005, 6, 0x20, 0x00, "  1.01", false},
+      {nullptr, false, 2.674, 6, 0x20, 0x00, "  2.67", false},
+      {nullptr, false, 350.5, 6, 0x00, 0x00, "   351", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.expected) + " from " + std::to_string(c.value));
