@@ -35,9 +35,11 @@ class KeySource {
   virtual bool read_key(uint16_t& code) = 0;
   // Waits at most ms milliseconds for a key to become available.
   virtual bool wait_key(int ms) = 0;
-  // Saves how far the keys were consumed (headless chains).
+  // Saves how far the keys were consumed (headless chains); on a terminal,
+  // hands the keys typed but not read on to the next program.
   virtual void save_position() {}
-  // Takes up the position again (after a child program used the same script).
+  // Takes up the position again (after a child program used the same script);
+  // on a terminal, takes the keys the program before left unread.
   virtual void load_position() {}
   // True when no key can ever come again (headless script used up).
   virtual bool exhausted() { return false; }

@@ -19,6 +19,9 @@ inline constexpr const char* kDevicePrefix = "TAMBO_DEVICE_";
 inline constexpr const char* kKeys = "TAMBO_KEYS";
 inline constexpr const char* kKeyPos = "TAMBO_KEYPOS";
 inline constexpr const char* kSnapshots = "TAMBO_SNAPSHOTS";
+// Terminal runs: file through which keys typed but not yet read pass on to
+// the next program, as the BIOS keyboard buffer outlives a DOS program.
+inline constexpr const char* kTypeAhead = "TAMBO_TYPEAHEAD";
 // Fixed date and time for headless runs: "YYYY-MM-DD HH:MM:SS".
 inline constexpr const char* kFixedTime = "TAMBO_TIME";
 // Esc timeout of the terminal key decoder in milliseconds.

@@ -8,11 +8,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
 
 #include "platform/key_decoder.h"
+#include "platform/session_env.h"
 #include "platform/terminal_renderer.h"
 
 namespace plat {
@@ -131,7 +134,39 @@ class TerminalKeys final : public KeySource {
  public:
   TerminalKeys(Display& display, Clock& clock, const VideoMemory* video, volatile int* print_screen)
       : display_(display), clock_(clock), video_(video), print_screen_(print_screen),
-        decoder_(KeyDecoder::options_from_env()) {}
+        decoder_(KeyDecoder::options_from_env()) {
+    load_position();
+  }
+
+  // Keys read from the terminal but not by the program go to the loader's
+  // type-ahead file for whoever runs next (a program after this one, or a
+  // child program); they are no longer this program's.
+  void save_position() override {
+    const char* file = std::getenv(env::kTypeAhead);
+    if (!file || !*file) return;
+    // A held Esc or sequence start is decided first (a few tens of ms).
+    for (int i = 0; i < 20 && decoder_.holding() && !hangup_; ++i) pump(poll_timeout(-1));
+    std::FILE* f = std::fopen(file, "w");
+    if (!f) return;
+    for (uint16_t code : keys_) std::fprintf(f, "0x%04X\n", code);
+    std::fclose(f);
+    keys_.clear();
+  }
+
+  // Keys left by the program before come first: they were typed first.
+  void load_position() override {
+    const char* file = std::getenv(env::kTypeAhead);
+    if (!file || !*file) return;
+    std::FILE* f = std::fopen(file, "r");
+    if (!f) return;
+    std::deque<uint16_t> earlier;
+    unsigned code = 0;
+    while (earlier.size() < kMaxTypeAhead && std::fscanf(f, "%x", &code) == 1)
+      if (code > 0 && code <= 0xFFFF) earlier.push_back(static_cast<uint16_t>(code));
+    std::fclose(f);
+    if (std::FILE* empty = std::fopen(file, "w")) std::fclose(empty);
+    keys_.insert(keys_.begin(), earlier.begin(), earlier.end());
+  }
 
   bool key_available() override {
     flush();
@@ -193,10 +228,21 @@ class TerminalKeys final : public KeySource {
     if (r > 0) {
       ssize_t n = 0;
       if (pfd.revents & POLLIN) {
-        char buf[512];
-        n = ::read(g_saved.in_fd, buf, sizeof buf);
-        if (n > 0) decoder_.feed(std::string_view(buf, static_cast<size_t>(n)), clock_.monotonic_ms());
-        else if (n < 0 && errno != EINTR && errno != EAGAIN) hangup_ = true;
+        // One byte at a time, and no further than the end of the next key:
+        // what is typed after it stays in the terminal for whoever reads next,
+        // also the program after this one (the BIOS buffer outlives a program).
+        for (int i = 0; i < kMaxBytesPerPump; ++i) {
+          char c = 0;
+          n = ::read(g_saved.in_fd, &c, 1);
+          if (n <= 0) {
+            if (n < 0 && errno != EINTR && errno != EAGAIN) hangup_ = true;
+            break;
+          }
+          decoder_.feed(std::string_view(&c, 1), clock_.monotonic_ms());
+          if (decoder_.has_event()) break;
+          struct pollfd more = {g_saved.in_fd, POLLIN, 0};
+          if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
+        }
       }
       // The terminal went away (SSH dropped, window closed): no key will come.
       if (n <= 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL))) hangup_ = true;
@@ -213,6 +259,9 @@ class TerminalKeys final : public KeySource {
       }
     }
   }
+
+  static constexpr int kMaxBytesPerPump = 512;
+  static constexpr size_t kMaxTypeAhead = 256;
 
   Display& display_;
   Clock& clock_;

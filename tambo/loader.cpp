@@ -31,7 +31,7 @@ bool loader_owned(const std::string& entry) {
   for (const char* p : {e::kDrivePrefix, e::kDevicePrefix}) {
     if (starts_with(entry, p)) return true;
   }
-  for (const char* n : {e::kSegment, e::kPspWords, e::kCurrentDir, kLoaderMessageEnv}) {
+  for (const char* n : {e::kSegment, e::kPspWords, e::kCurrentDir, e::kTypeAhead, kLoaderMessageEnv}) {
     std::string k = std::string(n) + "=";
     if (starts_with(entry, k.c_str())) return true;
   }
@@ -145,6 +145,7 @@ bool Loader::prepare(std::string& error) {
     keypos_file_ = runtime_dir_ + "/keypos";
     std::ofstream(keypos_file_) << "0\n";
   }
+  typeahead_file_ = runtime_dir_ + "/typeahead";
   return true;
 }
 
@@ -183,6 +184,7 @@ std::vector<std::string> Loader::environment(const std::string& message) const {
   env.push_back(std::string(e::kCurrentDir) + "=" + dos::getcwd());
   for (auto& [dev, target] : cfg_.devices) env.push_back(std::string(e::kDevicePrefix) + dev + "=" + target);
   if (!keypos_file_.empty()) env.push_back(std::string(e::kKeyPos) + "=" + keypos_file_);
+  if (!typeahead_file_.empty()) env.push_back(std::string(e::kTypeAhead) + "=" + typeahead_file_);
   if (!message.empty()) env.push_back(std::string(kLoaderMessageEnv) + "=" + message);
   return env;
 }
@@ -373,9 +375,11 @@ void Loader::cleanup() {
   segment_.unmap();
   if (!segment_file_.empty()) ::unlink(segment_file_.c_str());
   if (!keypos_file_.empty()) ::unlink(keypos_file_.c_str());
+  if (!typeahead_file_.empty()) ::unlink(typeahead_file_.c_str());
   if (!runtime_dir_.empty()) ::rmdir(runtime_dir_.c_str());
   segment_file_.clear();
   keypos_file_.clear();
+  typeahead_file_.clear();
   runtime_dir_.clear();
 }
 

@@ -67,6 +67,7 @@ class Loader {
   std::string runtime_dir_;
   std::string segment_file_;
   std::string keypos_file_;  // made by the loader when the caller gave none
+  std::string typeahead_file_;  // unread keys between programs on a terminal
   std::string start_host_dir_;
   std::string launch_dir_;  // host folder tambo was started in
   struct termios terminal_ {};

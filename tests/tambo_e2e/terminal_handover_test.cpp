@@ -1,5 +1,6 @@
 // The terminal between programs: a program that leaves the terminal raw and
-// dies does not leave the user's terminal raw after it.
+// dies does not leave the user's terminal raw after it, and keys typed ahead
+// reach the next program as the BIOS keyboard buffer would keep them.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <pty.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 
 #include "tests/support/suite_run.h"
 
@@ -76,6 +78,74 @@ TEST(TerminalHandover, SettingsComeBackAfterAProgramDiesWithTheTerminalRaw) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   ::close(master);
   ::close(slave);
+}
+
+
+// tambo on the slave side of an 80x25 pty, in a provisioned home folder.
+class PtyTambo {
+ public:
+  PtyTambo(const testsupport::SuiteHome& home, const char* command) {
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
+    if (pid_ == 0) {
+      ::setenv("HOME", home.home().c_str(), 1);
+      ::setenv("TERM", "xterm-256color", 1);
+      for (const char* v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "TAMBO_KEYS", "TAMBO_KEYPOS", "TAMBO_SNAPSHOTS",
+                            "TAMBO_SEGMENT", "TAMBO_PSP", "TAMBO_TYPEAHEAD", "TMUX", "STY"})
+        ::unsetenv(v);
+      std::string tambo = std::string(SUITE_BIN_DIR) + "/tambo";
+      ::execl(tambo.c_str(), tambo.c_str(), command, static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+  }
+  ~PtyTambo() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  bool started() const { return pid_ > 0 && master_ >= 0; }
+  void send(std::string_view bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
+  // Reads output until text appears after what was seen before (5 s at most).
+  bool wait_for(const std::string& text) {
+    for (int i = 0; i < 500; ++i) {
+      char buf[4096];
+      ssize_t n;
+      while ((n = ::read(master_, buf, sizeof buf)) > 0) out_.append(buf, static_cast<size_t>(n));
+      const size_t at = out_.find(text, seen_);
+      if (at != std::string::npos) {
+        seen_ = at + text.size();
+        return true;
+      }
+      ::usleep(10000);
+    }
+    return false;
+  }
+  const std::string& output() const { return out_; }
+
+ private:
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::string out_;
+  size_t seen_ = 0;
+};
+
+// Alt-P and F3 typed together in formpad's main menu: formpad hands over on
+// Alt-P, and the print program gets F3 and asks whether to stop.
+TEST(TerminalHandover, KeysTypedAheadReachTheNextProgram) {
+  testsupport::SuiteHome home;
+  ASSERT_EQ(home.run("<Esc>").exit_code, 0);  // provisions the installation
+  PtyTambo t(home, "FORMPAD.EXE SAMPLE.ECA");
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.wait_for("SUBJECT AND COMPLEX INFORMATION")) << t.output();
+  t.send("\x1bOP");  // F1: the main menu
+  ASSERT_TRUE(t.wait_for("Please Make a Selection")) << t.output();
+  t.send("\x1bp\x1bOR");
+  EXPECT_TRUE(t.wait_for("Do you want to stop")) << t.output();
 }
 
 }  // namespace

@@ -399,6 +399,55 @@ TEST(PtySession, AChildProgramGetsTheTerminalBackAsItWas) {
   std::filesystem::remove_all(dir, ec);
 }
 
+// Keys typed ahead stay for the next program, as in the BIOS keyboard
+// buffer: a program that ends after its key must not take the next one along
+// (Alt-P and F3 typed together: formpad reads Alt-P, the print program F3),
+// neither when it never looks again nor when it has looked whether a key is
+// waiting (which reads it from the terminal), nor when that key is a lone Esc
+// the terminal has not told from a sequence yet.
+TEST(PtySession, TypeAheadOutlivesTheProgramThatReadTheKeyBefore) {
+  struct Case {
+    bool looks;
+    const char* typed;
+    uint16_t second;
+  };
+  for (const Case& c : {Case{false, "\x1bp\x1bOR", 0x3D00}, Case{true, "\x1bp\x1bOR", 0x3D00},
+                        Case{true, "\x1bp\x1b", 0x001B}}) {
+    SCOPED_TRACE(std::string(c.looks ? "looks, " : "does not look, ") + "second key " + std::to_string(c.second));
+    char dir[] = "/tmp/tambo_typeahead_XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    const std::string file = std::string(dir) + "/typeahead";
+    PtySession p([&] {
+      ::setenv("TAMBO_TYPEAHEAD", file.c_str(), 1);
+      plat::machine_start("first");
+      const char* text = "FIRST READY";
+      plat::VideoMemory& v = plat::video();
+      for (int i = 0; text[i]; ++i) v.ch(0, i) = static_cast<uint8_t>(text[i]), v.attr(0, i) = 0x07;
+      plat::flush_display();
+      ::usleep(300'000);  // all keys arrive while it does not read
+      const uint16_t first = plat::bios_read_key();
+      if (c.looks) (void)plat::bios_key_available();
+      plat::machine_stop();
+      plat::machine_start("second");
+      uint16_t second = 0;
+      for (int i = 0; i < 100 && !second; ++i) {
+        if (plat::bios_key_available()) second = plat::bios_read_key();
+        else ::usleep(10'000);
+      }
+      plat::machine_stop();
+      return first == 0x1900 && second == c.second ? 0 : 1;
+    });
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.wait_for_text("FIRST READY")) << p.screen_text();
+    p.send(c.typed);
+    const int status = p.wait_exit(3000);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the second program did not get its key";
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+}
+
 TEST(PtySession, TerminalIsPutBackOnEveryWayOut) {
   // A fatal exit: formpad without the loader waits for Enter and ends with 1.
   {
