@@ -85,6 +85,26 @@ void append_utf8(std::string& out, char32_t u) {
   }
 }
 
+size_t decode_utf8(std::string_view s, size_t i, char32_t& u) {
+  const auto b0 = static_cast<uint8_t>(s[i]);
+  if (b0 < 0x80) {
+    u = b0;
+    return 1;
+  }
+  const size_t len = b0 >= 0xC2 && b0 <= 0xDF ? 2 : b0 >= 0xE0 && b0 <= 0xEF ? 3 : b0 >= 0xF0 && b0 <= 0xF4 ? 4 : 0;
+  if (len == 0) return 0;
+  u = b0 & (0x7F >> len);
+  for (size_t k = 1; k < len; ++k) {
+    if (i + k >= s.size()) return std::string_view::npos;
+    const auto b = static_cast<uint8_t>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return 0;
+    u = (u << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (u < kMin[len] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
+  return len;
+}
+
 void append_cp437_utf8(std::string& out, uint8_t c) { append_utf8(out, kToUnicode[c]); }
 
 std::string cp437_to_utf8(const std::string& cp437_text) {

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace plat {
 
@@ -21,5 +22,10 @@ int unicode_to_cp437(char32_t u);
 
 // UTF-8 encoding of a code point (at most U+10FFFF).
 void append_utf8(std::string& out, char32_t u);
+
+// Decodes the UTF-8 character at s[i] into u: its length in bytes, 0 when the
+// bytes are not UTF-8 (overlong forms and surrogates included), or
+// std::string_view::npos when s ends before the character does.
+size_t decode_utf8(std::string_view s, size_t i, char32_t& u);
 
 }  // namespace plat

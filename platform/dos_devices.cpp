@@ -109,9 +109,6 @@ static int try_open(const std::string& name, bool want_read, bool want_write, De
 }
 
 int open_device(const std::string& name, bool want_read, bool want_write, DeviceTarget& out) {
-  CritCtx ctx;
-  ctx.is_disk = false;
-  ctx.device = name;
   for (;;) {
     out = DeviceTarget{};
     if (try_open(name, want_read, want_write, out) == 0) return 0;

@@ -150,17 +150,7 @@ int mkdir(std::string_view dos_path) {
   auto r = resolve(*p, false);
   if (!r) return fail(last_error() == kFileNotFound ? uint16_t{kPathNotFound} : last_error());
   if (r->exists) return fail(kAccessDenied);
-  CritCtx ctx = disk_ctx(p->drive);
-  for (;;) {
-    int dfd = open_in_root(r->root_fd(), r->parent_rel(), O_PATH | O_DIRECTORY);
-    if (dfd < 0) return fail(kPathNotFound);
-    int rc = ::mkdirat(dfd, r->leaf().c_str(), 0777);
-    int err = errno;
-    ::close(dfd);
-    if (rc == 0) return 0;
-    if (err == EEXIST) return fail(kAccessDenied);
-    if (!retry_after(err, ctx, IoOp::kWrite)) return -1;
-  }
+  return change_entry(*r, [](int dir_fd, const char* leaf) { return ::mkdirat(dir_fd, leaf, 0777); }, {EEXIST});
 }
 
 int rmdir(std::string_view dos_path) {
@@ -174,17 +164,8 @@ int rmdir(std::string_view dos_path) {
   std::string dir = to_dos(r->dos).substr(2);
   const std::string& cwd = state().drives[p->drive - 'A'].cwd;
   if (cwd == dir || cwd.rfind(dir + "\\", 0) == 0) return fail(kCurrentDirectory);
-  CritCtx ctx = disk_ctx(p->drive);
-  for (;;) {
-    int dfd = open_in_root(r->root_fd(), r->parent_rel(), O_PATH | O_DIRECTORY);
-    if (dfd < 0) return fail(kPathNotFound);
-    int rc = ::unlinkat(dfd, r->leaf().c_str(), AT_REMOVEDIR);
-    int err = errno;
-    ::close(dfd);
-    if (rc == 0) return 0;
-    if (err == ENOTEMPTY || err == EEXIST || err == EBUSY) return fail(kAccessDenied);
-    if (!retry_after(err, ctx, IoOp::kWrite)) return -1;
-  }
+  return change_entry(*r, [](int dir_fd, const char* leaf) { return ::unlinkat(dir_fd, leaf, AT_REMOVEDIR); },
+                      {ENOTEMPTY, EEXIST, EBUSY});
 }
 
 }  // namespace dos

@@ -49,6 +49,14 @@ static std::vector<std::string> split_tail(std::string_view tail) {
   return out;
 }
 
+// execve's view of strings: pointers into them, ended by a null pointer.
+static std::vector<char*> c_array(std::vector<std::string>& strings) {
+  std::vector<char*> out;
+  for (auto& s : strings) out.push_back(s.data());
+  out.push_back(nullptr);
+  return out;
+}
+
 // Starts argv[0] with argv and waits: the DOS result word.
 static uint16_t run(const std::string& path, const std::vector<std::string>& args) {
   std::vector<std::string> envs;
@@ -56,22 +64,16 @@ static uint16_t run(const std::string& path, const std::vector<std::string>& arg
   for (char** e = environ; e && *e; ++e)
     if (std::strncmp(*e, cwd_var.c_str(), cwd_var.size()) != 0) envs.emplace_back(*e);
   envs.push_back(cwd_var + dos::getcwd());
-  std::vector<char*> envp;
-  for (auto& s : envs) envp.push_back(s.data());
-  envp.push_back(nullptr);
+  const std::vector<char*> envp = c_array(envs);
 
   std::vector<std::string> argv_s;
   argv_s.push_back(path);
   argv_s.insert(argv_s.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& s : argv_s) argv.push_back(s.data());
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = c_array(argv_s);
   // ENOEXEC: a script without "#!" runs under the shell, as a batch file would.
   std::vector<std::string> shargv_s = {"sh"};
   shargv_s.insert(shargv_s.end(), argv_s.begin(), argv_s.end());
-  std::vector<char*> shargv;
-  for (auto& s : shargv_s) shargv.push_back(s.data());
-  shargv.push_back(nullptr);
+  const std::vector<char*> shargv = c_array(shargv_s);
 
   std::string dir = host_path(dos::getcwd(), true).value_or(std::string());
 

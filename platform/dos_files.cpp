@@ -140,6 +140,21 @@ static int open_device_handle(const std::string& dev, int access) {
   return add_handle(h);
 }
 
+int change_entry(const Resolved& r, int (*op)(int dir_fd, const char* leaf), std::initializer_list<int> refusals) {
+  const CritCtx ctx = disk_ctx(r.dos.drive);
+  for (;;) {
+    int dfd = open_in_root(r.root_fd(), r.parent_rel(), O_PATH | O_DIRECTORY);
+    if (dfd < 0) return fail(kPathNotFound);
+    int rc = op(dfd, r.leaf().c_str());
+    int err = errno;
+    ::close(dfd);
+    if (rc == 0) return 0;
+    for (int refused : refusals)
+      if (err == refused) return fail(kAccessDenied);
+    if (!retry_after(err, ctx, IoOp::kWrite)) return -1;
+  }
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -281,16 +296,7 @@ int remove(std::string_view dos_path) {
   auto r = resolve(*p, true);
   if (!r) return -1;
   if (S_ISDIR(r->st.st_mode) || !(r->st.st_mode & S_IWUSR)) return fail(kAccessDenied);
-  CritCtx ctx = disk_ctx(p->drive);
-  for (;;) {
-    int dfd = open_in_root(r->root_fd(), r->parent_rel(), O_PATH | O_DIRECTORY);
-    if (dfd < 0) return fail(kPathNotFound);
-    int rc = ::unlinkat(dfd, r->leaf().c_str(), 0);
-    int err = errno;
-    ::close(dfd);
-    if (rc == 0) return 0;
-    if (!retry_after(err, ctx, IoOp::kWrite)) return -1;
-  }
+  return change_entry(*r, [](int dir_fd, const char* leaf) { return ::unlinkat(dir_fd, leaf, 0); });
 }
 
 static int do_rename(std::string_view from, std::string_view to, bool replace) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -67,9 +68,9 @@ struct DosPath {
   std::vector<std::string> parts;
 };
 // Parses and normalises; fails (last_error) on an unmapped drive, ".." above
-// the root, or characters DOS does not allow. Wildcards only when allowed,
-// and only in the last component.
-std::optional<DosPath> parse_path(std::string_view dos_path, bool allow_wild = false);
+// the root, or characters DOS does not allow (wildcards included: find_first
+// takes its pattern off before it parses the folder).
+std::optional<DosPath> parse_path(std::string_view dos_path);
 std::string to_dos(const DosPath& p);  // "C:\A\B"
 
 // Opens rel (host names, "/"-separated, "" = the root) below root_fd without
@@ -133,8 +134,9 @@ bool take_share_lock(int fd, bool exclusive);
 // check, upper-case names for new files). O_* flags; returns fd or -1.
 int open_file(const Resolved& r, int flags, mode_t mode, const CritCtx& ctx);
 
-// Registry of cookie streams so that stream_host_fd() can find their fd.
-void register_stream(std::FILE* f, int fd);
-void unregister_stream(std::FILE* f);
+// Runs op(parent folder descriptor, leaf name) on the entry r names, again
+// while the critical-error handler answers retry. Errors listed in refusals
+// are DOS refusals (access denied), not device trouble. 0 or -1 (last_error).
+int change_entry(const Resolved& r, int (*op)(int dir_fd, const char* leaf), std::initializer_list<int> refusals = {});
 
 }  // namespace dos::detail

@@ -31,7 +31,7 @@ static bool bad_char(unsigned char c) {
   return c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == ':';
 }
 
-std::optional<DosPath> parse_path(std::string_view s, bool allow_wild) {
+std::optional<DosPath> parse_path(std::string_view s) {
   if (s.empty()) {
     fail(kFileNotFound);
     return std::nullopt;
@@ -90,8 +90,7 @@ std::optional<DosPath> parse_path(std::string_view s, bool allow_wild) {
       return std::nullopt;
     }
     for (unsigned char ch : c) {
-      bool wild = ch == '*' || ch == '?';
-      if (bad_char(ch) || (wild && !(allow_wild && last))) {
+      if (bad_char(ch) || ch == '*' || ch == '?') {
         fail(last ? kFileNotFound : kPathNotFound);
         return std::nullopt;
       }
@@ -120,15 +119,9 @@ static long openat2_call(int dirfd, const char* path, int flags, mode_t mode) {
 // Walks component by component and refuses symbolic links: the fallback
 // where openat2 does not exist.
 static int open_checked(int root_fd, const std::string& rel, int flags, mode_t mode) {
+  if (rel.empty()) return ::openat(root_fd, ".", flags | O_CLOEXEC, mode);
   int dfd = ::openat(root_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (dfd < 0) return -1;
-  if (rel.empty()) {
-    int fd = ::openat(root_fd, ".", flags | O_CLOEXEC, mode);
-    int e = errno;
-    ::close(dfd);
-    errno = e;
-    return fd;
-  }
   size_t i = 0;
   for (;;) {
     size_t j = rel.find('/', i);

@@ -2,11 +2,13 @@
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/session_env.h"
 
 namespace dos {
 
@@ -29,7 +31,7 @@ int64_t free_space(char letter) {
 bool is_remote(char letter) {
   char d = letter ? upper(letter) : current_drive();
   // A per-drive setting wins: "1" remote, "0" local.
-  std::string var = std::string("TAMBO_REMOTE_") + d;
+  std::string var = std::string(plat::env::kRemotePrefix) + d;
   if (const char* v = std::getenv(var.c_str()); v && *v) return v[0] == '1';
   if (!drive_mapped(d)) return false;
   struct statfs s;

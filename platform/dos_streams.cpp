@@ -15,12 +15,13 @@
 namespace dos {
 namespace detail {
 
+// Cookie streams and their descriptors, so that stream_host_fd() finds them.
 static std::map<std::FILE*, int>& stream_registry() {
   static std::map<std::FILE*, int> r;
   return r;
 }
-void register_stream(std::FILE* f, int fd) { stream_registry()[f] = fd; }
-void unregister_stream(std::FILE* f) { stream_registry().erase(f); }
+static void register_stream(std::FILE* f, int fd) { stream_registry()[f] = fd; }
+static void unregister_stream(std::FILE* f) { stream_registry().erase(f); }
 
 namespace {
 

@@ -32,9 +32,7 @@ class ScriptKeys : public KeySource {
  public:
   struct Options {
     std::string position_file;      // "" = the position is not shared
-    Display* display = nullptr;     // receives the snapshots
-    const VideoMemory* video = nullptr;  // null: machine().video
-    Clock* clock = nullptr;         // null: machine().clock (waits advance it)
+    Display* display = nullptr;     // receives the snapshots (null: machine().display)
     // Called when the program keeps waiting although no key can ever come
     // (more than idle_limit_ms of virtual waiting, or a spin of polls).
     std::function<void()> on_starved;
@@ -51,8 +49,6 @@ class ScriptKeys : public KeySource {
   bool exhausted() override;
 
   size_t position() const { return read_; }  // index of the next unread item
-  size_t typed() const { return typed_; }
-  size_t size() const { return items_.size(); }
 
  private:
   // Types the next group of keys; false when nothing could be typed.

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -37,7 +36,7 @@ ScriptKeys::ScriptKeys(std::vector<ScriptItem> items, Options options)
 bool ScriptKeys::exhausted() { return read_ >= keys_end_; }
 
 void ScriptKeys::snapshot(const std::string& label) {
-  const VideoMemory& v = opt_.video ? *opt_.video : machine().video;
+  const VideoMemory& v = machine().video;
   Display* d = opt_.display ? opt_.display : machine().display.get();
   if (!d) return;
   d->flush(v);
@@ -100,7 +99,7 @@ bool ScriptKeys::wait_key(int ms) {
   if (type_next()) return true;
   if (typed_ < items_.size()) return false;  // a Print Screen press came first
   // Nothing can come any more: the wait passes in virtual time.
-  Clock* clock = opt_.clock ? opt_.clock : machine().clock.get();
+  Clock* clock = machine().clock.get();
   int step = ms > 0 ? ms : 1;
   if (clock) clock->sleep_ms(step);
   idle_ms_ += step;

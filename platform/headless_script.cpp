@@ -102,14 +102,9 @@ struct Parser {
       ++i;
       return true;
     }
-    int len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
-    if (len == 0 || i + len > text.size()) return fail(i, "bad UTF-8");
-    char32_t u = c & (0x7F >> len);
-    for (int k = 1; k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(text[i + k]);
-      if ((cc & 0xC0) != 0x80) return fail(i, "bad UTF-8");
-      u = (u << 6) | (cc & 0x3F);
-    }
+    char32_t u = 0;
+    const size_t len = decode_utf8(text, i, u);
+    if (len == 0 || len == std::string_view::npos) return fail(i, "bad UTF-8");
     int b = unicode_to_cp437(u);
     if (b <= 0) return fail(i, "character without a code page 437 byte");
     add_key(static_cast<uint16_t>(b));

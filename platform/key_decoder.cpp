@@ -301,32 +301,6 @@ Step parse_ss3(std::string_view s, size_t i, int alt_mask) {
   return code_or_drop(j + 1, interpret_ss3(s.substr(i, j - i), final, alt_mask));
 }
 
-// Length of the UTF-8 character starting with lead byte b, 0 if b cannot start one.
-size_t utf8_length(uint8_t b) {
-  if (b >= 0xC2 && b <= 0xDF) return 2;
-  if (b >= 0xE0 && b <= 0xEF) return 3;
-  if (b >= 0xF0 && b <= 0xF4) return 4;
-  return 0;
-}
-
-// Decodes a UTF-8 character at s[i]; returns its length, 0 when invalid,
-// or npos when more bytes are needed.
-size_t decode_utf8(std::string_view s, size_t i, char32_t& u) {
-  const auto b0 = static_cast<uint8_t>(s[i]);
-  const size_t len = utf8_length(b0);
-  if (len == 0) return 0;
-  u = b0 & (0x7F >> len);
-  for (size_t k = 1; k < len; ++k) {
-    if (i + k >= s.size()) return std::string_view::npos;
-    const auto b = static_cast<uint8_t>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return 0;
-    u = (u << 6) | (b & 0x3F);
-  }
-  static constexpr char32_t kMin[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (u < kMin[len] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF)) return 0;
-  return len;
-}
-
 // Plain byte: control keys, printable ASCII.
 int plain_byte(uint8_t b) {
   if (b == 127) return 8;  // Backspace sends DEL on most terminals

@@ -51,7 +51,6 @@ class KeyDecoder {
   std::optional<int64_t> deadline() const;
 
   bool has_event() const { return !events_.empty(); }
-  const KeyEvent& peek() const { return events_.front(); }
   KeyEvent pop();
   // Bytes received but not yet decoded (part of a sequence, or a lone Esc).
   bool holding() const { return !held_.empty(); }

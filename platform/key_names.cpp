@@ -111,15 +111,8 @@ bool starts_nocase(std::string_view s, std::string_view prefix) {
 // Decodes one UTF-8 character that makes up the whole text.
 std::optional<char32_t> single_utf8(std::string_view s) {
   if (s.empty()) return std::nullopt;
-  const auto b0 = static_cast<uint8_t>(s[0]);
-  size_t len = b0 < 0x80 ? 1 : (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-  if (len == 0 || s.size() != len) return std::nullopt;
-  char32_t u = len == 1 ? b0 : len == 2 ? (b0 & 0x1F) : len == 3 ? (b0 & 0x0F) : (b0 & 0x07);
-  for (size_t i = 1; i < len; ++i) {
-    const auto b = static_cast<uint8_t>(s[i]);
-    if ((b & 0xC0) != 0x80) return std::nullopt;
-    u = (u << 6) | (b & 0x3F);
-  }
+  char32_t u = 0;
+  if (decode_utf8(s, 0, u) != s.size()) return std::nullopt;  // 0 and npos never equal a size here
   return u;
 }
 

@@ -27,13 +27,6 @@ void put(VideoMemory& v, int row, int col, const std::string& text, uint8_t attr
   }
 }
 
-void fill_row(VideoMemory& v, int row, uint8_t attr) {
-  for (int c = 0; c < kScreenCols; ++c) {
-    v.ch(row, c) = ' ';
-    v.attr(row, c) = attr;
-  }
-}
-
 // One line of the list: the name as the screen can show it, and the code.
 std::string log_line(uint16_t code) {
   std::string name = code >= 128 && code <= 255 ? std::string(1, static_cast<char>(code)) : key_name(code);
@@ -44,8 +37,8 @@ std::string log_line(uint16_t code) {
 }
 
 void draw(VideoMemory& v, const std::deque<std::string>& log, int esc_ms) {
-  for (int r = 0; r < kScreenRows; ++r) fill_row(v, r, kNormal);
-  fill_row(v, 0, kTitle);
+  bios_scroll_up(v, 0, kNormal, 0, 0, kScreenRows - 1, kScreenCols - 1);
+  bios_scroll_up(v, 0, kTitle, 0, 0, 0, kScreenCols - 1);
   const std::string title = "Key test";
   put(v, 0, (kScreenCols - static_cast<int>(title.size())) / 2, title, kTitle);
   put(v, 1, 1, "Press keys to see their names and BIOS codes. Press Esc twice to end.", kBright);

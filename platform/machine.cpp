@@ -231,7 +231,7 @@ void machine_stop() {
     st.final_snapshot = true;
     m.display->snapshot(m.video, "end");
   }
-  if (m.keys) m.keys->save_position();
+  save_key_position();
   if (m.display) m.display->shutdown();
 }
 

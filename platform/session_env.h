@@ -15,6 +15,8 @@ inline constexpr const char* kDrivePrefix = "TAMBO_DRIVE_";
 inline constexpr const char* kCurrentDir = "TAMBO_CWD";
 // Device mapping: TAMBO_DEVICE_PRN etc. = "file:PATH", "dev:PATH" or "cmd:COMMAND".
 inline constexpr const char* kDevicePrefix = "TAMBO_DEVICE_";
+// Drive X: counts as a network drive when TAMBO_REMOTE_X is "1", as local when "0".
+inline constexpr const char* kRemotePrefix = "TAMBO_REMOTE_";
 // Headless mode: key script, position file shared along a chain, snapshot file.
 inline constexpr const char* kKeys = "TAMBO_KEYS";
 inline constexpr const char* kKeyPos = "TAMBO_KEYPOS";

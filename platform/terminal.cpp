@@ -324,11 +324,6 @@ std::unique_ptr<KeySource> make_terminal_keys(Display& display, Clock& clock) {
   return std::make_unique<TerminalKeys>(display, clock, &machine().video, &machine().print_screen_pending);
 }
 
-std::unique_ptr<KeySource> make_terminal_keys_for(Display& display, Clock& clock, const VideoMemory* video,
-                                                  volatile int* print_screen_pending) {
-  return std::make_unique<TerminalKeys>(display, clock, video, print_screen_pending);
-}
-
 void suspend_terminal() {
   if (!g_active) return;
   restore_terminal_now();

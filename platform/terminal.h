@@ -17,10 +17,6 @@ std::unique_ptr<Display> make_terminal_display();
 // Keys from the terminal, decoded into BIOS key codes. Flushes the display
 // before it waits.
 std::unique_ptr<KeySource> make_terminal_keys(Display& display, Clock& clock);
-// The same for a screen other than the machine's (the key test): flushes
-// *video before waits and sets *print_screen_pending on the Print Screen key.
-std::unique_ptr<KeySource> make_terminal_keys_for(Display& display, Clock& clock, const VideoMemory* video,
-                                                  volatile int* print_screen_pending);
 // Gives the terminal back as it was found while a child program uses it, and
 // takes it over again afterwards (the next flush repaints everything).
 void suspend_terminal();

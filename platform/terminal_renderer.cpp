@@ -60,10 +60,7 @@ void csi_n(std::string& out, int n, char final) {
   if (n != 1) append_num(out, n);
   out += final;
 }
-int csi_n_cost(int n, char final) {
-  (void)final;
-  return 3 + (n != 1 ? digits(n) : 0);
-}
+int csi_n_cost(int n) { return 3 + (n != 1 ? digits(n) : 0); }
 
 bool starts_with(const char* s, const char* prefix) { return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
@@ -133,10 +130,9 @@ void TerminalRenderer::set_attr(uint8_t a, std::string& out) {
   if (attr_ < 0) part(0);
   const int old = all ? -1 : attr_;
   if (caps_.linux_console) {
-    const bool reset = attr_ == kSgrReset || attr_ < 0;
     const bool bold = a & 0x08, blink = a & 0x80;
-    if (reset ? bold : (old & 0x08) != (a & 0x08)) part(bold ? 1 : 22);
-    if (reset ? blink : (old & 0x80) != (a & 0x80)) part(blink ? 5 : 25);
+    if (all ? bold : (old & 0x08) != (a & 0x08)) part(bold ? 1 : 22);
+    if (all ? blink : (old & 0x80) != (a & 0x80)) part(blink ? 5 : 25);
     if (all || (old & 0x07) != (a & 0x07)) part(30 + kAnsi[a & 7]);
     if (all || (old & 0x70) != (a & 0x70)) part(40 + kAnsi[(a >> 4) & 7]);
   } else {
@@ -158,7 +154,7 @@ void TerminalRenderer::horizontal(const VideoMemory& v, int row, int from, int t
     out += '\r';
     return;
   }
-  const int cha = csi_n_cost(to + 1, 'G');
+  const int cha = csi_n_cost(to + 1);
   if (from < 0) {
     csi_n(out, to + 1, 'G');
     return;
@@ -169,7 +165,7 @@ void TerminalRenderer::horizontal(const VideoMemory& v, int row, int from, int t
       if (v.attr(row, c) != attr_) rewrite = -1;
       else rewrite += glyph(v.ch(row, c)).len;
     }
-    const int cuf = csi_n_cost(to - from, 'C');
+    const int cuf = csi_n_cost(to - from);
     if (rewrite >= 0 && rewrite <= cuf && rewrite <= cha) {
       for (int c = from; c < to; ++c) put_glyph(out, v.ch(row, c));
       return;
@@ -181,7 +177,7 @@ void TerminalRenderer::horizontal(const VideoMemory& v, int row, int from, int t
     csi_n(out, to + 1, 'G');
     return;
   }
-  const int cub = csi_n_cost(from - to, 'D');
+  const int cub = csi_n_cost(from - to);
   if (cub < cha) csi_n(out, from - to, 'D');
   else csi_n(out, to + 1, 'G');
 }
@@ -253,7 +249,7 @@ void TerminalRenderer::render(const VideoMemory& v, std::string& out) {
         if (valid_)
           while (run > 1 && cell_equal(v, shown_, r, c + run - 1)) --run;
         const int n = run - 1;
-        if (n > 0 && n * glyph(ch).len > csi_n_cost(n, 'b')) {
+        if (n > 0 && n * glyph(ch).len > csi_n_cost(n)) {
           csi_n(out, n, 'b');
         } else {
           run = 1;

@@ -48,8 +48,6 @@ class TerminalRenderer {
   // A screen asking for a larger terminal (its size now given). Invalidates.
   std::string too_small(int rows, int cols);
 
-  const TerminalCaps& caps() const { return caps_; }
-
  private:
   void move_to(const VideoMemory& v, int row, int col, std::string& out);
   void horizontal(const VideoMemory& v, int row, int from, int to, std::string& out) const;

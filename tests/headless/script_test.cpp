@@ -90,6 +90,7 @@ TEST(KeyScript, RejectsBadEntriesWithPosition) {
       {"</ahead>", "</ahead> without <ahead>"},
       {"\xC3", "bad UTF-8"},
       {"\xC3(", "bad UTF-8"},
+      {"\xC0\xAF", "bad UTF-8"},  // an overlong "/"
       {"\xE2\x82\xAC", "without a code page 437 byte"},  // the euro sign
   };
   for (const BadCase& c : cases) {
