@@ -1,18 +1,11 @@
 #include "formpad/exit_path.h"
 
+#include "formpad/screen_support.h"
 #include "formpad/startup.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
 
 namespace fp {
-
-namespace {
-
-// Colour indices of the exit messages and the prompt row.
-constexpr int kCMessage = 9;
-constexpr int kCBlank = 11;
-
-}  // namespace
 
 std::string with_extension(const std::string& path, const std::string& ext) {
   // Only the file name's point counts: a directory may have one too.
@@ -26,14 +19,23 @@ std::string backup_path(const std::string& report_path, const std::string& form_
   return with_extension(report_path, ldr::companion_extension(form_code, 'K'));
 }
 
+namespace {
+
+// Drive, directory and program name from the loader block, a blank, the report.
+std::string program_command(const ldr::LoaderSegment& seg, ldr::PathId path, int program_offset,
+                            const std::string& report_name) {
+  return std::string(seg.path_drive(path)) + seg.path_dir(path) + seg.text(program_offset, ldr::kProgramNameSize) +
+         " " + report_name;
+}
+
+}  // namespace
+
 std::string own_command(const ldr::LoaderSegment& seg, const std::string& report_name) {
-  return std::string(seg.path_drive(ldr::ENTRY_PATH)) + seg.path_dir(ldr::ENTRY_PATH) +
-         seg.text(ldr::kEntryProgram, ldr::kProgramNameSize) + " " + report_name;
+  return program_command(seg, ldr::ENTRY_PATH, ldr::kEntryProgram, report_name);
 }
 
 std::string print_command(const ldr::LoaderSegment& seg, const std::string& report_name) {
-  return std::string(seg.path_drive(ldr::PRINT_PATH)) + seg.path_dir(ldr::PRINT_PATH) +
-         seg.text(ldr::kPrintProgram, ldr::kProgramNameSize) + " " + report_name;
+  return program_command(seg, ldr::PRINT_PATH, ldr::kPrintProgram, report_name);
 }
 
 std::string selector_command(const ldr::LoaderSegment& seg, const sys::ModuleRecord& module) {
@@ -58,20 +60,10 @@ void common_exit(Formpad& fp, int code, const std::string& message) {
   // Nothing may end the program a second time from here.
   rt.hooks.exit_routine = nullptr;
   rt.hooks.loop_active = nullptr;
-  // 1.
   fp.call(fp.parts.free_pool);
   fp.report.free_values();
   rt.free_shared_buffers();
-  // 2.
-  if (!message.empty()) {
-    rt.screen.put_text(23, 0, message, kCMessage);
-    if (code != 0) {
-      rt.screen.put_text(24, 0, "Hit RETURN when ready", kCMessage);
-      while (rt.kb.get_key() != scr::key::kEnter) {
-      }
-    }
-  }
-  // 3.
+  sys::common_exit_screen(rt, code, message);
   restore_ctrl_c_handler();
   rt.screen.normal_cursor();
   plat::machine_exit(code);
@@ -84,28 +76,15 @@ void write_resume_state(Formpad& fp) {
   fp.report.resume.field = static_cast<uint8_t>(st.cur_field);  // -1 is kept as 255
 }
 
-bool write_error_prompt(Formpad& fp, const std::string& path) {
-  sys::Runtime& rt = fp.rt;
-  const std::string prompt = "Error writing " + path + ":  A=Abort/R=Retry ";
-  rt.screen.put_text(23, 4, prompt, kCMessage);
-  // The prompt ends with a backspace: the cursor waits on its last blank.
-  rt.screen.set_cursor(23, 4 + static_cast<int>(prompt.size()) - 1);
-  const uint16_t k = rt.kb.get_key_from_set("AR\r", true);
-  rt.screen.put_text(23, 2, std::string(76, ' '), kCBlank);
-  return k != 'A';
-}
+bool write_error_prompt(Formpad& fp, const std::string& path) { return sys::write_error_prompt(fp.rt, path); }
 
 bool save_report_with_retry(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
-  fp.call(fp.parts.save_addendum);
   const std::string path = report_path(fp);
   if (rt.seg().byte(ldr::kKeepBackup) && dos::exists(path)) {
     rpt::keep_backup(path, backup_path(path, rt.seg().form_code()));
   }
-  while (fp.report.save(path, rt) != 0) {
-    if (!write_error_prompt(fp, path)) return false;
-  }
-  return true;
+  return save_report_and_addendum(fp);
 }
 
 std::string hand_over(Formpad& fp, uint16_t exit_key) {

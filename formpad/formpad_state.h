@@ -1,6 +1,7 @@
 // What one run of formpad owns: the library state, the form definition, the
 // report, the command loop's state, and the hooks of the parts built
-// elsewhere (addendum line pool and file, screen state, buffer pool).
+// elsewhere (addendum line pool and file, the menus and editor keys that open
+// later parts).
 #pragma once
 #include <array>
 #include <cstdint>
@@ -34,7 +35,7 @@ bool is_exit_key(uint16_t key);
 
 inline constexpr uint16_t kAltP = 0x1900;
 
-// The command loop's state (16-bit signed where the original keeps ints).
+// The command loop's state.
 struct LoopState {
   std::string report_name;   // argument 1
   std::string second_arg;    // "create", "DRAW", "APEX" or other
@@ -51,7 +52,6 @@ struct LoopState {
   uint8_t autosave_count = 0;
   bool start_in_menu = false;
   bool menu_shift = false;
-  uint16_t first_key = 0;
   uint16_t last = 0;         // the key that ended the command loop
 };
 
@@ -81,8 +81,6 @@ struct PartHooks {
   std::function<void(Formpad&)> free_pool;
   std::function<void(Formpad&)> load_addendum;      // mode 0
   std::function<void(Formpad&)> save_addendum;
-  std::function<void(Formpad&)> reset_screen_state;
-  std::function<void(Formpad&)> reset_buffer_pool;
   // Keys of the entry screens and the main menu that open later parts.
   // Whether the addendum section of a field's position code holds text.
   std::function<bool(Formpad&, std::string_view code)> addendum_holds_text;

@@ -2,8 +2,6 @@
 
 #include <signal.h>
 
-#include <cctype>
-
 #include "formpad/buffer_pool.h"
 #include "formpad/exit_path.h"
 #include "platform/machine.h"
@@ -16,14 +14,6 @@ namespace {
 void ignore_ctrl_c(int) {
   // Put back at once: some systems reset a handler when it runs.
   ::signal(SIGINT, ignore_ctrl_c);
-}
-
-bool equals_nocase(const std::string& a, const char* b) {
-  size_t n = std::char_traits<char>::length(b);
-  if (a.size() != n) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
-  return true;
 }
 
 // A saved position names a screen of its section and a field of that
@@ -61,7 +51,7 @@ Opened open_report(Formpad& fp) {
   if (r.checksum_matches()) {
     r.adopt_header_values(true);
     rpt::ResumeState saved = r.header_resume();
-    if (saved.section <= kLastResumeSection && is_first_group(saved.section) && position_exists(saved)) {
+    if (is_first_group(saved.section) && position_exists(saved)) {
       fp.st.resume_valid = 1;
       fp.st.resume_section = saved.section;
       fp.st.resume_page = saved.page;
@@ -74,26 +64,24 @@ Opened open_report(Formpad& fp) {
 uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   sys::Runtime& rt = fp.rt;
   LoopState& st = fp.st;
-  // 1. Print Screen is served from the key-wait loop; Ctrl-C is harmless.
+  // Print Screen is served from the key-wait loop; Ctrl-C is harmless.
   rt.kb.print_screen_service = plat::print_screen_service;
   install_ctrl_c_handler();
-  // 2.
   st.loop_active = false;
   // The exit path is formpad's own from here on (fatal errors included).
   install_exit_routine(fp);
-  // 3-4. Video segment, loader segment and map file.
+  // Video segment, loader segment and map file.
   rt.startup_check(ldr::kProgramCode);
-  // 5.
+
   if ((rt.seg().byte(ldr::kAccessFlags) & 0x05) == 0) common_exit(fp, 255, "Access Denied");
-  // 6.
+
   rt.allocate_shared_buffers();
   install_buffer_pool(fp);
   fp.call(fp.parts.init_pool);
   fp.screen = ScreenState{};
   fp.old = OldValue{};
-  fp.call(fp.parts.reset_screen_state);
   st.autosave_count = rt.seg().byte(ldr::kAutosaveEvery);
-  // 7.
+
   st.resume_section = -1;
   st.resume_page = 0;
   st.resume_field = -1;
@@ -101,30 +89,28 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   st.resume_valid = 0;
   st.save_on_exit = 1;
   st.start_in_menu = false;
-  // 8.
+
   if (args.empty()) common_exit(fp, 0, "Loading Previous Program...");
-  // 9.
   st.report_name = args[0];
   st.second_arg = args.size() > 1 ? args[1] : "";
   form::read_custom_fields(fp.def, rt.num);
   fp.report.allocate_values(&rt);
+  // Building the report path tells whether it fits its buffer; a path cut
+  // to fit names another file: neither read nor write it.
   report_path(fp);
-  // A path cut to fit its buffer names another file: neither read nor write it.
   if (rt.path_was_cut()) common_exit(fp, 1, "Report path too long");
   st.cur_field = -1;
-  // 10.
+
   Opened opened = open_report(fp);
-  // 11.
   uint16_t first_key;
-  if (opened == Opened::kExisting && !equals_nocase(st.second_arg, "create")) {
+  if (opened == Opened::kExisting && !scr::equal_no_case(st.second_arg, "create")) {
     first_key = scr::key::kEnter;
     if (!st.resume_valid) st.start_in_menu = true;
   } else {
     first_key = 'A';
   }
-  // 12.
+
   fp.call(fp.parts.load_addendum);
-  // 13.
   if (is_first_group(first_key)) {
     st.resume_section = -1;
     st.resume_page = 0;
@@ -134,10 +120,8 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
     first_key = static_cast<uint16_t>(st.resume_section);
     st.resume_valid = 1;
   }
-  // 14.
+
   fp.pool.reset();
-  fp.call(fp.parts.reset_buffer_pool);
-  st.first_key = first_key;
   return first_key;
 }
 

@@ -12,8 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   form::FormDef def;
   num::NumberText num;
+  // fmemopen wants a buffer even for no input: an empty input is one byte
+  // that is stepped over, any other input is read exactly as it stands.
   std::vector<uint8_t> copy(data, data + size);
-  copy.push_back(0);
+  if (size == 0) copy.push_back(0);
   std::FILE* f = ::fmemopen(copy.data(), copy.size(), "rb");
   if (!f) return 0;
   if (size == 0) std::fgetc(f);

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "shared/report_file.h"
@@ -29,8 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::vector<uint8_t> image = report.image();
   if (static_cast<long>(image.size()) != report.size()) std::abort();
-  (void)report.checksum_matches();
-  (void)report.header_old_format();
 
   // What a save would write loads back to the same values, with a checksum
   // that matches.

@@ -18,18 +18,10 @@ namespace {
 // its line end.
 constexpr size_t kReadLimit = kCustomFields * (kCustomLineMax + 2);
 
-bool equal_no_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (scr::upper(a[i]) != scr::upper(b[i])) return false;
-  }
-  return true;
-}
-
 uint8_t kind_for_word(std::string_view word) {
-  if (equal_no_case(word, "HOT_BOX")) return kBox;
-  if (equal_no_case(word, "NUMBER")) return kNumber;
-  if (equal_no_case(word, "RIGHTTEXT")) return kRightText;
+  if (scr::equal_no_case(word, "HOT_BOX")) return kBox;
+  if (scr::equal_no_case(word, "NUMBER")) return kNumber;
+  if (scr::equal_no_case(word, "RIGHTTEXT")) return kRightText;
   return kText;
 }
 

@@ -21,6 +21,16 @@ void common_exit_screen(Runtime& rt, int code, const std::string& message) {
   }
 }
 
+bool write_error_prompt(Runtime& rt, const std::string& path) {
+  const std::string prompt = "Error writing " + path + ":  A=Abort/R=Retry ";
+  rt.screen.put_text(23, 4, prompt, kMessageColour);
+  // The prompt ends with a backspace: the cursor waits on its last blank.
+  rt.screen.set_cursor(23, 4 + static_cast<int>(prompt.size()) - 1);
+  const uint16_t k = rt.kb.get_key_from_set("AR\r", true);
+  rt.screen.put_text(23, 2, std::string(76, ' '), kClearColour);
+  return k != 'A';
+}
+
 void Runtime::fatal_exit(int code, const std::string& message) {
   if (hooks.exit_routine) {
     hooks.exit_routine(code, message);
@@ -42,12 +52,7 @@ void* Runtime::allocate(size_t size) {
     if (hooks.pre_save) hooks.pre_save();
     std::string path;
     while (!hooks.save_report(path)) {
-      char prompt[200];
-      std::snprintf(prompt, sizeof prompt, "Error writing %s:  A=Abort/R=Retry \b", path.c_str());
-      screen.put_text(23, 4, prompt, kMessageColour);
-      uint16_t k = kb.get_key_from_set("AR\r", true);
-      screen.put_text(23, 2, std::string(76, ' '), kClearColour);
-      if (k == 'A') break;
+      if (!write_error_prompt(*this, path)) break;
     }
   }
   fatal_exit(8, msg);

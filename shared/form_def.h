@@ -29,9 +29,8 @@ enum Kind : uint8_t {
 inline constexpr uint8_t kEndKind = 0xFE;
 inline constexpr uint8_t kDefaultFormat = 6;
 
-// One field of the form (15 bytes in the original layout; here the pointers
-// are native). value points at the field's value buffer of width + 1 bytes
-// once a report owns the values (rpt::Report), nullptr before.
+// One field of the form. value points at the field's value buffer of
+// width + 1 bytes once a report owns the values (rpt::Report), nullptr before.
 struct FieldRecord {
   uint8_t label_row = 0;
   uint8_t label_col = 0;

@@ -51,6 +51,8 @@ class Keyboard {
 // Character classes.
 char upper(char c);
 char lower(char c);
+// Equal texts when letters are compared without regard to case.
+bool equal_no_case(std::string_view a, std::string_view b);
 bool is_printable(int c);
 bool is_letter(int c);
 bool is_digit(int c);

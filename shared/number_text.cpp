@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "shared/keyboard.h"
 #include "shared/loader_block.h"
 
 namespace num {
@@ -17,7 +18,13 @@ namespace num {
 bool is_number_char(char c) { return c != '\0' && std::strchr("1234567890+- .Kk", c) != nullptr; }
 
 namespace {
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using scr::is_digit;
+
+double power_of_ten(int n) {
+  double p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
 
 std::string printf_text(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string printf_text(const char* fmt, ...) {
@@ -43,20 +50,13 @@ std::string printf_text(const char* fmt, ...) {
 // a value that is a half at the last decimal, within what the binary form
 // can hold, is moved to the next step outwards; other values are left alone.
 double half_away(double value, int decimals) {
-  double step = 1;
-  for (int i = 0; i < decimals; ++i) step *= 10;
+  const double step = power_of_ten(decimals);
   const double scaled = value * step;
   double whole = 0;
   const double frac = std::fabs(std::modf(scaled, &whole));
   const double tolerance = std::max(1e-9, std::fabs(scaled) * 4e-16);
   if (std::fabs(frac - 0.5) > tolerance) return value;
   return (whole + (value < 0 ? -1 : 1)) / step;
-}
-
-double power_of_ten(int n) {
-  double p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
 }
 }  // namespace
 

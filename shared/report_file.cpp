@@ -137,7 +137,7 @@ void put16(uint8_t* p, int16_t v) {
   p[1] = static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF);
 }
 
-// Buffered byte reader over a stream (the 4096-byte file buffer of the original).
+// Buffered byte reader over a stream, 4096 bytes at a time.
 class ByteReader {
  public:
   explicit ByteReader(std::FILE* f) : f_(f) {}

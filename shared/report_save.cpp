@@ -101,6 +101,12 @@ void sync_folder(const std::string& folder) {
   ::close(fd);
 }
 
+// The folder of a host path, for creating a file beside it and syncing.
+std::string folder_of(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
+}
+
 std::string_view file_part(std::string_view dos_path) {
   const size_t cut = dos_path.find_last_of("\\/:");
   return cut == std::string_view::npos ? dos_path : dos_path.substr(cut + 1);
@@ -126,7 +132,7 @@ int save_replacing(std::string_view dos_path, const std::string& host, const std
     if (dos::get_attributes(dos_path, attr) == 0 && (attr & dos::kReadOnly)) return fail(EACCES);
   }
   const size_t slash = host.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
+  const std::string folder = folder_of(host);
   const std::string base = slash == std::string::npos ? host : host.substr(slash + 1);
   std::string temp = folder + "/." + base + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
@@ -184,8 +190,7 @@ int keep_backup(std::string_view report_dos_path, std::string_view backup_dos_pa
   // A second name of the old file: the report keeps its own name, so a save
   // that fails afterwards still leaves it in place.
   if (::link(host->c_str(), backup->c_str()) == 0) {
-    const size_t slash = backup->find_last_of('/');
-    sync_folder(slash == std::string::npos ? "." : (slash == 0 ? "/" : backup->substr(0, slash)));
+    sync_folder(folder_of(*backup));
     return 0;
   }
   return copy_file(*host, *backup) ? 0 : 1;

@@ -138,4 +138,9 @@ class Runtime {
 // and then put their own things in order.
 void common_exit_screen(Runtime& rt, int code, const std::string& message);
 
+// The prompt after a failed save of the report ("Error writing" with the
+// path and "A=Abort/R=Retry") on row 23: one key of A, R or Enter, then the
+// row is cleared. True to try the save again, false when the user gave up.
+bool write_error_prompt(Runtime& rt, const std::string& path);
+
 }  // namespace sys

@@ -6,14 +6,7 @@
 namespace fpe2e {
 namespace {
 
-class FormpadCommandLoop : public FormpadHome {
- protected:
-  void SetUp() override {
-    if (fs::exists(SUITE_SOURCE_DIR "/formpad/screen_standins.cpp"))
-      GTEST_SKIP() << "needs the real entry screens and main menu (formpad/screen_loop, formpad/main_menu)";
-    FormpadHome::SetUp();
-  }
-};
+class FormpadCommandLoop : public FormpadHome {};
 
 TEST_F(FormpadCommandLoop, F4InTheMenuGoesBackToTheFieldItWasCalledFrom) {
   auto run = formpad("<Down*2><snap:there><F1><snap:menu><F4><snap:back><F1><F3><Esc>", {"SMITH.ECA"});

@@ -119,8 +119,6 @@ TEST_F(FormpadExit, WriteErrorPromptRetriesAndAbortStillHandsOver) {
 // Esc confirmed in the main menu leaves without saving (and so without a
 // backup) and runs the file selector.
 TEST_F(FormpadExit, EscConfirmedInTheMenuLeavesWithoutSaving) {
-  if (fs::exists(SUITE_SOURCE_DIR "/formpad/screen_standins.cpp"))
-    GTEST_SKIP() << "needs the real main menu and its exit-without-saving popup (formpad/main_menu)";
   set_setting("keep_backup", "1");
   reportbytes::FileSpec spec = empty_report();
   spec.values[0] = std::string(60, 'c');

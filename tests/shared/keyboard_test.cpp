@@ -136,6 +136,10 @@ TEST(CharClasses, Table) {
   EXPECT_EQ(scr::upper('\x82'), '\x82');  // code page 437 letters stay
   EXPECT_EQ(scr::lower('Z'), 'z');
   EXPECT_EQ(scr::lower('@'), '@');
+  EXPECT_TRUE(scr::equal_no_case("create", "CREATE"));
+  EXPECT_TRUE(scr::equal_no_case("Hot_Box", "HOT_BOX"));
+  EXPECT_FALSE(scr::equal_no_case("creat", "create"));
+  EXPECT_FALSE(scr::equal_no_case("\x82", "\x90"));  // only the 7-bit letters fold
   struct C { int c; bool printable, letter, digit, seven, white; };
   const C cases[] = {{' ', true, false, false, true, true},   {'~', true, false, false, true, false},
                      {127, false, false, false, true, false}, {'\t', false, false, false, true, true},

@@ -329,7 +329,13 @@ TEST(Allocator, PromptNamesThePathAtRow23Column4) {
   EXPECT_THROW(rt.allocate(10), ProgramExit);
   const auto all = plat::read_snapshots(fx.temp_dir() + "/snapshots.txt");
   ASSERT_FALSE(all.empty());
-  EXPECT_EQ(all.front().text(23, 4, 48), "Error writing C:\\DAT\\SMITH.ECA:  A=Abort/R=Retry");
+  const plat::Snapshot& s = all.front();
+  const std::string prompt = "Error writing C:\\DAT\\SMITH.ECA:  A=Abort/R=Retry ";
+  // The closing backspace steps the cursor back onto the last blank; it
+  // leaves nothing on the screen after it.
+  EXPECT_EQ(s.text(23, 4, static_cast<int>(prompt.size()) + 1), prompt + " ");
+  EXPECT_EQ(s.cursor_row, 23);
+  EXPECT_EQ(s.cursor_col, 4 + static_cast<int>(prompt.size()) - 1);
 }
 
 }  // namespace
