@@ -15,7 +15,6 @@ namespace {
 
 namespace key = scr::key;
 
-bool is_next_key(uint16_t k) { return k == key::kEnter || k == keys::kCtrlX || k == key::kF9 || k == key::kDown; }
 bool is_previous_key(uint16_t k) { return k == keys::kCtrlE || k == key::kF5 || k == key::kUp; }
 bool is_stay_key(uint16_t k) { return k == keys::kCtrlD || k == key::kF8 || k == key::kRight; }
 bool is_leave_key(uint16_t k) {
@@ -80,7 +79,7 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
     if (a == key::kEnter) a = 'Y';
     if (a == 'Y') {
       next = -1;
-    } else if (a == 'N' || is_next_key(a)) {
+    } else if (a == 'N' || keys::is_next_field_key(a)) {
       next = 0;
     } else if (is_previous_key(a)) {
       next = std::max(count - 1, 0);
@@ -167,7 +166,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       mark_text_shown = is_mark_kind(kind);
       // What the key does.
       int next = index;
-      if (is_next_key(k)) {
+      if (keys::is_next_field_key(k)) {
         next = is_mark_kind(kind) ? mark_key(fp, table, s.layouts.data(), index, k, 0) : index + 1;
         if (next == index) next = index + 1;
       } else if (is_previous_key(k)) {

@@ -77,7 +77,7 @@ void align_right_text(Formpad& fp, const form::FieldRecord& field, char* text, u
 uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayout* layouts, bool first_key) {
   sys::Runtime& rt = fp.rt;
   TextEditor& ed = fp.editor;
-  // 1. A one-line field describes itself in layout record 0.
+  // A one-line field describes itself in layout record 0.
   form::FieldLayout own = form::one_line_layout(field.width, field.entry_row, field.entry_col);
   const form::FieldLayout* layout = &own;
   if (layouts) {
@@ -89,15 +89,15 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
   }
   ed.screen_convert(*layout);
   ed.init_text(field.value);
-  // 2.
+  // The typing, from the start or from where the last edit of this field stopped.
   char* text = ed.edit_text(first_key ? 0 : fp.screen.text_start, false);
   fp.screen.text_start = ed.text_pos();
   const size_t cut = std::min<size_t>(field.width, sys::kMsgBufSize - 1);
   if (std::strlen(text) > cut) text[cut] = '\0';
   uint16_t ending_key = rt.kb.peek_key();
-  // 3. The editor's status text goes.
+  // The editor's status text goes.
   rt.screen.put_text(24, 1, std::string(8, ' '), kCBlank);
-  // 4-5.
+  // The formats of the kind, then the text becomes the value.
   switch (field.field_kind()) {
     case form::kNumber:
     case form::kAdjust:
@@ -107,7 +107,6 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
       align_right_text(fp, field, text, ending_key);
       break;
   }
-  // 6.
   set_field_value(field, text);
   return ending_key;
 }

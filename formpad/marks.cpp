@@ -22,7 +22,6 @@ using keys::kCtrlX;
 constexpr int kCEmpty = colour::kEmptyCell;  // also the option numbers and the "1" hint
 constexpr int kCValue = colour::kValue;
 constexpr int kCBlank = colour::kBlank;
-constexpr int kHelpMarks = 0;
 constexpr uint16_t kCtrlA = 1, kCtrlF = 6, kCtrlS = 19;
 
 // The 16-byte key strings of the choices, indexed by group.
@@ -34,9 +33,6 @@ constexpr std::array<std::string_view, 15> kChoiceKeys = {
 bool is_choice_kind(uint8_t kind) {
   return kind == form::kChoice || kind == form::kChoiceText || kind == form::kLayoutChoice;
 }
-
-// Enter, Ctrl-X, F9, Down: the field editor goes on to the next field.
-bool is_next_key(uint16_t k) { return k == key::kEnter || k == kCtrlX || k == key::kF9 || k == key::kDown; }
 
 // Keys that leave a box as it is.
 bool is_box_still_key(uint16_t k) {
@@ -173,15 +169,13 @@ void show_underlined(sys::Runtime& rt, const form::FieldRecord& field) {
   if (!v.empty()) rt.screen.put_text(field.entry_row, field.entry_col, v, colour);
 }
 
-void ring_bell() { plat::console_putc('\a'); }
-
 int box_key(Formpad& fp, form::FieldRecord& box, int index, uint16_t k) {
   sys::Runtime& rt = fp.rt;
   if (k == kAltH) {
     show_help_marks(fp);
     return index;
   }
-  if (is_next_key(k)) return index + 1;
+  if (keys::is_next_field_key(k)) return index + 1;
   if (k == ' ' || k == '0') {
     set_field_value(box, "");
     rt.screen.put_char(box.entry_row, box.entry_col, k == ' ' ? '_' : '1', kCEmpty);
@@ -193,7 +187,7 @@ int box_key(Formpad& fp, form::FieldRecord& box, int index, uint16_t k) {
     show_mark_cell(rt, box);  // what the value holds, even in a box of no width
     return index + 1;
   }
-  if (!is_box_still_key(k)) ring_bell();
+  if (!is_box_still_key(k)) plat::ring_bell();
   return index;
 }
 
@@ -210,7 +204,7 @@ int choice_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts
     show_help_marks(fp);
     return index;
   }
-  if (is_next_key(k)) return index + n;
+  if (keys::is_next_field_key(k)) return index + n;
   if (k == ' ' || k == '0') {
     group.clear(k == '0');
     return index;
@@ -223,7 +217,7 @@ int choice_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts
     rt.screen.set_cursor(o.entry_row, o.entry_col);
     uint16_t m = rt.kb.get_key();
     if (!scr::is_printable(m)) {
-      ring_bell();
+      plat::ring_bell();
       return index;
     }
     group.select(p, static_cast<char>(m));
@@ -237,7 +231,7 @@ int choice_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts
     if (p <= n)
       group.add(p);
     else
-      ring_bell();
+      plat::ring_bell();
     return index;
   }
   if (first.field_kind() == form::kChoiceText) {
@@ -245,7 +239,7 @@ int choice_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts
     return index;
   }
   group.clear(true);
-  ring_bell();
+  plat::ring_bell();
   return index;
 }
 

@@ -37,9 +37,6 @@ void show_mark_cell(sys::Runtime& rt, const form::FieldRecord& field);
 // The value over an underline of width, both in the colour of format.
 void show_underlined(sys::Runtime& rt, const form::FieldRecord& field);
 
-// The bell through the DOS console.
-void ring_bell();
-
 // A key on the box at index; returns the next field index.
 int box_key(Formpad& fp, form::FieldRecord& box, int index, uint16_t key);
 // A key on the choice group of n records at index; returns the next index.

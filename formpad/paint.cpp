@@ -32,7 +32,7 @@ void paint_text_like(Formpad& fp, form::FieldRecord& field) {
   if (field.group == 0) layouts[0] = own;
   const form::FieldLayout& layout = field.group < layouts.size() ? layouts[field.group] : own;
   fp.editor.screen_convert(layout);
-  fp.editor.init_text(field.value && field.value[0] ? field.value : nullptr);
+  fp.editor.init_text(field.value);
 }
 
 }  // namespace

@@ -89,8 +89,7 @@ uint16_t run_screens(Formpad& fp, uint16_t section, LoopEntry from) {
     // Paged here: straight to the confirmation.
     if (last == key::kEsc || last == key::kPgDn || last == key::kPgUp) {
       const ScreenEntry& e = screen_entry(screen);
-      fp.rt.screen.put_text(0, 0, std::string(8, ' ') + e.section + "-" + std::to_string(e.page + 1) + "-1",
-                            colour::kLabel);
+      fp.rt.screen.put_text(0, 0, std::string(8, ' ') + position_code(e.section, e.page + 1, 1), colour::kLabel);
       fp.rt.kb.push_key(key::kF10);
     }
     last = field_editor(fp, from_menu);

@@ -31,9 +31,14 @@ inline constexpr uint16_t kAltA = 0x1E00, kAltC = 0x2E00, kAltD = 0x2000, kAltE 
 inline constexpr uint16_t kCtrlF6 = 0x6300, kAlt6 = 0x7D00;
 // The field editor's answer when the user moved up past the first field.
 inline constexpr uint16_t kUpPast = 0xFFFF;
+// Enter, Ctrl-X, F9, Down: on to the next field.
+constexpr bool is_next_field_key(uint16_t k) {
+  return k == scr::key::kEnter || k == kCtrlX || k == scr::key::kF9 || k == scr::key::kDown;
+}
 }  // namespace keys
 
 // Help topics of the screens ("FORM.HLP" pages).
+inline constexpr int kHelpMarks = 0;  // boxes and choices
 inline constexpr int kHelpMainMenu = 6;
 inline constexpr int kHelpConfirm = 7;
 // The page of entry screen n.

@@ -21,8 +21,6 @@ int overflow_cells(const te::Slot& sl, const te::SlotUse& u) {
   if (u.hyphen >= 0) past = std::max(past, u.hyphen - sl.len + 1);
   return past;
 }
-
-void beep() { plat::ring_bell(); }
 }  // namespace
 
 TextEditor::TextEditor(sys::Runtime& rt) : rt_(rt), st_(new State) {}
@@ -232,7 +230,7 @@ void TextEditor::text_end() { set_text_pos(st_->length()); }
 
 bool TextEditor::insert_char(int pos, char c) {
   if (pos > kLastInsertPos) {
-    beep();
+    plat::ring_bell();
     return false;
   }
   char* t = text();
@@ -292,7 +290,7 @@ bool TextEditor::insert_text(int pos, const char* s) {
 
 int TextEditor::insert_date(int pos) {
   if (pos > kLastInsertPos) {
-    beep();
+    plat::ring_bell();
     return -1;
   }
   const std::tm now = plat::local_time();

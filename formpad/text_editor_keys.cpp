@@ -83,6 +83,9 @@ Action classify(uint16_t key, EditMode mode, bool restricted) {
   return {Op::kBeep};
 }
 
+// Typing inserts unless the loader block says overtype (no block: insert).
+bool insert_mode_on(const sys::Runtime& rt) { return !rt.segment_valid() || rt.seg().byte(ldr::kInsertMode) != 0; }
+
 // Keys that leave the text as it is: they need a correct screen first.
 bool moves_or_exits(Op op) {
   switch (op) {
@@ -97,8 +100,7 @@ bool moves_or_exits(Op op) {
 }  // namespace
 
 void TextEditor::show_status() {
-  const bool insert = !rt_.segment_valid() || rt_.seg().byte(ldr::kInsertMode) != 0;
-  rt_.screen.put_text(24, 1, insert ? " INSERT  " : "OVERTYPE ", te::colour::kStatus);
+  rt_.screen.put_text(24, 1, insert_mode_on(rt_) ? " INSERT  " : "OVERTYPE ", te::colour::kStatus);
 }
 
 char* TextEditor::edit_text(int start_pos, bool restricted) {
@@ -166,7 +168,7 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
           changed = true;
           break;
         }
-        const bool insert = !rt_.segment_valid() || rt_.seg().byte(ldr::kInsertMode) != 0;
+        const bool insert = insert_mode_on(rt_);
         // At the end of the text a word may run past its row's end until a
         // blank or hyphen is typed.
         te::Hold next_hold;

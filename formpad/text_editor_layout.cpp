@@ -190,10 +190,6 @@ bool TextEditor::State::beyond_last_slot(int text_pos) const {
   return loc.slot == last && use[last].count > 0 && loc.off >= use[last].usable;
 }
 
-std::vector<LineSlotInfo> TextEditor::slots() const {
-  std::vector<LineSlotInfo> out;
-  for (const Slot& s : st_->slots) out.push_back({s.row, s.col, s.len});
-  return out;
-}
+std::vector<LineSlotInfo> TextEditor::slots() const { return st_->slots; }
 
 }  // namespace fp

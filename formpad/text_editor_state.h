@@ -25,9 +25,7 @@ inline constexpr int kBlank = 11;  // cells outside the field
 
 inline bool is_break(char c) { return c == ' ' || c == '-'; }
 
-struct Slot {
-  int row = 0, col = 0, len = 0;
-};
+using Slot = LineSlotInfo;
 
 // Where one character of the text is shown.
 struct Place {

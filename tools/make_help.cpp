@@ -61,7 +61,6 @@ struct Cell {
 
 struct Page {
   int number = -1;
-  int source_line = 0;
   std::string title;
   std::array<std::array<Cell, kCols>, kRows> cells{};
   int next_row = kFirstTextRow;
@@ -179,7 +178,6 @@ std::vector<Page> parse(std::istream& in) {
         throw SourceError{line_no, "page title missing or too long"};
       Page p;
       p.number = number;
-      p.source_line = line_no;
       p.title = title;
       decorate(p);
       pages.push_back(p);
@@ -237,8 +235,10 @@ int main(int argc, char** argv) {
   {
     std::ofstream out(tmp_name, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();  // a failed flush counts as a failed write
     if (!out) {
       std::fprintf(stderr, "make_help: cannot write %s\n", tmp_name.c_str());
+      std::remove(tmp_name.c_str());
       return 1;
     }
   }

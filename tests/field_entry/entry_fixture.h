@@ -36,11 +36,7 @@ class Pad {
     const fp::ScreenEntry& e = fp::screen_entry(n);
     pad.st.cur_section = static_cast<uint8_t>(e.section);
     pad.st.cur_page = static_cast<int16_t>(e.page);
-    pad.screen.screen = n;
-    pad.screen.table = pad.def.table(n);
-    pad.screen.layouts.assign(e.layouts.begin(), e.layouts.end());
-    if (pad.screen.layouts.empty()) pad.screen.layouts.resize(1);
-    pad.screen.field_count = fp::count_fields(pad.screen.table);
+    fp::select_screen(pad, n);
   }
 
   form::FieldRecord& f(int i) { return pad.screen.table[i]; }
