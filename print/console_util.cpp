@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "print/message_box.h"
+#include "shared/keyboard.h"
 #include "shared/runtime.h"
 
 namespace prt {
@@ -15,10 +16,7 @@ namespace {
 
 constexpr const char* kNameChars = "$&#%'()-@^{}~`!_";
 
-bool ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool ascii_digit(char c) { return c >= '0' && c <= '9'; }
 bool in_set(char c, const char* set) { return c != 0 && std::strchr(set, c) != nullptr; }
-char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 bool white(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
@@ -40,7 +38,7 @@ void console_text(std::string_view text) {
 
 bool input_accepts(int cls, char c, std::string_view allowed) {
   const unsigned char u = static_cast<unsigned char>(c);
-  const bool name = ascii_letter(c) || ascii_digit(c) || in_set(c, kNameChars);
+  const bool name = scr::is_letter(c) || scr::is_digit(c) || in_set(c, kNameChars);
   switch (cls) {
     case kInputAllowedOnly: return c != 0 && allowed.find(c) != std::string_view::npos;
     case kInputName: return name;
@@ -76,7 +74,7 @@ int console_input(sys::Runtime& rt, std::string& buf, int max_len, bool upper, i
       continue;
     }
     char c = static_cast<char>(key & 0xFF);
-    if (upper) c = fold(c);
+    if (upper) c = scr::upper(c);
     if (buf.size() >= limit || !input_accepts(cls, c, allowed)) {
       plat::ring_bell();
       continue;
@@ -112,7 +110,7 @@ long find_text(std::string_view text, std::string_view pattern, bool exact) {
   for (size_t i = 0; i + pattern.size() <= text.size(); ++i) {
     size_t j = 0;
     while (j < pattern.size() &&
-           (exact ? text[i + j] == pattern[j] : fold(text[i + j]) == fold(pattern[j])))
+           (exact ? text[i + j] == pattern[j] : scr::upper(text[i + j]) == scr::upper(pattern[j])))
       ++j;
     if (j == pattern.size()) return static_cast<long>(i);
   }

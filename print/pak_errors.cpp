@@ -3,6 +3,7 @@
 #include <string>
 
 #include "print/pak_parser.h"
+#include "shared/keyboard.h"
 
 namespace pak {
 
@@ -83,8 +84,7 @@ std::string Failure::message() const {
 
 bool version_accepted(std::string_view version) {
   std::string up(version);
-  for (char& c : up)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : up) c = scr::upper(c);
   for (const char* v : kAcceptedVersions)
     if (up == v) return true;
   return false;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "print/pak_parser.h"
+#include "shared/keyboard.h"
 
 namespace pak {
 
@@ -15,7 +16,6 @@ constexpr char kDel = 0x7F;
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_hex(char c) { return is_digit(c) || (c >= 'A' && c <= 'F'); }
-char up(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A 16-bit atoi: the value wraps as the 16-bit program's did.
 int16_t wrap16(uint32_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v & 0xFFFFu)); }
@@ -79,7 +79,7 @@ int read_token(std::string_view line, size_t& pos, Token& token, int& error) {
     while (end < line.size() && !is_blank(line[end])) ++end;
     std::string t;
     for (size_t i = pos; i < end; ++i) {
-      char u = up(line[i]);
+      char u = scr::upper(line[i]);
       if (!is_hex(u) && u != 'X' && u != 'H') {
         error = kSyntaxBad;
         return -1;

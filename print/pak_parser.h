@@ -171,7 +171,6 @@ class Reader {
   int line_number() const { return line_no_; }
   const std::array<int16_t, kMaxNumbers>& numbers() const { return numbers_; }
   const std::string& file_name() const { return file_; }
-  void set_limits(ModifierLimits l) { limits_ = l; }
 
  private:
   bool process(std::string& s, Line& line, bool keep_type);

@@ -9,13 +9,7 @@ namespace wrk {
 int write_photo_file(std::string_view dos_path, const form::FormDef& def, int photo_screen) {
   std::FILE* f = dos::fopen(dos_path, "w");
   if (!f) return 0;
-  for (const auto& l : photo_file_lines(def, photo_screen)) {
-    if (l.empty())
-      std::fputs("\n", f);
-    else
-      std::fprintf(f, "%s\n", l.c_str());
-  }
-  bool write_failed = std::ferror(f) != 0;
+  bool write_failed = write_lines(f, photo_file_lines(def, photo_screen)) == 0;
   bool close_failed = std::fclose(f) != 0;
   // A stream that failed to write is not a written file, even if it closes.
   return (write_failed || close_failed) ? 0 : 1;

@@ -65,8 +65,6 @@ void reset_job_settings(PrintJob& job) {
 void set_up_job(sys::Runtime& rt, PrintJob& job) {
   job.tables.clear();
   job.printer.clear();
-  job.blocks.clear();
-  job.settings.page_map.fill(0);
   job.fixed_names.clear();
   for (char c = 'A'; c <= 'I'; ++c) job.fixed_names.push_back(item_pak_name(c));
   job.fixed_names.push_back(item_pak_name('0'));

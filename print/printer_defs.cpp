@@ -6,6 +6,7 @@
 
 #include "platform/dos.h"
 #include "print/message_box.h"
+#include "shared/keyboard.h"
 #include "shared/runtime.h"
 
 namespace prt {
@@ -13,9 +14,6 @@ namespace prt {
 namespace {
 
 const std::string kEmpty;
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Reads the next recognised line; the end of the file counts as a line of
 // type 26, so "wrong type" checks catch it unless the caller looks first.
@@ -40,7 +38,7 @@ bool expect_end(pak::Reader& r) {
 bool setting_value(pak::Reader& r, const std::string& text, char& value, bool& locked) {
   locked = false;
   size_t i = 0;
-  if (!text.empty() && upper(text[0]) == 'L') {
+  if (!text.empty() && scr::upper(text[0]) == 'L') {
     locked = true;
     while (i < text.size() && text[i] != ' ') ++i;
     while (i < text.size() && text[i] == ' ') ++i;
@@ -49,7 +47,7 @@ bool setting_value(pak::Reader& r, const std::string& text, char& value, bool& l
       return false;
     }
   }
-  value = i < text.size() ? upper(text[i]) : '\0';
+  value = i < text.size() ? scr::upper(text[i]) : '\0';
   return true;
 }
 
@@ -78,7 +76,7 @@ bool read_settings(pak::Reader& r, PrintSettings& st) {
       return false;
     }
   }
-  auto lock = [&](char c, bool l) { return l ? lower(c) : c; };
+  auto lock = [&](char c, bool l) { return l ? scr::lower(c) : c; };
   st.stage_f = lock(v[0], locked[0]);
   st.copies_key = v[1];
   st.copies_f = locked[1] ? 'L' : 'N';

@@ -9,6 +9,7 @@
 #include "print/job_queue.h"
 #include "print/message_box.h"
 #include "shared/custom_fields.h"
+#include "shared/keyboard.h"
 #include "shared/runtime.h"
 
 namespace vtx {
@@ -17,7 +18,10 @@ namespace {
 
 extern "C" void ignore_ctrl_c(int) { std::signal(SIGINT, ignore_ctrl_c); }
 
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+void show_version(sys::Runtime& rt) {
+  rt.screen.put_text(22, 56, "Version:  ", 11);
+  rt.screen.put_text(22, 66, rt.module.release_version, 11);
+}
 
 }  // namespace
 
@@ -36,8 +40,7 @@ void start_up(Vantex& v) {
   std::signal(SIGINT, ignore_ctrl_c);
   rt.allocate_shared_buffers();
   rt.screen.clear_screen(11);
-  rt.screen.put_text(22, 56, "Version:  ", 11);
-  rt.screen.put_text(22, 66, rt.module.release_version, 11);
+  show_version(rt);
   rt.screen.put_text(10, 27, kSettingUp, 0);
 }
 
@@ -93,7 +96,7 @@ void dispatch_stateline(Vantex& v) {
     s.stateline = line;
     push_f3_twice();
   };
-  switch (arg2.empty() ? '\0' : upper(arg2[0])) {
+  switch (arg2.empty() ? '\0' : scr::upper(arg2[0])) {
     case 'C':
       automatic(arg2);
       break;
@@ -129,15 +132,14 @@ void dispatch_stateline(Vantex& v) {
     if (cfg >= 1 && cfg <= prt::kConfigEntries && v.job.tables.pconfig[cfg].printer != 0)
       prt::load_config_printer(rt, v.job.tables, cfg, v.job.printer);
   }
-  if (!s.stateline.empty()) s.stateline[0] = upper(s.stateline[0]);
+  if (!s.stateline.empty()) s.stateline[0] = scr::upper(s.stateline[0]);
 }
 
 void show_item_list(Vantex& v) {
   sys::Runtime& rt = v.rt;
   rt.screen.clear_screen(11);
   rt.screen.put_text_centred(0, job::kMainTitle, 4);
-  rt.screen.put_text(22, 56, "Version:  ", 11);
-  rt.screen.put_text(22, 66, rt.module.release_version, 11);
+  show_version(rt);
   std::string top = v.job.report_base;
   rt.screen.put_text(1, 75 - static_cast<int>(top.size()), top, 5);
   for (int i = 0; i < job::kItems; ++i) {

@@ -108,6 +108,8 @@ std::string address_unit(const form::FormDef& def) {
   return std::string(value(def, A1, 3)) + ", " + std::string(value(def, A1, 4));
 }
 
+}  // namespace
+
 int write_lines(std::FILE* f, const std::vector<std::string>& lines) {
   for (const auto& l : lines) {
     if (l.empty())
@@ -117,8 +119,6 @@ int write_lines(std::FILE* f, const std::vector<std::string>& lines) {
   }
   return std::ferror(f) ? 0 : 1;
 }
-
-}  // namespace
 
 std::vector<std::string> work_file_lines(const form::FormDef& def, const HeaderNumbers& numbers,
                                          num::NumberText& num) {

@@ -46,6 +46,9 @@ std::vector<std::string> work_file_lines(const form::FormDef& def, const HeaderN
 // photo_screen is F1, F2 or F3.
 std::vector<std::string> photo_file_lines(const form::FormDef& def, int photo_screen);
 
+// Writes the lines, each ended by a line end. 1 when the stream's error flag
+// is still clear afterwards, else 0.
+int write_lines(std::FILE* f, const std::vector<std::string>& lines);
 // Writes the 195 lines to a file opened in text mode. 1 written; 0 when the
 // stream's error flag is set afterwards (the file is then closed here).
 int write_work_file(std::FILE* f, const form::FormDef& def, const HeaderNumbers& numbers, num::NumberText& num);

@@ -25,19 +25,6 @@ namespace tambo {
 
 namespace {
 
-// The DOS text of a path entry with "0:" and empty parts filled in.
-std::string dos_dir_of(const PathText& p, const Config& cfg) {
-  const PathText& mas = cfg.paths[0];
-  std::string drive = p.drive == "0:" ? mas.drive : p.drive;
-  if (drive.empty()) drive = std::string(1, dos::current_drive()) + ":";
-  std::string dir = p.dir == "0:" ? mas.dir : p.dir;
-  if (dir.empty()) {
-    dir = dos::current_dir(drive[0]);
-    if (dir.empty() || dir.back() != '\\') dir += '\\';
-  }
-  return drive + dir;
-}
-
 bool same_folder(const std::string& a, const std::string& b) {
   struct stat sa, sb;
   if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return a == b;

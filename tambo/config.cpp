@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/screen.h"
+#include "tambo/text_case.h"
 
 namespace tambo {
 
@@ -36,10 +37,6 @@ constexpr size_t kFormCodeMax = 4;
 // inih reads lines through a fixed buffer; longer lines would be split.
 constexpr size_t kLineMax = 190;
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;

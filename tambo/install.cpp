@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 
 #include "tambo/sample_report.h"
+#include "tambo/text_case.h"
 
 namespace tambo {
 
@@ -27,11 +29,6 @@ constexpr const char* kLauncherMark = "# tambo launcher";
 std::string env_or(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
   return (v && *v == '/') ? std::string(v) : fallback;
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 bool is_dir(const std::string& p) {
@@ -58,14 +55,13 @@ std::string folder_nocase(const std::string& parent, const std::string& name) {
   return p;
 }
 
-bool copy_file(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
+// Writes bytes to a new file; false when the file exists or the write fails.
+bool write_new_file(const std::string& to, const std::vector<uint8_t>& bytes) {
   std::string tmp = to + ".tambo-new";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out << in.rdbuf();
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) {
       ::unlink(tmp.c_str());
@@ -76,6 +72,13 @@ bool copy_file(const std::string& from, const std::string& to) {
   bool ok = ::link(tmp.c_str(), to.c_str()) == 0;
   ::unlink(tmp.c_str());
   return ok;
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+  std::ifstream in(from, std::ios::binary);
+  if (!in) return false;
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !in.bad() && write_new_file(to, bytes);
 }
 
 std::string shell_quote(const std::string& s) {
@@ -226,24 +229,6 @@ std::set<std::string> read_shipped_list(const std::string& file) {
   while (std::getline(in, line))
     if (!line.empty()) names.insert(line);
   return names;
-}
-
-// Writes bytes to a new file; false when the file exists or the write fails.
-bool write_new_file(const std::string& to, const std::vector<uint8_t>& bytes) {
-  std::string tmp = to + ".tambo-new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      ::unlink(tmp.c_str());
-      return false;
-    }
-  }
-  bool ok = ::link(tmp.c_str(), to.c_str()) == 0;
-  ::unlink(tmp.c_str());
-  return ok;
 }
 
 }  // namespace

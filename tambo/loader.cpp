@@ -149,18 +149,19 @@ bool Loader::prepare(std::string& error) {
   return true;
 }
 
-std::string Loader::program_search_dir() const {
-  const PathText& pp = cfg_.program_path;
-  const PathText& mas = cfg_.paths[0];
-  std::string drive = pp.drive == "0:" ? mas.drive : pp.drive;
+std::string dos_dir_of(const PathText& p, const Config& cfg) {
+  const PathText& mas = cfg.paths[0];
+  std::string drive = p.drive == "0:" ? mas.drive : p.drive;
   if (drive.empty()) drive = std::string(1, dos::current_drive()) + ":";
-  std::string dir = pp.dir == "0:" ? mas.dir : pp.dir;
+  std::string dir = p.dir == "0:" ? mas.dir : p.dir;
   if (dir.empty()) {
     dir = dos::current_dir(drive[0]);
     if (dir.empty() || dir.back() != '\\') dir += '\\';
   }
   return drive + dir;
 }
+
+std::string Loader::program_search_dir() const { return dos_dir_of(cfg_.program_path, cfg_); }
 
 std::vector<std::string> Loader::environment(const std::string& message) const {
   namespace e = plat::env;

@@ -27,6 +27,10 @@ struct CommandLine {
 };
 CommandLine split_command(const std::string& line);
 
+// The DOS text (drive and directory) of a path entry, with "0:" taken from
+// the master path and empty parts from the current drive and directory.
+std::string dos_dir_of(const PathText& p, const Config& cfg);
+
 // What the loader does after a program has ended, given both slots: the
 // command to run next ("" to end). Empties the slot it takes; a
 // return_command equal to the next command was honoured by the program that

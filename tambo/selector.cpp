@@ -12,6 +12,7 @@
 #include "shared/loader_block.h"
 #include "shared/runtime.h"
 #include "tambo/loader.h"
+#include "tambo/text_case.h"
 
 namespace tambo {
 
@@ -25,14 +26,11 @@ constexpr int kColName = 4, kColDate = 18, kColTime = 28, kColClient = 36;
 constexpr int kClientWidth = kWinRight - 2 - kColClient;
 constexpr int kKeysRow = 23, kMessageRow = 24;
 constexpr size_t kNameMax = 8;
+constexpr const char* kNameCharsText = "A report name may hold letters and digits only.";
+constexpr const char* kNameLengthText = "A report name has at most 8 characters.";
 
 // Colour indices.
 constexpr int kCBack = 11, kCItem = 4, kCSelected = 5, kCMessage = 9, kCTitle = 0;
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 struct View {
   sys::Runtime& rt;
@@ -174,12 +172,12 @@ std::string ask_new_name(View& v) {
       char c = static_cast<char>(k);
       if (!std::isalnum(static_cast<unsigned char>(c))) {
         plat::ring_bell();
-        show_message(v.rt, "A report name may hold letters and digits only.");
+        show_message(v.rt, kNameCharsText);
         continue;
       }
       if (name.size() >= kNameMax) {
         plat::ring_bell();
-        show_message(v.rt, "A report name has at most 8 characters.");
+        show_message(v.rt, kNameLengthText);
         continue;
       }
       show_message(v.rt, "");
@@ -261,12 +259,12 @@ bool valid_report_name(std::string_view name, std::string& why) {
     return false;
   }
   if (name.size() > kNameMax) {
-    why = "A report name has at most 8 characters.";
+    why = kNameLengthText;
     return false;
   }
   for (unsigned char c : name) {
     if (!std::isalnum(c)) {
-      why = "A report name may hold letters and digits only.";
+      why = kNameCharsText;
       return false;
     }
   }

@@ -259,10 +259,13 @@ TEST(LoadPrinter, BadNumbersAndMissingDefinitions) {
     EXPECT_EQ(l.failure.number, 0);
     EXPECT_EQ(l.failure.message(), "loadpt() Bad config table value? location=" + std::to_string(n));
   }
-  // Asking for a definition past the end reads into the lists and fails.
-  Loaded l = load(p.text(), 9);
-  EXPECT_FALSE(l.ok);
-  EXPECT_TRUE(l.failure.number == 1 || l.failure.number == 2) << l.failure.message();
+  // Asking for a definition past the end reads into the lists (whose lines
+  // are no control lines) or runs into the end of the file while skipping.
+  for (auto [n, error] : {std::pair{5, 2}, std::pair{9, 1}}) {
+    Loaded l = load(p.text(), n);
+    EXPECT_FALSE(l.ok) << n;
+    EXPECT_EQ(l.failure.number, error) << n << ": " << l.failure.message();
+  }
 }
 
 TEST(LoadPrinter, ControlLineErrors) {

@@ -2,33 +2,18 @@
 // in the error box before the fatal exit.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 
 #include "platform/machine.h"
 #include "print/pak_parser.h"
+#include "tests/print_boxes/box_probe.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {
 
 using testsupport::ProgramExit;
 
-// Hands out keys and remembers the screen at every key wait.
-class Keys : public plat::KeySource {
- public:
-  std::deque<uint16_t> keys;
-  std::vector<plat::VideoMemory> seen;
-  bool key_available() override { return false; }
-  bool read_key(uint16_t& code) override {
-    seen.push_back(plat::video());
-    if (keys.empty()) return false;
-    code = keys.front();
-    keys.pop_front();
-    return true;
-  }
-  bool wait_key(int) override { return false; }
-  bool exhausted() override { return true; }
-};
+using Keys = boxtest::ProbeKeys;  // hands out keys, remembers the screen at each wait
 
 struct Program {
   testsupport::RuntimeFixture fx;
