@@ -76,7 +76,6 @@ void write_resume_state(Formpad& fp) {
   fp.report.resume.field = static_cast<uint8_t>(st.cur_field);  // -1 is kept as 255
 }
 
-bool write_error_prompt(Formpad& fp, const std::string& path) { return sys::write_error_prompt(fp.rt, path); }
 
 bool save_report_with_retry(Formpad& fp) {
   sys::Runtime& rt = fp.rt;

@@ -20,9 +20,6 @@ void install_exit_routine(Formpad& fp);
 // The exit sequence after the command loop ended with fp.st.last.
 [[noreturn]] void exit_sequence(Formpad& fp);
 
-// The write-error prompt "Error writing %s:  A=Abort/R=Retry " on row 23 for
-// a save that failed; true to try again ("R" or Enter), false on "A".
-bool write_error_prompt(Formpad& fp, const std::string& path);
 // Fills the report's resume state from cur_section, cur_page and cur_field.
 // install_exit_routine makes every save of the report call it first, so that
 // each save carries the position the next start resumes at.

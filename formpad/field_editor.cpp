@@ -110,7 +110,6 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
   ScreenState& s = fp.screen;
   form::FieldRecord* table = s.table;
   const int records = count_records(table);
-  s.from_menu = from_menu;
 
   // The first field: a resumed one, the one to return to, or the first.
   int index;

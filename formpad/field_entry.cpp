@@ -26,13 +26,6 @@ constexpr int kOldValueMax = 100;
 // Enter, Tab or Shift-Tab.
 bool formats_on(uint16_t k) { return k == key::kEnter || k == key::kTab || k == key::kShiftTab; }
 
-bool equals_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (scr::upper(a[i]) != scr::upper(b[i])) return false;
-  return true;
-}
-
 std::string_view skip_blanks(std::string_view s) {
   size_t p = s.find_first_not_of(' ');
   return p == std::string_view::npos ? std::string_view() : s.substr(p);
@@ -42,7 +35,7 @@ std::string_view skip_blanks(std::string_view s) {
 bool zero_text_typed(Formpad& fp, const form::FieldRecord& field, std::string_view text) {
   std::string zero = fp.rt.seg().zero_screen_text(field.zero_index());
   std::string_view typed = scr::strip_trailing(skip_blanks(text));
-  return equals_nocase(typed, scr::strip_trailing(skip_blanks(zero)));
+  return scr::equal_no_case(typed, scr::strip_trailing(skip_blanks(zero)));
 }
 
 // Number and adjust: a text holding a number is written again by the number

@@ -62,7 +62,6 @@ struct ScreenState {
   form::FieldRecord* table = nullptr;      // its field table
   std::vector<form::FieldLayout> layouts;  // its layout records; [0] for one-line fields
   int text_start = 0;                      // text position to re-enter the current field at
-  bool from_menu = false;
 };
 
 // The value of the current field when it became current (first 100

@@ -14,7 +14,7 @@ bool save_report_and_addendum(Formpad& fp) {
   for (;;) {
     const std::string path = report_path(fp);
     if (fp.report.save(path, fp.rt) == 0) return true;
-    if (!write_error_prompt(fp, path)) return false;
+    if (!sys::write_error_prompt(fp.rt, path)) return false;
   }
 }
 

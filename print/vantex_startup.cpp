@@ -175,14 +175,7 @@ void exit_with_message(Vantex& v, int code, const std::string& text) {
     rt.set_next_command(v.saved_return);
     v.report.free_values();
     rt.free_shared_buffers();
-    if (!text.empty()) {
-      rt.screen.put_text(23, 0, text, 9);
-      if (code != 0) {
-        rt.screen.put_text(24, 0, "Hit RETURN when ready", 9);
-        while (rt.kb.get_key() != scr::key::kEnter) {
-        }
-      }
-    }
+    sys::common_exit_screen(rt, code, text);
   }
   v.terminate(code);
   plat::machine_exit(code);
