@@ -38,16 +38,7 @@ constexpr FixedText group(uint8_t row, uint8_t col, const char* text) { return {
 // of cont_width cells from cont_col until the capacity is placed.
 constexpr form::FieldLayout wrap(uint16_t capacity, uint8_t row, uint8_t col, uint16_t first_len, uint8_t cont_col,
                                  uint16_t cont_width) {
-  form::FieldLayout l;
-  l.capacity = capacity;
-  l.row = row;
-  l.col = col;
-  l.first_len = first_len;
-  l.split_len = first_len;
-  l.cont_row = static_cast<uint8_t>(row + 1);
-  l.cont_col = cont_col;
-  l.cont_width = cont_width;
-  return l;
+  return form::wrapping_layout(capacity, row, col, first_len, first_len, cont_col, cont_width);
 }
 
 // Entry 0 of every screen's layout records is filled at run time for the

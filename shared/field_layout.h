@@ -34,4 +34,21 @@ inline FieldLayout one_line_layout(uint16_t width, uint8_t row, uint8_t col) {
   return l;
 }
 
+// The record of a wrapping text: the first line at (row, col) of first_len
+// cells (split after split_len when that is smaller), then rows of
+// cont_width cells from cont_col until the capacity is placed.
+constexpr FieldLayout wrapping_layout(uint16_t capacity, uint8_t row, uint8_t col, uint16_t first_len,
+                                      uint16_t split_len, uint8_t cont_col, uint16_t cont_width) {
+  FieldLayout l;
+  l.capacity = capacity;
+  l.row = row;
+  l.col = col;
+  l.first_len = first_len;
+  l.split_len = split_len;
+  l.cont_row = static_cast<uint8_t>(row + 1);
+  l.cont_col = cont_col;
+  l.cont_width = cont_width;
+  return l;
+}
+
 }  // namespace form

@@ -14,16 +14,7 @@ namespace te_test {
 
 inline form::FieldLayout layout(uint16_t capacity, uint8_t row, uint8_t col, uint16_t first_len, uint16_t split_len,
                                 uint8_t cont_col, uint16_t cont_width) {
-  form::FieldLayout l;
-  l.capacity = capacity;
-  l.row = row;
-  l.col = col;
-  l.first_len = first_len;
-  l.split_len = split_len;
-  l.cont_row = static_cast<uint8_t>(row + 1);
-  l.cont_col = cont_col;
-  l.cont_width = cont_width;
-  return l;
+  return form::wrapping_layout(capacity, row, col, first_len, split_len, cont_col, cont_width);
 }
 
 inline testsupport::RuntimeFixture::Options options(const std::string& script, const std::string& time) {
