@@ -49,6 +49,10 @@ struct State {
   bool in_handler = false;
   // Tests: resolve without openat2, as on kernels that lack it.
   bool force_checked_resolution = false;
+  // Why the last failing call failed, in words, while last_error still is
+  // reason_error (see last_error_reason()).
+  std::string reason;
+  uint16_t reason_error = 0;
 };
 State& state();
 

@@ -14,6 +14,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/dos.h"
+#include "platform/safe_replace.h"
 #include "tambo/sample_report.h"
 #include "tambo/text_case.h"
 
@@ -57,22 +59,12 @@ std::string folder_nocase(const std::string& parent, const std::string& name) {
 
 // Writes bytes to a new file; false when the file exists or the write fails.
 bool write_new_file(const std::string& to, const std::vector<uint8_t>& bytes) {
-  std::string tmp = to + ".tambo-new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      ::unlink(tmp.c_str());
-      return false;
-    }
-  }
-  // link() fails when the target appeared meanwhile: a user's file wins.
-  bool ok = ::link(tmp.c_str(), to.c_str()) == 0;
-  ::unlink(tmp.c_str());
-  return ok;
+  dos::ReplaceOptions create;
+  create.create_only = true;  // a user's file that appeared meanwhile wins
+  return dos::replace_host_file(to, bytes, create) == 0;
 }
+
+std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
 bool copy_file(const std::string& from, const std::string& to) {
   std::ifstream in(from, std::ios::binary);
@@ -270,8 +262,10 @@ void add_shipped_files(const std::string& drive_c, const std::string& shipped_di
     added.push_back(list_name(data, kSampleReportName));
   }
   if (!added.empty() && !shipped_list.empty()) {
-    std::ofstream out(shipped_list, std::ios::app);
-    for (const std::string& a : added) out << a << "\n";
+    std::string list = file_text(shipped_list);
+    for (const std::string& a : added) list += a + "\n";
+    if (dos::replace_host_file(shipped_list, bytes_of(list)) != 0)
+      notes.push_back("cannot write " + shipped_list + ": " + dos::last_error_reason());
   }
 }
 
@@ -341,19 +335,12 @@ bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<s
       return false;
     }
     Config c = default_config(paths, default_cups_device());
-    std::string tmp = paths.config_file + ".tambo-new";
-    {
-      std::ofstream out(tmp, std::ios::trunc);
-      out << format_config(c);
-      out.flush();
-      if (!out) {
-        error = "cannot write " + paths.config_file;
-        ::unlink(tmp.c_str());
-        return false;
-      }
+    if (write_new_file(paths.config_file, bytes_of(format_config(c)))) {
+      notes.push_back("wrote " + paths.config_file);
+    } else if (dos::last_error() != dos::kFileExists) {
+      error = "cannot write " + paths.config_file + ": " + dos::last_error_reason();
+      return false;
     }
-    if (::link(tmp.c_str(), paths.config_file.c_str()) == 0) notes.push_back("wrote " + paths.config_file);
-    ::unlink(tmp.c_str());
   }
   return true;
 }
@@ -381,23 +368,14 @@ bool write_launcher(const std::string& host_file, const std::string& target, std
     }
     if (file_text(host_file) == want) return true;
   }
-  std::string tmp = host_file + ".tambo-new";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out << want;
-    out.flush();
-    if (!out) {
-      ::unlink(tmp.c_str());
-      error = "cannot write " + host_file;
-      return false;
-    }
-  }
-  ::chmod(tmp.c_str(), 0755);
-  if (::rename(tmp.c_str(), host_file.c_str()) != 0) {
-    ::unlink(tmp.c_str());
-    error = "cannot write " + host_file;
+  dos::ReplaceOptions launcher;
+  launcher.new_mode = 0755;
+  if (dos::replace_host_file(host_file, bytes_of(want), launcher) != 0) {
+    error = "cannot write " + host_file + ": " + dos::last_error_reason();
     return false;
   }
+  // A launcher must stay runnable, whatever became of the old file's mode.
+  ::chmod(host_file.c_str(), 0755);
   return true;
 }
 

@@ -1,0 +1,270 @@
+// The safe file replace (see safe_replace.h) and the words for DOS errors.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+#include "platform/safe_replace.h"
+
+namespace dos {
+
+using detail::state;
+
+namespace {
+
+constexpr const char* kAttrName = "user.DOSATTRIB";
+constexpr size_t kTempSuffix = 6;  // mkstemp's XXXXXX
+
+std::string folder_of(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : host.substr(0, slash));
+}
+
+std::string leaf_of(const std::string& host) {
+  const size_t slash = host.find_last_of('/');
+  return slash == std::string::npos ? host : host.substr(slash + 1);
+}
+
+void sync_folder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+void set_reason(uint16_t code, std::string text) {
+  detail::fail(code);
+  state().reason = std::move(text);
+  state().reason_error = code;
+}
+
+// The words for a host error met while writing in folder.
+std::string reason_for(int err, const std::string& folder) {
+  switch (err) {
+    case ENOSPC: {
+      struct statvfs vfs {};
+      if (!folder.empty() && ::statvfs(folder.c_str(), &vfs) == 0 && vfs.f_files > 0 && vfs.f_favail == 0)
+        return "No room for more files on the disk";
+      return "Disk full";
+    }
+    case EDQUOT: return "Disk quota exceeded";
+    case EROFS: return "Read-only disk";
+    case EISDIR: return "A folder, not a file";
+    case EACCES:
+    case EPERM: return "Access denied";
+    case ENOENT:
+    case ENOTDIR: return "Folder not found";
+    case EIO: return "Write fault";
+    default: return std::strerror(err);
+  }
+}
+
+}  // namespace
+
+bool FileReplacer::fail(int err) {
+  const std::string folder = folder_;
+  abandon();
+  // Everything here is writing: an I/O error is a write fault.
+  set_reason(err == EIO ? uint16_t{kWriteFault} : detail::error_from_errno(err), reason_for(err, folder));
+  return false;
+}
+
+bool FileReplacer::begin(std::string_view dos_path, const ReplaceOptions& options) {
+  abandon();
+  state().reason.clear();
+  auto p = detail::parse_path(dos_path);
+  if (!p) return false;
+  if (!detail::device_in(*p).empty() || p->parts.empty()) {
+    set_reason(kAccessDenied, "A device, not a file");
+    return false;
+  }
+  auto host = host_path(dos_path, false);
+  if (!host) return false;
+  return begin_host(*host, options);
+}
+
+bool FileReplacer::begin_host(const std::string& host_path, const ReplaceOptions& options) {
+  abandon();
+  state().reason.clear();
+  options_ = options;
+  written_ = 0;
+  target_ = host_path;
+  struct stat old {};
+  bool had_old = ::lstat(target_.c_str(), &old) == 0;
+  if (had_old && S_ISLNK(old.st_mode)) {
+    // The file a link names is the one to replace; the link stays.
+    char real[PATH_MAX];
+    if (!::realpath(target_.c_str(), real)) {
+      had_old = false;
+    } else {
+      target_ = real;
+      had_old = ::stat(target_.c_str(), &old) == 0;
+    }
+  }
+  folder_ = folder_of(target_);
+  if (had_old) {
+    if (!S_ISREG(old.st_mode)) return fail(EISDIR);
+    if (options.create_only) {
+      folder_.clear();
+      set_reason(kFileExists, "File exists");
+      return false;
+    }
+    if (!(old.st_mode & S_IWUSR)) {
+      folder_.clear();
+      set_reason(kAccessDenied, "Read-only file");
+      return false;
+    }
+  }
+  temp_ = folder_ + "/." + leaf_of(target_) + "." + std::string(kTempSuffix, 'X');
+  fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    const int err = errno;
+    temp_.clear();
+    return fail(err);
+  }
+  if (had_old) {
+    ::fchmod(fd_, old.st_mode & 07777);
+    // Keeps the owner where the process may (an administrator's save).
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) { /* not ours to give away */ }
+    char attr[256];
+    const ssize_t n = ::getxattr(target_.c_str(), kAttrName, attr, sizeof attr);
+    if (n > 0) ::fsetxattr(fd_, kAttrName, attr, static_cast<size_t>(n), 0);
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd_, options.new_mode & ~mask & 07777);
+  }
+  return true;
+}
+
+bool FileReplacer::write(const void* data, size_t n) {
+  if (fd_ < 0) return false;
+  const char* p = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < n) {
+    size_t chunk = n - done;
+    if (options_.fail_after_bytes >= 0) {
+      const long room = options_.fail_after_bytes - written_;
+      if (room <= 0) return fail(ENOSPC);
+      chunk = std::min(chunk, static_cast<size_t>(room));
+    }
+    const ssize_t w = ::write(fd_, p + done, chunk);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno);
+    }
+    if (w == 0) return fail(EIO);
+    done += static_cast<size_t>(w);
+    written_ += w;
+  }
+  return true;
+}
+
+bool FileReplacer::commit() {
+  if (fd_ < 0) return false;
+  if (::fsync(fd_) != 0 && errno != EINVAL) return fail(errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0 && errno != EINTR) return fail(errno);
+  if (options_.fail_before_replace) return fail(EIO);
+  if (options_.create_only) {
+    // link fails when the target appeared meanwhile.
+    if (::link(temp_.c_str(), target_.c_str()) != 0) {
+      const int err = errno;
+      if (err == EEXIST) {
+        abandon();
+        set_reason(kFileExists, "File exists");
+        return false;
+      }
+      return fail(err);
+    }
+    ::unlink(temp_.c_str());
+  } else if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    return fail(errno);
+  }
+  temp_.clear();
+  sync_folder(folder_);
+  folder_.clear();
+  return true;
+}
+
+void FileReplacer::abandon() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+  folder_.clear();
+}
+
+int replace_file(std::string_view dos_path, std::span<const uint8_t> bytes, const ReplaceOptions& options) {
+  FileReplacer r;
+  return r.begin(dos_path, options) && r.write(bytes.data(), bytes.size()) && r.commit() ? 0 : -1;
+}
+
+int replace_host_file(const std::string& host_path, std::span<const uint8_t> bytes, const ReplaceOptions& options) {
+  FileReplacer r;
+  return r.begin_host(host_path, options) && r.write(bytes.data(), bytes.size()) && r.commit() ? 0 : -1;
+}
+
+bool is_replace_temp(std::string_view leaf, std::string_view target_leaf) {
+  if (leaf.size() != target_leaf.size() + 2 + kTempSuffix) return false;
+  if (leaf[0] != '.' || leaf.substr(1, target_leaf.size()) != target_leaf || leaf[target_leaf.size() + 1] != '.')
+    return false;
+  return std::all_of(leaf.end() - kTempSuffix, leaf.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+  });
+}
+
+int remove_stale_replace_temps(std::string_view dos_path, time_t not_after) {
+  auto host = host_path(dos_path, false);
+  if (!host) return 0;
+  const std::string folder = folder_of(*host);
+  const std::string leaf = leaf_of(*host);
+  DIR* d = ::opendir(folder.c_str());
+  if (!d) return 0;
+  int removed = 0;
+  const int dfd = ::dirfd(d);
+  while (const dirent* e = ::readdir(d)) {
+    if (!is_replace_temp(e->d_name, leaf)) continue;
+    struct stat st {};
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (st.st_mtime >= not_after) continue;
+    if (::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
+  }
+  ::closedir(d);
+  return removed;
+}
+
+std::string last_error_reason() {
+  const uint16_t e = last_error();
+  if (!state().reason.empty() && state().reason_error == e) return state().reason;
+  switch (e) {
+    case kOk: return "";
+    case kFileNotFound: return "File not found";
+    case kPathNotFound: return "Folder not found";
+    case kTooManyOpenFiles: return "Too many open files";
+    case kAccessDenied: return "Access denied";
+    case kInvalidDrive: return "No such drive";
+    case kWriteProtected: return "Read-only disk";
+    case kNotReady: return "Drive not ready";
+    case kWriteFault: return "Write fault";
+    case kReadFault: return "Read fault";
+    case kSharingViolation: return "File in use";
+    case kLockViolation: return "File locked";
+    case kDiskFull: return "Disk full";
+    case kFileExists: return "File exists";
+    default: return "DOS error " + std::to_string(e);
+  }
+}
+
+}  // namespace dos

@@ -1,0 +1,84 @@
+// The one safe way to save a file: every file the suite writes over (the
+// report, the addendum file, the libraries, the print work file, the
+// installation's own files) goes through here.
+//
+// The new contents are written beside the target under a temporary name
+// (".NAME.XXXXXX", which no DOS directory search lists), flushed to disk,
+// then renamed over the target and the folder is flushed too. Until the
+// rename the old file is untouched; after it the new one is complete. So a
+// full disk, a write error, a crash or a kill part-way never costs the old
+// file. The new file keeps the old one's permissions, owner where allowed
+// and DOS attributes (user.DOSATTRIB). A read-only target is refused, as DOS
+// refuses to open it for writing.
+//
+// Failures set dos::last_error() through the platform's one errno mapping;
+// last_error_reason() says in words why (disk full, no room for more files,
+// read-only, ...), for the line under a write-error prompt.
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <ctime>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+struct ReplaceOptions {
+  // Only create: fail (kFileExists) when the target exists, so that a file
+  // someone else put there wins.
+  bool create_only = false;
+  // Permission bits of a file that did not exist before (the umask applies).
+  mode_t new_mode = 0666;
+  // Test hooks: fail as a full disk would after this many bytes (-1 never),
+  // or just before the rename.
+  long fail_after_bytes = -1;
+  bool fail_before_replace = false;
+};
+
+// One replace in progress. begin, any number of write, then commit; a
+// replace that is not committed (abandon, destruction) removes its temporary
+// file and leaves the target as it was.
+class FileReplacer {
+ public:
+  FileReplacer() = default;
+  ~FileReplacer() { abandon(); }
+  FileReplacer(const FileReplacer&) = delete;
+  FileReplacer& operator=(const FileReplacer&) = delete;
+
+  // A DOS path on a mapped drive; devices are refused (access denied).
+  [[nodiscard]] bool begin(std::string_view dos_path, const ReplaceOptions& options = {});
+  // A host path, for files outside the DOS drives (the installation's).
+  [[nodiscard]] bool begin_host(const std::string& host_path, const ReplaceOptions& options = {});
+  [[nodiscard]] bool write(const void* data, size_t n);
+  [[nodiscard]] bool commit();
+  void abandon();
+
+ private:
+  bool fail(int err);
+  int fd_ = -1;
+  std::string target_, temp_, folder_;
+  ReplaceOptions options_;
+  long written_ = 0;
+};
+
+// begin + write + commit. 0 on success, -1 (last_error set) on failure.
+int replace_file(std::string_view dos_path, std::span<const uint8_t> bytes, const ReplaceOptions& options = {});
+int replace_host_file(const std::string& host_path, std::span<const uint8_t> bytes,
+                      const ReplaceOptions& options = {});
+
+// True when leaf is a temporary name a replace of target_leaf uses.
+bool is_replace_temp(std::string_view leaf, std::string_view target_leaf);
+// Removes the temporary files that replaces of the file at dos_path left
+// behind when they were cut short (a crash, a kill), if they are older than
+// not_after: a replace running now in another process is left alone.
+// Returns the number removed.
+int remove_stale_replace_temps(std::string_view dos_path, time_t not_after);
+
+// Why the last failing DOS call failed, in words ("Disk full", "No room for
+// more files on the disk", "Read-only", ...).
+std::string last_error_reason();
+
+}  // namespace dos
