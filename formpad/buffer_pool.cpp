@@ -31,7 +31,7 @@ void install_buffer_pool(Formpad& fp) {
   fp.pool.on_exhausted = [&fp](const std::string& message) {
     // The report first: it is what the user cannot type again.
     fp.report.save(report_path(fp), fp.rt);
-    fp.call(fp.parts.save_addendum);
+    fp.addendum.save(fp);
     fp.rt.fatal_exit(8, message);
   };
 }

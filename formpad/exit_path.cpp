@@ -45,7 +45,7 @@ std::string selector_command(const ldr::LoaderSegment& seg, const sys::ModuleRec
 void install_exit_routine(Formpad& fp) {
   sys::ProgramHooks& h = fp.rt.hooks;
   h.exit_routine = [&fp](int code, const std::string& message) { common_exit(fp, code, message); };
-  h.pre_save = [&fp] { fp.call(fp.parts.save_addendum); };
+  h.pre_save = [&fp] { fp.addendum.save(fp); };
   // Every save carries the position the next start resumes at.
   fp.report.before_save = [&fp](rpt::Report&) { write_resume_state(fp); };
   h.save_report = [&fp](std::string& path) {
@@ -60,7 +60,7 @@ void common_exit(Formpad& fp, int code, const std::string& message) {
   // Nothing may end the program a second time from here.
   rt.hooks.exit_routine = nullptr;
   rt.hooks.loop_active = nullptr;
-  fp.call(fp.parts.free_pool);
+  fp.addendum.free_pool(fp);
   fp.report.free_values();
   rt.free_shared_buffers();
   sys::common_exit_screen(rt, code, message);

@@ -192,15 +192,13 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
         save_report_and_addendum(fp);
         clear_prompt_row(fp);
       } else if (k == keys::kAltX) {
-        fp.call(fp.parts.extract_section);
+        fp.extraction.extract_section(fp);
       } else if (k == key::kF6) {
-        if (fp.parts.document_keys) {
-          int d = fp.parts.document_keys(fp, index);
-          if (d >= 0 && d < records) next = d;
-        }
+        const int d = fp.library.field_documents(fp, index);
+        if (d >= 0 && d < records) next = d;
       } else if (k == key::kAltEquals) {
         std::string taken;
-        if (fp.parts.calculator && fp.parts.calculator(fp, taken)) {
+        if (fp.calculator.run(fp, taken)) {
           set_field_value(field, taken);
           s.text_start = 0;
         }

@@ -1,16 +1,20 @@
 // What one run of formpad owns: the library state, the form definition, the
-// report, the command loop's state, and the hooks of the parts built
-// elsewhere (addendum line pool and file, the menus and editor keys that open
-// later parts).
+// report, the command loop's state, the text editor and the modules the
+// screens open (addendum writer, document library, calculator, extraction,
+// companion programs).
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <vector>
 #include <string>
 #include <string_view>
 
+#include "formpad/addendum.h"
 #include "formpad/buffer_pool.h"
+#include "formpad/calculator.h"
+#include "formpad/companions.h"
+#include "formpad/extraction.h"
+#include "formpad/library.h"
 #include "formpad/text_editor.h"
 #include "shared/field_layout.h"
 #include "shared/form_def.h"
@@ -71,28 +75,6 @@ struct OldValue {
   std::array<char, 9> marks{};
 };
 
-struct Formpad;
-
-// Pieces of formpad that other parts provide. Each defaults to doing nothing
-// so that start-up and exit work before those parts exist.
-struct PartHooks {
-  std::function<void(Formpad&)> init_pool;          // addendum line pool
-  std::function<void(Formpad&)> free_pool;
-  std::function<void(Formpad&)> load_addendum;      // mode 0
-  std::function<void(Formpad&)> save_addendum;
-  // Keys of the entry screens and the main menu that open later parts.
-  // Whether the addendum section of a field's position code holds text.
-  std::function<bool(Formpad&, std::string_view code)> addendum_holds_text;
-  std::function<void(Formpad&)> addendum_menu;        // main menu Alt-A
-  // Main menu Alt-D; false when the draw menu handed over and did not come back.
-  std::function<bool(Formpad&)> draw_menu;
-  std::function<void(Formpad&)> extract_section;      // field editor Alt-X
-  // Field editor F6 on the field at index; returns the next field index.
-  std::function<int(Formpad&, int index)> document_keys;
-  // Field editor Alt-=: true with a value taken back into text.
-  std::function<bool(Formpad&, std::string& text)> calculator;
-};
-
 struct Formpad {
   explicit Formpad(sys::Runtime& runtime) : rt(runtime), report(def) {}
   Formpad(const Formpad&) = delete;
@@ -102,15 +84,15 @@ struct Formpad {
   form::FormDef def;
   rpt::Report report;
   LoopState st;
-  PartHooks parts;
-  TextEditor editor{rt};
+  TextEditor editor{rt, this};
   BufferPool pool;
   ScreenState screen;
   OldValue old;
-
-  void call(const std::function<void(Formpad&)>& hook) {
-    if (hook) hook(*this);
-  }
+  Addendum addendum;
+  Library library;
+  Calculator calculator;
+  Extraction extraction;
+  Companions companions;
 };
 
 }  // namespace fp

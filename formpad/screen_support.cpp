@@ -4,13 +4,14 @@
 
 #include "formpad/exit_path.h"
 #include "formpad/startup.h"
+#include "platform/machine.h"
 
 namespace fp {
 
 void clear_prompt_row(Formpad& fp) { fp.rt.screen.put_text(24, 0, std::string(22, ' '), colour::kBlank); }
 
 bool save_report_and_addendum(Formpad& fp) {
-  fp.call(fp.parts.save_addendum);
+  fp.addendum.save(fp);
   for (;;) {
     const std::string path = report_path(fp);
     if (fp.report.save(path, fp.rt) == 0) return true;
@@ -21,6 +22,11 @@ bool save_report_and_addendum(Formpad& fp) {
 void show_help_topic(Formpad& fp, int page) {
   sys::Runtime& rt = fp.rt;
   rt.screen.show_help(rt.module.help_file, page, rt.kb, rt.bufs.work_buf);
+}
+
+void tell_not_available(Formpad& fp, std::string_view text) {
+  plat::ring_bell();
+  fp.rt.screen.message_line(std::string(text) + " Press any key.", fp.rt.kb);
 }
 
 uint16_t upper_key(uint16_t k) { return k >= 'a' && k <= 'z' ? static_cast<uint16_t>(k - 'a' + 'A') : k; }

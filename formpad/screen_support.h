@@ -3,6 +3,7 @@
 // F2, the automatic save and the popups run.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "formpad/formpad_state.h"
 
@@ -52,6 +53,9 @@ void clear_prompt_row(Formpad& fp);
 bool save_report_and_addendum(Formpad& fp);
 // The help viewer on the form's help file at a page.
 void show_help_topic(Formpad& fp, int page);
+// A feature this version does not have: a bell, then text and "Press any
+// key." on row 24 until a key is pressed; the row is then restored.
+void tell_not_available(Formpad& fp, std::string_view text);
 // Upper-cases a plain letter key; other keys are returned unchanged.
 uint16_t upper_key(uint16_t k);
 

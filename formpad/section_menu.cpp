@@ -79,10 +79,10 @@ uint16_t main_menu(Formpad& fp) {
         draw_menu(fp);
         break;
       case keys::kAltA:
-        fp.call(fp.parts.addendum_menu);
+        fp.addendum.sections_menu(fp);
         break;
       case keys::kAltD:
-        if (!fp.parts.draw_menu || fp.parts.draw_menu(fp)) {
+        if (fp.companions.draw_menu(fp)) {
           st.save_on_exit = 1;
           return keys::kAltD;
         }

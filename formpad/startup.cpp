@@ -77,7 +77,7 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
 
   rt.allocate_shared_buffers();
   install_buffer_pool(fp);
-  fp.call(fp.parts.init_pool);
+  fp.addendum.init_pool(fp);
   fp.screen = ScreenState{};
   fp.old = OldValue{};
   st.autosave_count = rt.seg().byte(ldr::kAutosaveEvery);
@@ -110,7 +110,7 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
     first_key = 'A';
   }
 
-  fp.call(fp.parts.load_addendum);
+  fp.addendum.load(fp);
   if (is_first_group(first_key)) {
     st.resume_section = -1;
     st.resume_page = 0;

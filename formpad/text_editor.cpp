@@ -23,7 +23,7 @@ int overflow_cells(const te::Slot& sl, const te::SlotUse& u) {
 }
 }  // namespace
 
-TextEditor::TextEditor(sys::Runtime& rt) : rt_(rt), st_(new State) {}
+TextEditor::TextEditor(sys::Runtime& rt, Formpad* owner) : rt_(rt), owner_(owner), st_(new State) {}
 TextEditor::~TextEditor() { delete st_; }
 
 char* TextEditor::text() {

@@ -7,7 +7,6 @@
 // and returns the text field buffer (the runtime's 1000-byte msg_buf).
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "shared/field_layout.h"
@@ -15,21 +14,12 @@
 
 namespace fp {
 
+struct Formpad;
+
 enum class EditMode : uint8_t {
   kFormField,   // a field of an entry screen
   kComparable,  // form screens in comparables mode (help page 2)
   kAddendum,    // the addendum editor's line
-};
-
-// Keys that reach other parts of formpad. Unset hooks do nothing.
-struct EditHooks {
-  // Alt-A on a form field: the addendum sections keyed to this field.
-  std::function<void()> open_addendum;
-  // A printable key typed past a full form field with section_codes_on:
-  // returns true when an addendum section took the typing over.
-  std::function<bool(uint16_t key)> overflow_to_addendum;
-  // F6, Shift-F6 and Alt-F6 on a form field: the document and scrap keys.
-  std::function<void(uint16_t key)> document_key;
 };
 
 // The addendum editor's side of an edit in addendum mode.
@@ -54,7 +44,10 @@ class TextEditor {
   static constexpr int kLastInsertPos = 997;
   static constexpr int kDateTextLimit = 998;
 
-  explicit TextEditor(sys::Runtime& rt);
+  // The editor of a Formpad sends the form field keys that open the addendum
+  // sections and the document library (Alt-A, F6, Shift-F6, Alt-F6, typing
+  // past a full field) to its modules; an editor without one ignores them.
+  explicit TextEditor(sys::Runtime& rt, Formpad* owner = nullptr);
   ~TextEditor();
   TextEditor(const TextEditor&) = delete;
   TextEditor& operator=(const TextEditor&) = delete;
@@ -114,7 +107,6 @@ class TextEditor {
   // Text positions of the two scrap marks (-1: not set); the display shows
   // the character under a mark in colour 5 ("_" at the end of the text).
   int scrap_mark[2] = {-1, -1};
-  EditHooks hooks;
 
  private:
   struct State;
@@ -129,6 +121,7 @@ class TextEditor {
   bool ruler_type(char c);
   void show_ruler();
   sys::Runtime& rt_;
+  Formpad* owner_;
   State* st_;
 };
 

@@ -1,6 +1,7 @@
 // The editing loop of the text field editor and what each key does there.
 #include <cstring>
 
+#include "formpad/formpad_state.h"
 #include "formpad/text_editor_state.h"
 #include "platform/machine.h"
 #include "shared/keyboard.h"
@@ -151,8 +152,8 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
         s.refresh();
         const int n = s.length();
         if (form && s.beyond_last_slot(s.pos) && rt_.segment_valid() &&
-            rt_.seg().byte(ldr::kSectionCodesOn) && hooks.overflow_to_addendum &&
-            hooks.overflow_to_addendum(key)) {
+            rt_.seg().byte(ldr::kSectionCodesOn) && owner_ != nullptr &&
+            owner_->addendum.take_overflow(*owner_, key)) {
           show_from_cursor(true);
           break;
         }
@@ -274,8 +275,8 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
         break;
       }
       case Op::kOpenAddendum:
-        if (hooks.open_addendum) {
-          hooks.open_addendum();
+        if (owner_ != nullptr) {
+          owner_->addendum.open_from_field(*owner_);
           show_from_cursor(true);
         }
         break;
@@ -286,8 +287,8 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
         break;
       }
       case Op::kDocumentKey:
-        if (hooks.document_key) {
-          hooks.document_key(key);
+        if (owner_ != nullptr) {
+          owner_->library.document_key(*owner_, key);
           show_from_cursor(true);
         }
         break;

@@ -223,8 +223,6 @@ TEST(BufferPool, ExactlyTheFreeBytesFit) {
 
 TEST(BufferPool, ExhaustedSavesTheReportAndEndsWithCode8) {
   Pad p;
-  bool addendum_saved = false;
-  p.pad.parts.save_addendum = [&](fp::Formpad&) { addendum_saved = true; };
   fp::install_buffer_pool(p.pad);
   p.pad.report.set_value(0, "Client typed before");
   ASSERT_NE(p.pad.pool.get_buf(sys::kWorkBufSize - 79), nullptr);
@@ -235,7 +233,6 @@ TEST(BufferPool, ExhaustedSavesTheReportAndEndsWithCode8) {
     EXPECT_EQ(e.code, 8);
     EXPECT_EQ(e.message, "\a\r\nBuffer allocation error.\r\nget_buf()=79, size=80\n");
   }
-  EXPECT_TRUE(addendum_saved);
   fp::Formpad again(p.rt);
   EXPECT_EQ(again.report.load("C:\\TEST.ECA"), 0);
   EXPECT_EQ(again.report.value(0), "Client typed before");

@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys that stay on the field.
         KeyCase{0, false, "<Right><C-d><F8><F1>", key::kF1, 0},
         KeyCase{0, false, "<A-c><A-e><A-i><A-r><A-m><A-o><C-F1><C-F6><A-1><A-6><F1>", key::kF1, 0},
-        KeyCase{0, false, "<A-x><F6><A-=><F1>", key::kF1, 0},
+        // Alt-X, F6 and Alt-= tell that this version lacks them; a key puts the message away.
+        KeyCase{0, false, "<A-x> <F6> <A-=> <F1>", key::kF1, 0},
         // F4 leaves only when the section came from the main menu.
         KeyCase{0, false, "<F4><Down><F1>", key::kF1, 1}, KeyCase{0, true, "<Down><F4>", key::kF4, 1},
         // Keys that leave at once.
@@ -91,7 +92,6 @@ TEST(FieldEditor, F2SavesAndStaysOnTheField) {
   EXPECT_EQ(p.edit_screen(0), key::kF1);
   EXPECT_EQ(p.pad.st.cur_field, 1);
   EXPECT_TRUE(p.saved());
-  EXPECT_EQ(p.addendum_saves, 1);
   EXPECT_EQ(p.snap("saved").row(24).find("Saving..."), std::string::npos);
 }
 
@@ -191,7 +191,6 @@ TEST_P(StatusWords, ByKindAndAddendumCode) {
   Pad p;
   fp::select_screen(p.pad, c.screen);
   if (c.kind != 0xFF) p.field(c.screen, c.field).kind = c.kind;
-  p.pad.parts.addendum_holds_text = [](fp::Formpad&, std::string_view code) { return code == "C-2-11"; };
   fp::show_status_word(p.pad, c.field);
   EXPECT_EQ(p.text_at(24, 74, 6), c.word);
   EXPECT_EQ(p.colour_at(24, 74), c.colour);
@@ -204,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{0, 0, form::kAdjust, "ADJUST", 1}, StatusCase{0, 0, form::kCode, " CODE ", 1},
                       StatusCase{0, 0, form::kRightText, " RTEXT", 1},
                       StatusCase{0, 0, form::kLayoutChoice, "CHECK ", 1},
-                      // Fields tied to addendum sections: colour 1 with text, 2 empty.
-                      StatusCase{5, 10, 0xFF, "ADDEND", 1}, StatusCase{4, 13, 0xFF, "ADDEND", 2},
+                      // Fields tied to addendum sections: colour 2 while the section is empty.
+                      StatusCase{5, 10, 0xFF, "ADDEND", 2}, StatusCase{4, 13, 0xFF, "ADDEND", 2},
                       StatusCase{4, 17, 0xFF, "ADDEND", 2}, StatusCase{6, 0, 0xFF, "ADDEND", 2},
                       StatusCase{7, 0, 0xFF, "ADDEND", 2}));
 
@@ -230,33 +229,32 @@ TEST(SameRowField, WrapsAroundAndSkipsFieldsThatCannotBeCurrent) {
 namespace screens {
 namespace {
 
-TEST(FieldEditorParts, TheCalculatorsValueReplacesTheTextCutToTheWidth) {
-  Pad p("<A-=><snap:again><F1>");
-  p.pad.parts.calculator = [](fp::Formpad&, std::string& text) {
-    text = std::string(60, '7');
-    return true;
+// The modules a field reaches that this version does not have: a bell and one
+// line on row 24 say so until a key is pressed, then the field is entered again.
+struct MissingCase {
+  int screen;
+  const char* keys;
+  int field;
+  const char* message;
+};
+
+TEST(FieldEditorModules, SayWhatIsNotAvailable) {
+  const MissingCase cases[] = {
+      {0, "<A-=><snap:message> <F1>", 0, "The calculator is not available in this version. Press any key."},
+      // On a box the field editor sees F6 itself (a text field's editor handles it there).
+      {1, "<F6><snap:message> <F1>", 0, "The document library is not available in this version. Press any key."},
+      {0, "<Down><A-x><snap:message> <F1>", 1, "Section extraction is not available in this version. Press any key."},
   };
-  EXPECT_EQ(p.edit_screen(0), key::kF1);
-  EXPECT_EQ(p.value(0, 0), std::string(p.field(0, 0).width, '7'));
-  EXPECT_EQ(p.pad.st.cur_field, 0);
-}
-
-TEST(FieldEditorParts, TheDocumentLibraryGivesTheNextField) {
-  // On a box the field editor sees F6 itself (a text field's editor
-  // handles it there).
-  Pad p("<F6><F1>");
-  p.pad.parts.document_keys = [](fp::Formpad&, int index) { return index + 2; };
-  EXPECT_EQ(p.edit_screen(1), key::kF1);
-  EXPECT_EQ(p.pad.st.cur_field, 2);
-}
-
-TEST(FieldEditorParts, AltXRunsTheExtractionAndEntersTheFieldAgain) {
-  Pad p("<Down><A-x><F1>");
-  int runs = 0;
-  p.pad.parts.extract_section = [&](fp::Formpad&) { ++runs; };
-  EXPECT_EQ(p.edit_screen(0), key::kF1);
-  EXPECT_EQ(runs, 1);
-  EXPECT_EQ(p.pad.st.cur_field, 1);
+  for (const MissingCase& c : cases) {
+    SCOPED_TRACE(c.keys);
+    Pad p(c.keys);
+    EXPECT_EQ(p.edit_screen(c.screen), key::kF1);
+    EXPECT_EQ(p.pad.st.cur_field, c.field);
+    const plat::Snapshot m = p.snap("message");
+    EXPECT_EQ(m.text(24, 0, 76), c.message + std::string(76 - std::string(c.message).size(), ' '));
+    EXPECT_EQ(m.bells, 1);
+    EXPECT_EQ(p.text_at(24, 0, 76).find("not available"), std::string::npos) << "row 24 restored";
+  }
 }
 
 }  // namespace

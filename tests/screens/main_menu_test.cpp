@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MenuCase{"A", 'A', 0}, MenuCase{"b", 'B', 0}, MenuCase{"c", 'C', 0}, MenuCase{"D", 'D', 0},
                       MenuCase{"e", 'E', 0}, MenuCase{"F", 'F', 0}, MenuCase{"g", 'G', 0},
                       MenuCase{"<F3>", key::kF3, 0}, MenuCase{"<F4>", key::kF4, 0},
-                      MenuCase{"<A-p>", fp::kAltP, 1}, MenuCase{"<A-d>", keys::kAltD, 1},
+                      MenuCase{"<A-p>", fp::kAltP, 1}, MenuCase{"<A-d> ", keys::kAltD, 1},
                       // Keys the menu ignores: letters of no section, other keys.
                       MenuCase{"HZ1<Enter><Tab><F1><PgDn><A-x><F4>", key::kF4, 0},
                       MenuCase{"<Esc>Y", key::kF3, 0}, MenuCase{"<Esc>y", key::kF3, 0},
@@ -84,23 +84,29 @@ TEST(MainMenu, F2SavesClearsSavingAndRedrawsTheTexts) {
   Pad p("<F2>A");
   EXPECT_EQ(fp::main_menu(p.pad), 'A');
   EXPECT_TRUE(p.saved());
-  EXPECT_EQ(p.addendum_saves, 1);
   EXPECT_EQ(p.text_at(24, 0, 22), std::string(22, ' '));
   EXPECT_EQ(p.text_at(8, 20, 2), "A.");
 }
 
-TEST(MainMenu, AltAOpensTheAddendumMenuAndReadsTheNextKey) {
-  Pad p("<A-a>B");
-  int opened = 0;
-  p.pad.parts.addendum_menu = [&](fp::Formpad&) { ++opened; };
-  EXPECT_EQ(fp::main_menu(p.pad), 'B');
-  EXPECT_EQ(opened, 1);
-}
-
-TEST(MainMenu, AltDThatDoesNotComeBackReadsTheNextKey) {
-  Pad p("<A-d>C");
-  p.pad.parts.draw_menu = [](fp::Formpad&) { return false; };
-  EXPECT_EQ(fp::main_menu(p.pad), 'C');
+// Alt-A and Alt-D open what this version does not have: a bell and one line
+// on row 24 say so until a key is pressed; the menu then goes on.
+TEST(MainMenu, AltAAndAltDSayWhatIsNotAvailable) {
+  struct C {
+    const char* keys;
+    uint16_t result;
+    const char* message;
+  };
+  for (const C& c : {C{"<A-a><snap:message> B", 'B', "The addendum writer is not available in this version."},
+                     C{"<A-d><snap:message> ", keys::kAltD, "The draw menu is not available in this version."}}) {
+    SCOPED_TRACE(c.keys);
+    Pad p(c.keys);
+    EXPECT_EQ(fp::main_menu(p.pad), c.result);
+    const plat::Snapshot m = p.snap("message");
+    EXPECT_EQ(m.text(24, 0, 70).substr(0, std::string(c.message).size() + 15),
+              std::string(c.message) + " Press any key.");
+    EXPECT_EQ(m.bells, 1);
+    EXPECT_EQ(p.text_at(24, 0, 76).find("not available"), std::string::npos) << "row 24 restored";
+  }
 }
 
 TEST(MainMenu, AltTShowsTheVersionScreenThenTheMenuAgain) {

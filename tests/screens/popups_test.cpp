@@ -22,7 +22,6 @@ TEST_P(ExitPopup, Answers) {
   p.rt.screen.put_text(10, 22, "under the popup", 4);
   EXPECT_EQ(fp::exit_without_saving_popup(p.pad), c.answer);
   EXPECT_EQ(p.saved(), c.saves);
-  EXPECT_EQ(p.addendum_saves, c.saves ? 1 : 0);
   // The screen under the box comes back.
   EXPECT_EQ(p.text_at(10, 22, 15), "under the popup");
   EXPECT_EQ(p.colour_at(10, 22), 4);

@@ -2,6 +2,8 @@
 // run off the end of the first group, resume, Alt-Z and the automatic save.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "formpad/marks.h"
 #include "formpad/screen_loop.h"
 #include "tests/screens/screens_fixture.h"
@@ -154,26 +156,29 @@ TEST(AutomaticSave, EveryThirdScreenShown) {
   p.pad.st.autosave_count = 3;
   std::vector<int> saves;
   for (int shown = 1; shown <= 10; ++shown) {
-    int before = p.addendum_saves;
+    std::filesystem::remove(p.fx().host("SMITH.ECA"));
     fp::automatic_save(p.pad);
-    if (p.addendum_saves != before) saves.push_back(shown);
+    if (p.saved()) saves.push_back(shown);
   }
   EXPECT_EQ(saves, (std::vector<int>{4, 7, 10}));
-  EXPECT_TRUE(p.saved());
 }
 
 TEST(AutomaticSave, OffWhenTheSettingIsZero) {
   Pad p;
   for (int i = 0; i < 5; ++i) fp::automatic_save(p.pad);
-  EXPECT_EQ(p.addendum_saves, 0);
   EXPECT_FALSE(p.saved());
 }
 
 TEST(AutomaticSave, RunsBeforeTheScreensOfTheLoop) {
   Pad p("<PgDn>N<PgDn>N<PgDn>N<F1>", [](ldr::LoaderSegment& seg) { seg.set_byte(ldr::kAutosaveEvery, 1); });
   p.pad.st.autosave_count = 0;
+  int saves = 0;
+  p.pad.report.before_save = [&](rpt::Report&) {
+    ++saves;
+    fp::write_resume_state(p.pad);
+  };
   fp::screen_loop(p.pad, 'A', fp::LoopEntry::kCommandLoop);
-  EXPECT_EQ(p.addendum_saves, 4);
+  EXPECT_EQ(saves, 4);
   // The last save was made on the way into section B's first screen.
   const std::string file = p.saved_file();
   ASSERT_GE(file.size(), 21u);

@@ -42,7 +42,6 @@ class Pad {
     pad.report.start_new(rt.num);
     pad.st.report_name = "SMITH.ECA";
     pad.report.before_save = [this](rpt::Report&) { fp::write_resume_state(pad); };
-    pad.parts.save_addendum = [this](fp::Formpad&) { ++addendum_saves; };
   }
 
   testsupport::RuntimeFixture& fx() { return fx_; }
@@ -86,8 +85,6 @@ class Pad {
     ADD_FAILURE() << "no snapshot " << label;
     return {};
   }
-
-  int addendum_saves = 0;
 
  private:
   testsupport::RuntimeFixture fx_;

@@ -1,7 +1,9 @@
 // Every key of the editing loop, in each mode: what it does to the text and
 // the cursor, whether it ends the edit (the key handed back), and the bells.
+#include <utility>
 #include <vector>
 
+#include "formpad/formpad_state.h"
 #include "tests/text_editor/editor_fixture.h"
 
 namespace te_test {
@@ -117,11 +119,6 @@ TEST(EditKeys, EditingKeysOnAFormField) {
 
 TEST(EditKeys, OtherKeysOnAFormField) {
   std::vector<Case> cases = {
-      // Keys of later parts with nothing attached: no change, no bell.
-      {"<A-a><Esc>", 4, nullptr, 4, kEsc},
-      {"<F6><Esc>", 4, nullptr, 4, kEsc},
-      {"<S-F6><Esc>", 4, nullptr, 4, kEsc},
-      {"<A-F6><Esc>", 4, nullptr, 4, kEsc},
       {"<C-k><Esc>", 4, nullptr, 4, kEsc, 2},
       {"<C-End><C-Home><Esc>", 4, nullptr, 4, kEsc, 4},
       {"<C-PgDn><C-PgUp><A-i><Esc>", 4, nullptr, 4, kEsc, 6},
@@ -257,45 +254,71 @@ TEST(EditKeys, HelpShowsThePageOfTheMode) {
 
 // Typing on past a full form field with section codes on hands the key to
 // the addendum section of the field; without them it is kept, not shown.
-TEST(EditKeys, TypingPastAFullFieldOpensTheFieldsAddendumSection) {
+// The editor of a form: its form field keys reach the form's modules.
+struct FormEditor {
+  explicit FormEditor(const std::string& script) : e(script), pad(e.rt()) {}
+  uint16_t edit(const form::FieldLayout& l, const std::string& text, int start, bool restricted = false) {
+    pad.editor.screen_convert(l);
+    pad.editor.init_text(text.c_str());
+    pad.editor.edit_text(start, restricted);
+    return e.rt().kb.get_key();
+  }
+  // Row 24 and the bells of the snapshot taken while the message was shown
+  // (no message: "" and 0).
+  std::pair<std::string, int> message() {
+    for (const plat::Snapshot& s : plat::read_snapshots(e.fx.temp_dir() + "/snapshots.txt"))
+      if (s.label == "message") return {s.text(24, 0, 76), s.bells};
+    return {"", 0};
+  }
+  Editor e;
+  fp::Formpad pad;
+};
+
+std::string row24(const std::string& text) { return text + std::string(76 - text.size(), ' '); }
+
+// Alt-A, F6, Shift-F6 and Alt-F6 open the addendum sections and the document
+// library; this version has neither, and a bell and one line on row 24 say
+// so until a key is pressed. The text and the cursor stay as they were.
+TEST(EditKeys, FormKeysSayWhatIsNotAvailable) {
+  const std::string addendum = row24("The addendum writer is not available in this version. Press any key.");
+  const std::string library = row24("The document library is not available in this version. Press any key.");
   struct C {
-    uint8_t codes_on;
-    bool taken;
-    bool restricted;
-    int want_calls;
-    const char* want_text;
+    const char* keys;
+    const std::string& message;
   };
-  for (const C& c : {C{1, true, false, 1, "abcde"}, C{1, false, false, 1, "abcdeX"}, C{0, true, false, 0, "abcdeX"},
-                     C{1, true, true, 0, "abcdeX"}}) {
-    SCOPED_TRACE(std::to_string(c.codes_on) + " " + std::to_string(c.taken) + " " + std::to_string(c.restricted));
-    Editor e("X<Esc>");
-    e.fx.loader().set_byte(ldr::kSectionCodesOn, c.codes_on);
-    int calls = 0;
-    uint16_t got = 0;
-    e.ed.hooks.overflow_to_addendum = [&](uint16_t key) {
-      ++calls;
-      got = key;
-      return c.taken;
-    };
-    e.edit(form::one_line_layout(5, 3, 5), "abcde", 5, c.restricted);
-    EXPECT_EQ(calls, c.want_calls);
-    if (calls) {
-      EXPECT_EQ(got, 'X');
-    }
-    EXPECT_EQ(std::string(e.ed.text()), c.want_text);
-    EXPECT_EQ(e.cells(3, 5, 6), "abcde.");
+  for (const C& c : {C{"<A-a><snap:message>x<Esc>", addendum}, C{"<F6><snap:message>x<Esc>", library},
+                     C{"<S-F6><snap:message>x<Esc>", library}, C{"<A-F6><snap:message>x<Esc>", library}}) {
+    SCOPED_TRACE(c.keys);
+    FormEditor f(c.keys);
+    EXPECT_EQ(f.edit(kLayout, kText, 4), kEsc);
+    EXPECT_EQ(std::string(f.pad.editor.text()), kText);
+    EXPECT_EQ(f.pad.editor.text_pos(), 4);
+    EXPECT_EQ(f.message(), std::make_pair(c.message, 1));
+    EXPECT_EQ(f.e.cells(24, 1, 9), " INSERT  ") << "row 24 restored";
   }
 }
 
-TEST(EditKeys, LaterPartsHooksAreCalledWithTheirKeys) {
-  Editor e("<A-a><F6><S-F6><A-F6><Esc>");
-  int addendum = 0;
-  std::vector<uint16_t> docs;
-  e.ed.hooks.open_addendum = [&] { ++addendum; };
-  e.ed.hooks.document_key = [&](uint16_t key) { docs.push_back(key); };
-  e.edit(kLayout, kText, 4);
-  EXPECT_EQ(addendum, 1);
-  EXPECT_EQ(docs, (std::vector<uint16_t>{k::kF6, 0x5900, 0x6D00}));
+// Typing past a full form field with section codes on opens the field's
+// addendum section; without the addendum writer the character is kept as
+// in any full field, after the message.
+TEST(EditKeys, TypingPastAFullFieldTellsOfTheAddendum) {
+  struct C {
+    uint8_t codes_on;
+    bool restricted;
+    const char* keys;
+    bool message;
+  };
+  for (const C& c : {C{1, false, "X<snap:message>y<Esc>", true}, C{0, false, "X<Esc>", false},
+                     C{1, true, "X<Esc>", false}}) {
+    SCOPED_TRACE(c.keys);
+    FormEditor f(c.keys);
+    f.e.fx.loader().set_byte(ldr::kSectionCodesOn, c.codes_on);
+    EXPECT_EQ(f.edit(form::one_line_layout(5, 3, 5), "abcde", 5, c.restricted), kEsc);
+    EXPECT_EQ(std::string(f.pad.editor.text()), "abcdeX");
+    EXPECT_EQ(f.e.cells(3, 5, 6), "abcde.");
+    const std::string want = row24("The addendum writer is not available in this version. Press any key.");
+    EXPECT_EQ(f.message(), c.message ? std::make_pair(want, 1) : std::make_pair(std::string(), 0));
+  }
 }
 
 }  // namespace
