@@ -12,13 +12,13 @@ FormDef::FormDef() { reset(); }
 void FormDef::reset() {
   for (auto& label : custom_labels_) label.fill('\0');
   for (int t = 0; t < kTableCount; ++t) {
-    const auto specs = builtin_fields(t);
+    const auto defs = builtin_fields(t);
     const auto positions = screen_layout(t);
     auto& records = tables_[t];
-    records.assign(specs.size() + 1, FieldRecord{});
-    for (size_t i = 0; i < specs.size(); ++i) {
+    records.assign(defs.size() + 1, FieldRecord{});
+    for (size_t i = 0; i < defs.size(); ++i) {
       FieldRecord& r = records[i];
-      const FieldSpec& s = specs[i];
+      const FieldDef& s = defs[i];
       r.label = s.label;
       r.kind = s.kind;
       r.width = s.width;

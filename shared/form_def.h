@@ -65,7 +65,7 @@ struct TableInfo {
 extern const std::array<TableInfo, kTableCount> kTables;
 
 // Built-in contents of one field (positions come from form_layout).
-struct FieldSpec {
+struct FieldDef {
   const char* label;
   uint8_t kind;
   uint16_t width;
@@ -73,7 +73,7 @@ struct FieldSpec {
   uint8_t group;
 };
 // The built-in fields of table t, in order, without the end record.
-std::span<const FieldSpec> builtin_fields(int table);
+std::span<const FieldDef> builtin_fields(int table);
 
 // The form definition of one running program. Not copyable: records point at
 // label texts it owns.

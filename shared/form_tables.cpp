@@ -11,26 +11,26 @@ namespace form {
 namespace {
 
 // Text field; wrapping text fields name their layout record in group.
-constexpr FieldSpec text(const char* label, uint16_t width, uint8_t layout = 0) {
+constexpr FieldDef text(const char* label, uint16_t width, uint8_t layout = 0) {
   return {label, kText, width, kDefaultFormat, layout};
 }
-constexpr FieldSpec box(const char* label) { return {label, kBox, 1, kDefaultFormat, 0}; }
-constexpr FieldSpec number(const char* label, uint16_t width, uint8_t decimals = 0) {
+constexpr FieldDef box(const char* label) { return {label, kBox, 1, kDefaultFormat, 0}; }
+constexpr FieldDef number(const char* label, uint16_t width, uint8_t decimals = 0) {
   return {label, kNumber, width, static_cast<uint8_t>(decimals << 4 | kDefaultFormat), 0};
 }
-constexpr FieldSpec shown(const char* label, uint16_t width, uint8_t decimals = 0) {
+constexpr FieldDef shown(const char* label, uint16_t width, uint8_t decimals = 0) {
   return {label, kShown, width, static_cast<uint8_t>(decimals << 4 | kDefaultFormat), 0};
 }
-constexpr FieldSpec hidden(uint16_t width) { return {"", kHidden, width, kDefaultFormat, 0}; }
+constexpr FieldDef hidden(uint16_t width) { return {"", kHidden, width, kDefaultFormat, 0}; }
 // A choice of n options is its choice record and n - 1 option records; group
 // n - 1 selects the key string "12", "123" or "1234".
-constexpr FieldSpec choice(const char* label, uint8_t n) {
+constexpr FieldDef choice(const char* label, uint8_t n) {
   return {label, kChoice, 1, kDefaultFormat, static_cast<uint8_t>(n - 1)};
 }
-constexpr FieldSpec layout_choice(const char* label, uint8_t n) {
+constexpr FieldDef layout_choice(const char* label, uint8_t n) {
   return {label, kLayoutChoice, 1, kDefaultFormat, static_cast<uint8_t>(n - 1)};
 }
-constexpr FieldSpec option(uint8_t n) {
+constexpr FieldDef option(uint8_t n) {
   return {"", kOption, 1, kDefaultFormat, static_cast<uint8_t>(n - 1)};
 }
 
@@ -38,7 +38,7 @@ constexpr FieldSpec option(uint8_t n) {
 #define CHOICE3(l) choice(l, 3), option(3), option(3)
 #define CHOICE4(l) choice(l, 4), option(4), option(4), option(4)
 
-constexpr FieldSpec kScreen0[] = {
+constexpr FieldDef kScreen0[] = {
     text("Client:", 47),
     text("Client File No.:", 38),
     text("Homeowner:", 89, 1),
@@ -55,7 +55,7 @@ constexpr FieldSpec kScreen0[] = {
     text("Converted:", 17),
 };
 
-constexpr FieldSpec kScreen1[] = {
+constexpr FieldDef kScreen1[] = {
     box("High-rise(elevator)"),
     box("Walk-up"),
     text("No. of Stories:", 6),
@@ -77,7 +77,7 @@ constexpr FieldSpec kScreen1[] = {
     CHOICE4("Rate the Unit Mix:"),
 };
 
-constexpr FieldSpec kScreen2[] = {
+constexpr FieldDef kScreen2[] = {
     text("Total No. Spaces:", 7),
     text("Ratio:", 7),
     CHOICE4("Assigned parking rate availability:"),
@@ -92,7 +92,7 @@ constexpr FieldSpec kScreen2[] = {
     CHOICE2("Has owner(s) leased, rented or otherwise assigned possesion?"),
 };
 
-constexpr FieldSpec kScreen3[] = {
+constexpr FieldDef kScreen3[] = {
     CHOICE4("Note Type:"),
     text("Note Type:", 16),
     text("Name and Phone No. of Management Contact:", 69),
@@ -109,7 +109,7 @@ constexpr FieldSpec kScreen3[] = {
     CHOICE3("PMI available?"),
 };
 
-constexpr FieldSpec kScreen4[] = {
+constexpr FieldDef kScreen4[] = {
     number("Present monthly condominium/PUD fee for subject:", 15),
     box("None"),
     box("Heat"),
@@ -129,7 +129,7 @@ constexpr FieldSpec kScreen4[] = {
     CHOICE3("Budget appears:"),
 };
 
-constexpr FieldSpec kScreen5[] = {
+constexpr FieldDef kScreen5[] = {
     CHOICE2("For-Sale Signs"),
     CHOICE2("Purchaser's or Occupant's Age"),
     CHOICE2("Pets"),
@@ -138,11 +138,11 @@ constexpr FieldSpec kScreen5[] = {
     text("Explain any \"Yes\" response(s):", 269, 1),
 };
 
-constexpr FieldSpec kScreen6[] = {
+constexpr FieldDef kScreen6[] = {
     text("If recent sales from the complex are not being used as comparables, explain:", 480, 1),
 };
 
-constexpr FieldSpec kScreen7[] = {
+constexpr FieldDef kScreen7[] = {
     text("If no comparables are from the complex, note last sale, price and terms:", 384, 1),
     text("Appraiser's Name:", 55),
     text("Certification:", 80, 2),
@@ -154,7 +154,7 @@ constexpr FieldSpec kScreen7[] = {
 
 #define DETAIL_LINE text("Detail item description", 45), number("Amount", 10, 2)
 
-constexpr FieldSpec kScreen8[] = {
+constexpr FieldDef kScreen8[] = {
     text("Invoice Date:", 18),
     text("Invoice #:", 12),
     text("Order Date:", 18),
@@ -180,7 +180,7 @@ constexpr FieldSpec kScreen8[] = {
     hidden(80), hidden(80), hidden(80), hidden(80),
 };
 
-constexpr FieldSpec kScreen9[] = {
+constexpr FieldDef kScreen9[] = {
     text("Date:", 18),
     text("Attention:", 62),
     text("Client Name:", 62),
@@ -205,7 +205,7 @@ constexpr FieldSpec kScreen9[] = {
 #define CAPTIONS(l) text(l, 24), text("", 24), text("", 24), text("", 24), text("", 24), text("", 24), \
                     text("", 24), text("", 24), text("", 24), text("", 24), text("", 24), text("", 24)
 
-constexpr FieldSpec kPhotoScreen[] = {
+constexpr FieldDef kPhotoScreen[] = {
     text("Page Title:", 50),
     layout_choice("Page Layout:", 4), option(4), option(4), option(4),
     layout_choice("Photo Size:", 2), option(2),
@@ -216,7 +216,7 @@ constexpr FieldSpec kPhotoScreen[] = {
 
 // Section G: named by the custom field definition file; hidden until then.
 #define CUSTOM {"", kHidden, 50, kDefaultFormat, 0}
-constexpr FieldSpec kCustomScreen[] = {
+constexpr FieldDef kCustomScreen[] = {
     CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM,
     CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM, CUSTOM,
 };
@@ -233,7 +233,7 @@ static_assert(std::size(kScreen9) == 17 && std::size(kPhotoScreen) == 43 && std:
 #undef CAPTIONS
 #undef CUSTOM
 
-constexpr std::array<std::span<const FieldSpec>, kTableCount> kSpecs = {
+constexpr std::array<std::span<const FieldDef>, kTableCount> kBuiltinFields = {
     kScreen0, kScreen1, kScreen2, kScreen3, kScreen4, kScreen5, kScreen6,
     kScreen7, kScreen8, kScreen9, kPhotoScreen, kPhotoScreen, kPhotoScreen, kCustomScreen,
 };
@@ -246,9 +246,9 @@ const std::array<TableInfo, kTableCount> kTables = {{
     {'F', 43, 188}, {'F', 43, 231}, {'F', 43, 274}, {'G', 20, 317},
 }};
 
-std::span<const FieldSpec> builtin_fields(int table) {
+std::span<const FieldDef> builtin_fields(int table) {
   if (table < 0 || table >= kTableCount) return {};
-  return kSpecs[table];
+  return kBuiltinFields[table];
 }
 
 }  // namespace form

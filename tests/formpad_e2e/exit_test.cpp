@@ -58,9 +58,9 @@ TEST_F(FormpadExit, AltPHandsOverToThePrintProgramAndComesBackToTheSameField) {
 }
 
 TEST_F(FormpadExit, KeepBackupKeepsTheOldReportUnderK) {
-  reportbytes::FileSpec spec = empty_report();
-  spec.values[0] = std::string(60, 'c');  // cut to 47 by the next save
-  const std::string old = file_of(spec);
+  reportbytes::FileCase file_case = empty_report();
+  file_case.values[0] = std::string(60, 'c');  // cut to 47 by the next save
+  const std::string old = file_of(file_case);
   struct Case {
     const char* keep_backup;
     bool existing;
@@ -92,9 +92,9 @@ TEST_F(FormpadExit, KeepBackupKeepsTheOldReportUnderK) {
 // over all the same with the old file as it was (and its backup made).
 TEST_F(FormpadExit, WriteErrorPromptRetriesAndAbortStillHandsOver) {
   set_setting("keep_backup", "1");
-  reportbytes::FileSpec spec = empty_report();
-  spec.values[0] = std::string(60, 'c');
-  const std::string old = file_of(spec);
+  reportbytes::FileCase file_case = empty_report();
+  file_case.values[0] = std::string(60, 'c');
+  const std::string old = file_of(file_case);
   write(data("SMITH.ECA"), old);
   ::chmod(data("SMITH.ECA").c_str(), 0444);  // the DOS read-only attribute
 
@@ -120,10 +120,10 @@ TEST_F(FormpadExit, WriteErrorPromptRetriesAndAbortStillHandsOver) {
 // backup) and runs the file selector.
 TEST_F(FormpadExit, EscConfirmedInTheMenuLeavesWithoutSaving) {
   set_setting("keep_backup", "1");
-  reportbytes::FileSpec spec = empty_report();
-  spec.values[0] = std::string(60, 'c');
-  spec.resume[0] = 'A';
-  const std::string old = file_of(spec);
+  reportbytes::FileCase file_case = empty_report();
+  file_case.values[0] = std::string(60, 'c');
+  file_case.resume[0] = 'A';
+  const std::string old = file_of(file_case);
   write(data("SMITH.ECA"), old);
   auto run = formpad("<F1><Esc><snap:popup>Y<snap:selector><Esc>", {"SMITH.ECA"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
@@ -136,12 +136,12 @@ TEST_F(FormpadExit, EscConfirmedInTheMenuLeavesWithoutSaving) {
 // The defaults report lives in DEFPATH; its review file is looked for in
 // DATPATH all the same.
 TEST_F(FormpadExit, DefaultsReportIsReadAndSavedInDefpath) {
-  reportbytes::FileSpec spec = empty_report();
-  spec.values[0] = std::string(60, 'd');
-  spec.resume[0] = 'A';
-  spec.resume[1] = 1;
-  spec.resume[2] = 3;
-  write(defaults("DEFAULTS.ECA"), file_of(spec));
+  reportbytes::FileCase file_case = empty_report();
+  file_case.values[0] = std::string(60, 'd');
+  file_case.resume[0] = 'A';
+  file_case.resume[1] = 1;
+  file_case.resume[2] = 3;
+  write(defaults("DEFAULTS.ECA"), file_of(file_case));
   write(data("DEFAULTS.$R$"), "review");
   write(defaults("DEFAULTS.$R$"), "not this one");
 

@@ -34,10 +34,10 @@ inline std::string message_on_row_23(const plat::Snapshot& s) {
 }
 
 // A report file of version 5 with empty values and a correct checksum.
-inline reportbytes::FileSpec empty_report() {
-  reportbytes::FileSpec spec;
-  spec.values.assign(kFields, "");
-  return spec;
+inline reportbytes::FileCase empty_report() {
+  reportbytes::FileCase file_case;
+  file_case.values.assign(kFields, "");
+  return file_case;
 }
 
 inline uint8_t byte_at(const std::string& file, size_t offset) {

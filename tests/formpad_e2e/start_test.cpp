@@ -61,15 +61,15 @@ TEST_F(FormpadStart, ExistingReportStartsWhereItsHeaderSays) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    reportbytes::FileSpec spec = empty_report();
-    spec.values[0] = "First National";
-    spec.values[3] = "12 Main Street";
-    std::copy(std::begin(c.resume), std::end(c.resume), spec.resume);
-    spec.client_no = 7;
-    spec.appr_no = 8;
-    spec.rappr_no = -9;
-    if (!c.checksum_ok) spec.checksum = reportbytes::checksum_of(spec.values) + 1;
-    write(data("SMITH.ECA"), file_of(spec));
+    reportbytes::FileCase file_case = empty_report();
+    file_case.values[0] = "First National";
+    file_case.values[3] = "12 Main Street";
+    std::copy(std::begin(c.resume), std::end(c.resume), file_case.resume);
+    file_case.client_no = 7;
+    file_case.appr_no = 8;
+    file_case.rappr_no = -9;
+    if (!c.checksum_ok) file_case.checksum = reportbytes::checksum_of(file_case.values) + 1;
+    write(data("SMITH.ECA"), file_of(file_case));
 
     std::vector<std::string> args{"SMITH.ECA"};
     if (*c.second_arg) args.push_back(c.second_arg);
@@ -90,13 +90,13 @@ TEST_F(FormpadStart, ExistingReportStartsWhereItsHeaderSays) {
 }
 
 TEST_F(FormpadStart, DamagedChecksumStartsInTheMenuAndALetterOpensItsSection) {
-  reportbytes::FileSpec spec = empty_report();
-  spec.values[0] = "Ab";
-  spec.resume[0] = 'A';
-  spec.resume[1] = 1;
-  spec.resume[2] = 3;
-  spec.checksum = 0;  // "Ab" makes it 3
-  write(data("SMITH.ECA"), file_of(spec));
+  reportbytes::FileCase file_case = empty_report();
+  file_case.values[0] = "Ab";
+  file_case.resume[0] = 'A';
+  file_case.resume[1] = 1;
+  file_case.resume[2] = 3;
+  file_case.checksum = 0;  // "Ab" makes it 3
+  write(data("SMITH.ECA"), file_of(file_case));
   // F4 at once names no screen to go back to: the menu stays.
   auto run = formpad("<snap:menu><F4><snap:still>B<snap:b><F1><F3><Esc>", {"SMITH.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
@@ -113,22 +113,22 @@ TEST_F(FormpadStart, DamagedChecksumStartsInTheMenuAndALetterOpensItsSection) {
 // at its full width, the header numbers and the print settings line.
 TEST_F(FormpadStart, LoadAndLeaveKeepsEveryByte) {
   form::FormDef def;
-  reportbytes::FileSpec spec = empty_report();
+  reportbytes::FileCase file_case = empty_report();
   for (int n = 0; n < kFields; ++n) {
     const form::FieldRecord& r = def.field(n);
     std::string v;
     for (int i = 0; i < r.width; ++i) v.push_back(r.field_kind() == form::kNumber ? '1' + (n + i) % 9 : 'a' + (n + i) % 26);
     if (r.width == 1) v = "X";
-    spec.values[n] = v;
+    file_case.values[n] = v;
   }
-  spec.resume[0] = 'A';  // the first field of the first screen
-  spec.resume[1] = 0;
-  spec.resume[2] = 0;
-  spec.client_no = 300;
-  spec.appr_no = -2;
-  spec.rappr_no = 0x1234;
-  spec.stateline = "N~F~1~A~0~5~TFTF~0A";
-  const std::string bytes = file_of(spec);
+  file_case.resume[0] = 'A';  // the first field of the first screen
+  file_case.resume[1] = 0;
+  file_case.resume[2] = 0;
+  file_case.client_no = 300;
+  file_case.appr_no = -2;
+  file_case.rappr_no = 0x1234;
+  file_case.stateline = "N~F~1~A~0~5~TFTF~0A";
+  const std::string bytes = file_of(file_case);
   write(data("FULL.ECA"), bytes);
   auto run = formpad(std::string("<snap:first>") + kLeave, {"FULL.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
@@ -153,8 +153,8 @@ TEST_F(FormpadStart, OlderVersionsAreConvertedAndSavedAsVersion5) {
   const Case cases[] = {{4, 317, v4_added}, {3, 187, v3_added}};
   for (const Case& c : cases) {
     SCOPED_TRACE("version " + std::to_string(c.version));
-    reportbytes::FileSpec spec;
-    spec.version = c.version;
+    reportbytes::FileCase file_case;
+    file_case.version = c.version;
     // Only fields wide enough for "n<number>" get one, in the file's numbering.
     std::vector<int> old_to_new;
     for (int n = 0; n < kFields; ++n) {
@@ -162,12 +162,12 @@ TEST_F(FormpadStart, OlderVersionsAreConvertedAndSavedAsVersion5) {
     }
     ASSERT_EQ(static_cast<int>(old_to_new.size()), c.fields);
     const std::vector<int> named{0, 3, 130, 131, 135, 136, 150, 186, 187, 200, 316};
-    spec.values.assign(c.fields, "");
+    file_case.values.assign(c.fields, "");
     for (int old = 0; old < c.fields; ++old) {
       const int n = old_to_new[old];
-      if (std::find(named.begin(), named.end(), n) != named.end()) spec.values[old] = "n" + std::to_string(n);
+      if (std::find(named.begin(), named.end(), n) != named.end()) file_case.values[old] = "n" + std::to_string(n);
     }
-    write(data("OLD.ECA"), file_of(spec));
+    write(data("OLD.ECA"), file_of(file_case));
 
     auto run = formpad(kLeave, {"OLD.ECA"});
     ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
@@ -184,16 +184,16 @@ TEST_F(FormpadStart, OlderVersionsAreConvertedAndSavedAsVersion5) {
 }
 
 TEST_F(FormpadStart, ReportOfAnOldFormatEndsWithCode1AndIsLeftAlone) {
-  reportbytes::FileSpec v2 = empty_report();
+  reportbytes::FileCase v2 = empty_report();
   v2.version = 2;
-  reportbytes::FileSpec v4_cut = empty_report();
+  reportbytes::FileCase v4_cut = empty_report();
   v4_cut.version = 4;
   v4_cut.values.resize(100);  // ends part-way
-  reportbytes::FileSpec v9 = empty_report();
+  reportbytes::FileCase v9 = empty_report();
   v9.version = 9;
-  for (const auto& spec : {v2, v4_cut, v9}) {
-    SCOPED_TRACE("version " + std::to_string(spec.version));
-    const std::string bytes = file_of(spec);
+  for (const auto& file_case : {v2, v4_cut, v9}) {
+    SCOPED_TRACE("version " + std::to_string(file_case.version));
+    const std::string bytes = file_of(file_case);
     write(data("OLD.ECA"), bytes);
     auto run = formpad("<snap:old><Enter>", {"OLD.ECA"});
     EXPECT_EQ(run.exit_code, 1) << run.output << run.trail();
@@ -208,11 +208,11 @@ TEST_F(FormpadStart, ReportOfAnOldFormatEndsWithCode1AndIsLeftAlone) {
 
 // A missing, short or foreign file is a new report: section A, no message.
 TEST_F(FormpadStart, UnreadableFilesStartANewReport) {
-  reportbytes::FileSpec foreign = empty_report();
+  reportbytes::FileCase foreign = empty_report();
   foreign.tag = std::string("XYZ:\0", 5);
   foreign.stateline = "N~F~1";
   foreign.client_no = 5;
-  reportbytes::FileSpec cut = empty_report();
+  reportbytes::FileCase cut = empty_report();
   cut.stateline = "N~F~1";
   const std::string cases[] = {std::string(""), std::string("ECA:\0\0\x05", 7),
                                std::string("MZ") + std::string(600, 'x'), file_of(foreign),
@@ -292,11 +292,11 @@ TEST_F(FormpadStart, PrintScreenSendsTheScreenToThePrinter) {
 // the report: a width made smaller cuts the value that is loaded.
 TEST_F(FormpadStart, CustomFieldFileIsReadBeforeTheReport) {
   write(home_.tambo_dir() / "ERCCA.FRM", "\"Lender\",10\r\n\"Loan amount\",12,NUMBER,2\r\n");
-  reportbytes::FileSpec spec = empty_report();
-  spec.values[317] = "A lender name of thirty chars.";
-  spec.values[318] = "1234.50";
-  spec.values[319] = std::string(60, 'z');  // built-in width 50
-  write(data("SMITH.ECA"), file_of(spec));
+  reportbytes::FileCase file_case = empty_report();
+  file_case.values[317] = "A lender name of thirty chars.";
+  file_case.values[318] = "1234.50";
+  file_case.values[319] = std::string(60, 'z');  // built-in width 50
+  write(data("SMITH.ECA"), file_of(file_case));
   auto run = formpad(kLeave, {"SMITH.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const auto values = values_of(read(data("SMITH.ECA")));

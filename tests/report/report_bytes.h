@@ -15,7 +15,7 @@ inline uint8_t checksum_of(const std::vector<std::string>& values) {
   return static_cast<uint8_t>(counter % 255);
 }
 
-struct FileSpec {
+struct FileCase {
   uint8_t version = 5;
   std::vector<std::string> values;  // one per field of that version
   int checksum = -1;                // -1: the right one
@@ -26,7 +26,7 @@ struct FileSpec {
   std::string tag = std::string("ECA:\0", 5);
 };
 
-inline std::string header_of(const FileSpec& s) {
+inline std::string header_of(const FileCase& s) {
   std::string h(128, '\0');
   h.replace(0, s.tag.size(), s.tag);
   h[6] = static_cast<char>(s.version);
@@ -43,7 +43,7 @@ inline std::string header_of(const FileSpec& s) {
   return h;
 }
 
-inline std::string file_of(const FileSpec& s) {
+inline std::string file_of(const FileCase& s) {
   std::string out = header_of(s);
   if (s.ctrl_z) out.push_back('\x1A');
   for (const std::string& v : s.values) {

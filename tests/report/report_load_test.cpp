@@ -11,7 +11,7 @@
 
 namespace {
 
-using reportbytes::FileSpec;
+using reportbytes::FileCase;
 using reportbytes::file_of;
 using reportbytes::numbered_values;
 
@@ -67,7 +67,7 @@ TEST(ReportConversion, ListsOfVersionsThreeAndFour) {
 }
 
 TEST_F(ReportLoad, VersionFiveLoadsEveryValueCutToItsWidth) {
-  FileSpec s;
+  FileCase s;
   s.values = numbered_values(337, "value ");
   s.client_no = 7;
   s.appr_no = -2;
@@ -93,7 +93,7 @@ TEST_F(ReportLoad, VersionFiveLoadsEveryValueCutToItsWidth) {
 }
 
 TEST_F(ReportLoad, AValueLongerThanItsFieldLoadsItsFirstCharacters) {
-  FileSpec s;
+  FileCase s;
   s.values.assign(337, "");
   ASSERT_EQ(def_.field(136 + 1).width, 12);  // "Invoice #:"
   ASSERT_EQ(def_.field(136 + 7).width, 10);  // the first amount
@@ -107,7 +107,7 @@ TEST_F(ReportLoad, AValueLongerThanItsFieldLoadsItsFirstCharacters) {
 }
 
 TEST_F(ReportLoad, VersionFourGainsAnEmptyCustomSection) {
-  FileSpec s;
+  FileCase s;
   s.version = 4;
   s.values = numbered_values(317);
   for (int n = 317; n < 337; ++n) report_.set_value(n, "old");
@@ -118,7 +118,7 @@ TEST_F(ReportLoad, VersionFourGainsAnEmptyCustomSection) {
 }
 
 TEST_F(ReportLoad, VersionThreeGainsField131ThePhotoPagesAndTheCustomSection) {
-  FileSpec s;
+  FileCase s;
   s.version = 3;
   s.values = numbered_values(187);
   ASSERT_EQ(load_bytes(file_of(s)), 0);
@@ -136,31 +136,31 @@ TEST_F(ReportLoad, VersionThreeGainsField131ThePhotoPagesAndTheCustomSection) {
 }
 
 TEST_F(ReportLoad, FilesThatFail) {
-  auto spec = [](auto change) {
-    FileSpec s;
+  auto file_with = [](auto change) {
+    FileCase s;
     s.values = numbered_values(337);
     change(s);
     return file_of(s);
   };
-  const std::string good = spec([](FileSpec&) {});
+  const std::string good = file_with([](FileCase&) {});
   struct Case {
     const char* what;
     std::string bytes;
     bool old_format;
   };
   const Case cases[] = {
-      {"version 2", spec([](FileSpec& s) { s.version = 2; s.values.resize(150); }), true},
-      {"version 6", spec([](FileSpec& s) { s.version = 6; }), true},
-      {"version 3 cut short", spec([](FileSpec& s) { s.version = 3; s.values.resize(100); }), true},
-      {"foreign tag", spec([](FileSpec& s) { s.tag = std::string("XYZ:\0", 5); }), false},
-      {"tag without its NUL", spec([](FileSpec& s) { s.tag = "ECA:X"; }), false},
-      {"no Ctrl-Z", spec([](FileSpec& s) { s.ctrl_z = false; }), false},
+      {"version 2", file_with([](FileCase& s) { s.version = 2; s.values.resize(150); }), true},
+      {"version 6", file_with([](FileCase& s) { s.version = 6; }), true},
+      {"version 3 cut short", file_with([](FileCase& s) { s.version = 3; s.values.resize(100); }), true},
+      {"foreign tag", file_with([](FileCase& s) { s.tag = std::string("XYZ:\0", 5); }), false},
+      {"tag without its NUL", file_with([](FileCase& s) { s.tag = "ECA:X"; }), false},
+      {"no Ctrl-Z", file_with([](FileCase& s) { s.ctrl_z = false; }), false},
       {"empty file", "", false},
       {"short header", good.substr(0, 127), false},
       {"header only", good.substr(0, 128), false},
       {"cut in a value", good.substr(0, 600), false},
       {"last NUL missing", good.substr(0, good.size() - 1), false},
-      {"one value too few", spec([](FileSpec& s) { s.values.pop_back(); }), false},
+      {"one value too few", file_with([](FileCase& s) { s.values.pop_back(); }), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -174,14 +174,14 @@ TEST_F(ReportLoad, FilesThatFail) {
 // A print settings line comes only from a report's own header, and a new
 // report starts without one.
 TEST_F(ReportLoad, PrintSettingsLineOnlyFromAReportHeader) {
-  FileSpec foreign;
+  FileCase foreign;
   foreign.tag = std::string("XYZ:\0", 5);
   foreign.stateline = "N~F~junk";
   report_.stateline = "from before";
   EXPECT_EQ(load_bytes(file_of(foreign)), 1);
   EXPECT_EQ(report_.stateline, "");
 
-  FileSpec cut;
+  FileCase cut;
   cut.values = numbered_values(337);
   cut.stateline = "N~F~kept";
   EXPECT_EQ(load_bytes(file_of(cut).substr(0, 300)), 1);
@@ -193,7 +193,7 @@ TEST_F(ReportLoad, PrintSettingsLineOnlyFromAReportHeader) {
 }
 
 TEST_F(ReportLoad, ShortHeaderLeavesNoHeader) {
-  FileSpec s;
+  FileCase s;
   s.version = 3;
   EXPECT_EQ(load_bytes(file_of(s).substr(0, 20)), 1);
   EXPECT_FALSE(report_.header_tagged());
@@ -201,7 +201,7 @@ TEST_F(ReportLoad, ShortHeaderLeavesNoHeader) {
 }
 
 TEST_F(ReportLoad, DamagedChecksumStillLoadsTheValues) {
-  FileSpec s;
+  FileCase s;
   s.values = numbered_values(337);
   s.checksum = (reportbytes::checksum_of(s.values) + 1) % 255;
   s.client_no = 9;
@@ -212,7 +212,7 @@ TEST_F(ReportLoad, DamagedChecksumStillLoadsTheValues) {
 }
 
 TEST_F(ReportLoad, ChecksumCounterOf255MatchesStoredZero) {
-  FileSpec s;
+  FileCase s;
   s.values.assign(337, "");
   s.values[0] = "\xFF";
   s.checksum = 0;
@@ -222,7 +222,7 @@ TEST_F(ReportLoad, ChecksumCounterOf255MatchesStoredZero) {
 }
 
 TEST_F(ReportLoad, FailingPartWayKeepsWhatWasRead) {
-  FileSpec s;
+  FileCase s;
   s.values = numbered_values(337);
   for (int n = 0; n < 337; ++n) report_.set_value(n, "old");
   const std::string bytes = file_of(s);
@@ -238,7 +238,7 @@ TEST_F(ReportLoad, FailingPartWayKeepsWhatWasRead) {
 TEST_F(ReportLoad, LoadsWithoutAllocatingFirst) {
   form::FormDef def;
   rpt::Report fresh(def);
-  FileSpec s;
+  FileCase s;
   s.values = numbered_values(337);
   testsupport::write_host_file(dir_.path() + "/X.ECA", file_of(s));
   ASSERT_EQ(fresh.load("C:\\x.eca"), 0);
