@@ -77,9 +77,19 @@ double NumberText::read_number(std::string_view text, int length) {
     sign_flag = true;
     ++p;
   }
+  // Amounts are often typed as they print: "$1,200.00". A "$" in front is
+  // decoration, and a comma followed by three digits separates thousands.
+  // Such a text still counts as not purely a number (number_ok stays
+  // clear), so the field keeps it as typed, but its value is the amount.
+  if (p < text.size() && text[p] == '$') ++p;
   // Gather the digits and let the C library do the decimal conversion.
   std::string digits;
-  while (p < text.size() && is_digit(text[p])) digits += text[p++];
+  while (p < text.size() && is_digit(text[p])) {
+    digits += text[p++];
+    const bool group = p + 3 < text.size() && text[p] == ',' && is_digit(text[p + 1]) && is_digit(text[p + 2]) &&
+                       is_digit(text[p + 3]) && (p + 4 == text.size() || !is_digit(text[p + 4]));
+    if (group) ++p;
+  }
   if (p < text.size() && text[p] == '.') {
     digits += text[p++];
     while (p < text.size() && is_digit(text[p])) digits += text[p++];

@@ -187,6 +187,15 @@ TEST_F(Invoice, TypedFlagsDoNotShapeTheTotal) {
   EXPECT_EQ(p.val(16), "   1100.00");
 }
 
+TEST_F(Invoice, AmountsTypedWithDollarAndThousandsCount) {
+  // "$1,200.00" stays as typed and counts as 1200, not as 1.
+  type(7, "$1,200.00");
+  EXPECT_EQ(p.val(7), "$1,200.00");
+  EXPECT_EQ(p.val(16), "   1200.00");
+  type(9, "547.50");
+  EXPECT_EQ(p.val(16), "   1747.50");
+}
+
 TEST_F(Invoice, RulesWorkWithTheWholePoolInUse) {
   fp::install_buffer_pool(p.pad);
   ASSERT_NE(p.pad.pool.get_buf(sys::kWorkBufSize), nullptr);

@@ -22,7 +22,17 @@ TEST(ReadNumber, Table) {
       {"5k", -1, 5000, true, false, false, true},
       {"-2.5k", -1, -2500, true, true, false, true},
       {"12a", -1, 12, false, false, true, false},
-      {"1,234", -1, 1, false, false, true, false},
+      // Amounts typed as they print: the value is the amount, the text is
+      // not a plain number (it is kept as typed).
+      {"1,234", -1, 1234, false, false, false, false},
+      {"$1,200.00", -1, 1200, false, false, false, false},
+      {"$547.50", -1, 547.5, false, false, false, false},
+      {"  $12", -1, 12, false, false, false, false},
+      {"-$5", -1, -5, false, true, false, false},
+      {"1,234,567.5", -1, 1234567.5, false, false, false, false},
+      {"$1,2", -1, 1, false, false, true, false},       // not a thousands group
+      {"1,2345", -1, 1, false, false, true, false},     // nor this
+      {"12,5", -1, 12, false, false, true, false},
       {"12 34", -1, 12, false, false, true, false},
       {"12  x", 4, 12, false, false, false, false},  // junk beyond the length is not looked at
       {"abc", -1, 0, false, false, false, false},
