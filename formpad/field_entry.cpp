@@ -83,7 +83,10 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
   ed.screen_convert(*layout);
   ed.init_text(field.value);
   // The typing, from the start or from where the last edit of this field stopped.
+  const uint8_t kind = field.field_kind();
+  ed.accented_letters = kind == form::kText || kind == form::kRightText;
   char* text = ed.edit_text(first_key ? 0 : fp.screen.text_start, false);
+  ed.accented_letters = true;
   fp.screen.text_start = ed.text_pos();
   const size_t cut = std::min<size_t>(field.width, sys::kMsgBufSize - 1);
   if (std::strlen(text) > cut) text[cut] = '\0';

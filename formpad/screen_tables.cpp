@@ -64,8 +64,6 @@ constexpr FixedText kTexts0[] = {
     option(16, 46, "Cooperative"),
     option(16, 61, "Fee"),
     option(16, 68, "PUD"),
-    option(19, 26, "19"),  // Approximate Year Built: 19__
-    option(21, 13, "19"),  // Converted: 19__
 };
 constexpr form::FieldLayout kLayouts0[] = {
     kRunTime,

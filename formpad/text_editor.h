@@ -102,6 +102,9 @@ class TextEditor {
   uint64_t cells_written() const;
 
   EditMode mode = EditMode::kFormField;
+  // Code page 437 letters beyond ASCII are typed (a text); false: they ring
+  // the bell (number and code fields).
+  bool accented_letters = true;
   int help_page = 0;  // Alt-H page of the current screen
   AddendumLine addendum;
   // Text positions of the two scrap marks (-1: not set); the display shows

@@ -125,6 +125,8 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
     }
     const uint16_t key = rt_.kb.get_key();
     Action a = classify(key, mode, restricted);
+    // Accented letters (é, ñ, ß) go into texts; number and code fields refuse them.
+    if (a.op == Op::kBeep && accented_letters && scr::is_cp437_letter(key)) a = {Op::kType};
     const bool ruler = in_addendum && addendum.ruler;
     if (ruler && (a.op == Op::kWordLeft || a.op == Op::kWordRight || a.op == Op::kDeleteWord ||
                   a.op == Op::kEmpty || a.op == Op::kDate))

@@ -19,6 +19,9 @@ bool is_letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_7bit(int c) { return c >= 0 && c <= 127; }
 bool is_white(int c) { return c == '\t' || c == '\n' || c == ' '; }
+// 0x80-0x9A: Ç ü é â ä à å ç ê ë è ï î ì Ä Å É æ Æ ô ö ò û ù ÿ Ö Ü;
+// 0xA0-0xA5: á í ó ú ñ Ñ; 0xE1: ß.
+bool is_cp437_letter(int c) { return (c >= 0x80 && c <= 0x9A) || (c >= 0xA0 && c <= 0xA5) || c == 0xE1; }
 
 const char* skip_white(const char* s) {
   if (!s) return s;

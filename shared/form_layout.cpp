@@ -49,9 +49,9 @@ constexpr FieldPosition kScreen0[] = {
     cell(16, 59),    //   _ Fee
     cell(16, 66),    //   _ PUD
     cell(17, 31),    //   other rights (text)
-    at(19, 2, 28),   // Approximate Year Built: 19__
+    at(19, 2, 26),   // Approximate Year Built: (the whole year)
     at(20, 2, 16),   // Original Use:
-    at(21, 2, 15),   // Converted: 19__
+    at(21, 2, 13),   // Converted: (the whole year)
 };
 
 // A - page 2: type of building, phases and units, unit mix.

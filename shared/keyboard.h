@@ -58,6 +58,9 @@ bool is_letter(int c);
 bool is_digit(int c);
 bool is_7bit(int c);
 bool is_white(int c);
+// The accented Latin letters of code page 437 (Ç ü é ... Ñ, and ß at 0xE1),
+// which terminals send in UTF-8 and the reports keep as their CP437 byte.
+bool is_cp437_letter(int c);
 const char* skip_white(const char* s);
 void strip_trailing(char* s);                 // tabs, LF, CR, blanks
 std::string_view strip_trailing(std::string_view s);

@@ -96,4 +96,36 @@ TEST(EntryE2e, ParkingSpaceChoiceClearsTheOwnedAnswers) {
   for (int i : {16, 17, 18}) EXPECT_EQ(values[field(2, i)], "") << i;
 }
 
+TEST(EntryE2e, WholeYearsAndAccentedLettersAreKept) {
+  testsupport::SuiteHome home;
+  // Client typed in UTF-8 with accented letters; on to "Approximate Year
+  // Built:" (field 14) and "Converted:" (16), typed as whole years; then a
+  // number field on C-1, where an accented letter rings the bell.
+  auto run = home.run("N" "ACC<Enter>" "Café Müller, Señor Groß<Enter>" "<Enter*10><snap:year>"
+                      "2005<Enter>" "<Enter>" "1998<Enter><snap:years>"
+                      "<F1>C" "1é5<snap:number>" "<Enter>" "<F3>Y" "<snap:back><Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(code(run.snap("year")), "A-1-15") << run.snap("year").screen();
+  const plat::Snapshot& years = run.snap("years");
+  // The years stand alone after their labels, with no fixed "19" in front.
+  EXPECT_EQ(years.text(19, 2, 31), "Approximate Year Built: 2005___") << years.screen();
+  EXPECT_EQ(years.text(21, 2, 17), "Converted: 1998__");
+  EXPECT_EQ(shown(years, 0, 0, 24), "Café Müller, Señor Groß_");
+  const plat::Snapshot& number = run.snap("number");
+  EXPECT_EQ(number.bells, 1) << number.screen();
+  EXPECT_EQ(shown(number, 4, 0, 3), "15_");
+
+  const auto values = report_values(testsupport::SuiteHome::read_file(home.data_file("ACC.ECA")));
+  ASSERT_EQ(values.size(), static_cast<size_t>(form::kFieldCount));
+  // Code page 437 bytes, as the DOS workstations read them.
+  EXPECT_EQ(values[field(0, 0)], "Caf\x82 M\x81ller, Se\xA4or Gro\xE1");
+  EXPECT_EQ(values[field(0, 14)], "2005");
+  EXPECT_EQ(values[field(0, 16)], "1998");
+  EXPECT_EQ(values[field(4, 0)].find_first_not_of(' '), values[field(4, 0)].find("15"));
+
+  // Opened again, the name shows as typed.
+  auto again = home.run("<F1>A<snap:a1><F3>Y<Esc>", {"C:\\TAMBO\\FORMPAD.EXE", "ACC.ECA"});
+  EXPECT_EQ(shown(again.snap("a1"), 0, 0, 23), "Café Müller, Señor Groß") << again.snap("a1").screen();
+}
+
 }  // namespace

@@ -248,7 +248,7 @@ std::vector<ScreenList> screen_lists() {
               "Project Name/Phase No.:"},
              choice("Property Rights Appraised:", 4),
              {"", "Approximate Year Built:", "Original Use:", "Converted:"}}),
-       {"Condominium", "Cooperative", "Fee", "PUD", "19", "19"},
+       {"Condominium", "Cooperative", "Fee", "PUD"},
        "**** SUBJECT AND COMPLEX INFORMATION ****"},
       {1,
        join({{"High-rise(elevator)", "Walk-up", "No. of Stories:", "Row or Town House", "Other:", "Other:",
