@@ -143,9 +143,9 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       if (mark_text_shown) clear_prompt_row(fp);
       bool first_entry = false;
       if (index != st.cur_field) {
-        int hooked = before_field_hooks(fp, index, k);
-        if (hooked >= 0 && hooked < s.field_count && hooked != index) {
-          index = hooked;
+        int ruled_before = before_field_rules(fp, index, k);
+        if (ruled_before >= 0 && ruled_before < s.field_count && ruled_before != index) {
+          index = ruled_before;
           continue;
         }
         keep_old_value(fp, table, index);

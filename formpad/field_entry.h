@@ -35,8 +35,9 @@ int field_rules(Formpad& fp, int next, uint16_t key);
 // Remembers the value (first 100 characters) and a choice's option marks of
 // the field at index.
 void keep_old_value(Formpad& fp, form::FieldRecord* table, int index);
-// The before-field and after-paint hooks (empty tables in this form).
-int before_field_hooks(Formpad& fp, int next, uint16_t key);
-void after_paint_hooks(Formpad& fp);
+// The rules run before a field becomes current and after a screen is
+// painted (empty tables in this form).
+int before_field_rules(Formpad& fp, int next, uint16_t key);
+void after_paint_rules(Formpad& fp);
 
 }  // namespace fp

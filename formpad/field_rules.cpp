@@ -199,11 +199,11 @@ int field_rules(Formpad& fp, int next, uint16_t key) {
   return run_rules(fp, kFieldRules, fp.st.cur_field, next, key);
 }
 
-int before_field_hooks(Formpad& fp, int next, uint16_t key) {
+int before_field_rules(Formpad& fp, int next, uint16_t key) {
   return run_rules(fp, kBeforeFieldRules, next, next, key);
 }
 
-void after_paint_hooks(Formpad& fp) {
+void after_paint_rules(Formpad& fp) {
   if (!fp.screen.table) return;
   RuleContext c{fp, fp.screen.table, count_records(fp.screen.table), -1, 0};
   for (const RuleEntry& e : kAfterPaintRules)

@@ -151,7 +151,7 @@ void paint_screen(Formpad& fp) {
       i += group_records(table, i) - 1;
     }
   }
-  after_paint_hooks(fp);
+  after_paint_rules(fp);
   scr.block_cursor();
 }
 

@@ -1,6 +1,6 @@
 // The text field editor: a field's text flows over the line slots of its
 // layout and is typed with word wrap. One editor serves every text-like
-// field of the form (and later the addendum line and prompted inputs).
+// field of the form, the addendum editor's line and prompted inputs.
 //
 // An edit is screen_convert(layout), init_text(value), edit_text(pos,
 // restricted); edit_text pushes the key that ended it back on the keyboard

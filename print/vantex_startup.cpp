@@ -89,8 +89,8 @@ void dispatch_stateline(Vantex& v) {
     rt.kb.push_key(scr::key::kF3);
     rt.kb.push_key(scr::key::kF3);
   };
-  // The stateline's menu keys and settings are read by the stateline
-  // functions; until they exist an automatic run only leaves the menu.
+  // An automatic run keeps its stateline for the job and leaves the menu
+  // with two F3s.
   auto automatic = [&](const std::string& line) {
     s.auto_run = true;
     s.stateline = line;

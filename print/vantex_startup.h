@@ -59,8 +59,8 @@ bool run_one_job(Vantex& v, const std::string& report_name);
 void default_run_job(Vantex& v);
 // The stateline dispatch of argument 2 (functions C, F, J, K).
 void dispatch_stateline(Vantex& v);
-// The item list shown until the main print menu exists; returns on F3 and a
-// yes to the stop question.
+// The report's print items, one letter each; other keys than F3 ring the
+// bell. Returns on F3 and a yes to the stop question.
 void show_item_list(Vantex& v);
 
 // Stores 171 into program_code, puts the saved return command into

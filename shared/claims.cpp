@@ -93,7 +93,7 @@ bool Runtime::network_drive(char letter) {
 }
 
 namespace {
-// Step 3 of a claim or release: the file opened, denying all sharing.
+// The check of a claim or a release: the file opened, denying all sharing.
 // Returns the handle, or -1 with answer set to what the caller answers.
 int open_for_check(Runtime& rt, std::string_view path, bool& answer) {
   for (int attempt = 0; attempt < kOpenTries; ++attempt) {

@@ -8,18 +8,7 @@
 #include "tambo/install.h"
 #include "tambo/loader.h"
 
-#if __has_include("platform/keytest.h")
 #include "platform/keytest.h"
-#else
-namespace plat {
-int run_key_test();
-// Stand-in until the terminal key test is part of the build.
-__attribute__((weak)) int run_key_test() {
-  std::fputs("tambo: the key test is not part of this build\n", stderr);
-  return 1;
-}
-}  // namespace plat
-#endif
 
 namespace tambo {
 

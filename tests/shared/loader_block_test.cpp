@@ -1,3 +1,5 @@
+// Names the loader block derives from a report name: companion extensions and
+// the defaults report.
 #include <gtest/gtest.h>
 
 #include "shared/loader_block.h"
