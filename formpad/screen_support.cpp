@@ -29,6 +29,5 @@ void tell_not_available(Formpad& fp, std::string_view text) {
   fp.rt.screen.message_line(std::string(text) + " Press any key.", fp.rt.kb);
 }
 
-uint16_t upper_key(uint16_t k) { return k >= 'a' && k <= 'z' ? static_cast<uint16_t>(k - 'a' + 'A') : k; }
 
 }  // namespace fp

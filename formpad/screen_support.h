@@ -56,7 +56,6 @@ void show_help_topic(Formpad& fp, int page);
 // A feature this version does not have: a bell, then text and "Press any
 // key." on row 24 until a key is pressed; the row is then restored.
 void tell_not_available(Formpad& fp, std::string_view text);
-// Upper-cases a plain letter key; other keys are returned unchanged.
-uint16_t upper_key(uint16_t k);
+using scr::upper_key;
 
 }  // namespace fp

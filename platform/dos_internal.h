@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/text_case.h"
 
 namespace dos::detail {
 
@@ -62,9 +63,8 @@ int fail(uint16_t e);
 uint16_t error_from_errno(int err);
 
 // --- paths ---------------------------------------------------------------
-inline char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-std::string upper(std::string_view s);
-bool iequal(std::string_view a, std::string_view b);
+using plat::equal_no_case;
+using plat::upper;
 
 // A DOS path made absolute: drive letter and upper-case components.
 struct DosPath {

@@ -14,19 +14,6 @@
 namespace dos {
 namespace detail {
 
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upper(c);
-  return out;
-}
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (upper(a[i]) != upper(b[i])) return false;
-  return true;
-}
-
 static bool bad_char(unsigned char c) {
   return c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == ':';
 }
@@ -213,7 +200,7 @@ static int lookup(int root_fd, const std::string& dir, const std::string& comp, 
   }
   int matches = 0;
   while (dirent* e = readdir(d)) {
-    if (iequal(e->d_name, comp)) {
+    if (equal_no_case(e->d_name, comp)) {
       ++matches;
       host = e->d_name;
     }

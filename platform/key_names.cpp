@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/text_case.h"
 
 namespace plat {
 
@@ -95,19 +96,6 @@ const std::vector<Named>& table() {
   return t;
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
-
-bool starts_nocase(std::string_view s, std::string_view prefix) {
-  return s.size() >= prefix.size() && equal_nocase(s.substr(0, prefix.size()), prefix);
-}
-
 // Decodes one UTF-8 character that makes up the whole text.
 std::optional<char32_t> single_utf8(std::string_view s) {
   if (s.empty()) return std::nullopt;
@@ -171,7 +159,7 @@ std::optional<uint16_t> key_from_name(std::string_view name) {
   for (;;) {
     bool found = false;
     for (auto [long_form, short_form] : kPrefixes) {
-      if (rest.size() > long_form.size() && starts_nocase(rest, long_form)) {
+      if (rest.size() > long_form.size() && starts_no_case(rest, long_form)) {
         canon += short_form;
         rest.remove_prefix(long_form.size());
         found = true;
@@ -182,7 +170,7 @@ std::optional<uint16_t> key_from_name(std::string_view name) {
   }
   canon += rest;
   for (const Named& n : table())
-    if (equal_nocase(n.name, canon)) return n.code;
+    if (equal_no_case(n.name, canon)) return n.code;
   return std::nullopt;
 }
 

@@ -75,7 +75,7 @@ bool Keyboard::key_available() const { return plat::bios_key_available(); }
 uint16_t Keyboard::get_key_from_set(std::string_view set, bool upper_case) {
   for (;;) {
     uint16_t k = get_key();
-    if (upper_case && k >= 'a' && k <= 'z') k = static_cast<uint16_t>(k - 'a' + 'A');
+    if (upper_case) k = upper_key(k);
     // An extended key matches the set character 0x80 + scan code.
     if (k > 128) k = static_cast<uint16_t>((k >> 8) | 0x80);
     if (k != 0)

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/text_case.h"
+
 namespace scr {
 
 namespace key {
@@ -48,11 +50,12 @@ class Keyboard {
   int top_ = -1;
 };
 
-// Character classes.
-char upper(char c);
-char lower(char c);
-// Equal texts when letters are compared without regard to case.
-bool equal_no_case(std::string_view a, std::string_view b);
+// Character classes; letter case is the platform's (platform/text_case.h).
+using plat::equal_no_case;
+using plat::lower;
+using plat::upper;
+// Upper-cases a plain letter key; other keys are returned unchanged.
+constexpr uint16_t upper_key(uint16_t k) { return k < 128 ? static_cast<uint16_t>(upper(static_cast<char>(k))) : k; }
 bool is_printable(int c);
 bool is_letter(int c);
 bool is_digit(int c);

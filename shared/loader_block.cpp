@@ -1,7 +1,8 @@
 #include "shared/loader_block.h"
 
+#include "platform/text_case.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace ldr {
 
@@ -55,7 +56,7 @@ bool is_defaults_report(std::string_view name) {
   static const char kWord[] = "DEFAULTS";
   if (name.size() < 8) return false;
   for (int i = 0; i < 8; ++i)
-    if (std::toupper(static_cast<unsigned char>(name[i])) != kWord[i]) return false;
+    if (plat::upper(name[i]) != kWord[i]) return false;
   return true;
 }
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "shared/screen.h"
-#include "tambo/text_case.h"
+#include "platform/text_case.h"
 
 namespace tambo {
 
@@ -37,10 +37,7 @@ constexpr size_t kFormCodeMax = 4;
 // inih reads lines through a fixed buffer; longer lines would be split.
 constexpr size_t kLineMax = 190;
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using plat::lower;
 
 // A value may be put in double quotes to keep leading or trailing blanks, or
 // to write an empty text.
@@ -132,7 +129,7 @@ bool set_error(ParseState& st, const std::string& why) {
 }
 
 bool handle_path(Config& c, const std::string& name, const std::string& value, std::string& why) {
-  std::string key = upper(name);
+  std::string key = plat::upper(name);
   for (int i = 0; i < kPathCount; ++i) {
     if (key == kPathNames[i]) return parse_path_text(value, c.paths[i], why);
   }
@@ -163,7 +160,7 @@ bool handle_settings(Config& c, const std::string& name, const std::string& valu
     }
   }
   if (key == "form_code") {
-    std::string v = upper(unquote(value));
+    std::string v = plat::upper(unquote(value));
     if (v.empty() || v.size() > kFormCodeMax) { why = "form_code must have 1 to 4 characters"; return false; }
     for (unsigned char ch : v)
       if (!std::isalnum(ch)) { why = "form_code may hold letters and digits only"; return false; }
@@ -198,7 +195,7 @@ bool handle_settings(Config& c, const std::string& name, const std::string& valu
 }
 
 bool handle_device(Config& c, const std::string& name, const std::string& value, std::string& why) {
-  std::string dev = upper(name);
+  std::string dev = plat::upper(name);
   bool known = false;
   for (const char* d : kDeviceNames) known = known || dev == d;
   if (!known) { why = "unknown device \"" + name + "\" (CON, PRN, LPT1-LPT3, AUX, COM1, COM2)"; return false; }
@@ -221,7 +218,7 @@ bool handle_start(Config& c, const std::string& name, const std::string& value, 
       return false;
     }
     if (v.size() > 66) { why = "directory: at most 66 characters"; return false; }
-    c.start_dir = upper(v);
+    c.start_dir = plat::upper(v);
     return true;
   }
   if (key == "command") {
@@ -243,7 +240,7 @@ int handler(void* user, const char* section, const char* name, const char* value
   std::string why;
   bool ok = false;
   if (sec == "drives") {
-    std::string n = upper(name);
+    std::string n = plat::upper(name);
     if (n.size() != 1 || n[0] < 'A' || n[0] > 'Z') {
       why = "drive \"" + std::string(name) + "\" is not a letter A to Z";
     } else if (value[0] != '/') {
@@ -305,7 +302,7 @@ std::string ConfigError::text() const {
 }
 
 bool parse_path_text(const std::string& raw, PathText& out, std::string& why) {
-  std::string v = upper(unquote(raw));
+  std::string v = plat::upper(unquote(raw));
   PathText p;
   if (v.size() >= 2 && v[1] == ':' && (std::isalpha(static_cast<unsigned char>(v[0])) || v[0] == '0')) {
     p.drive = v.substr(0, 2);

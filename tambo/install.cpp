@@ -17,7 +17,7 @@
 #include "platform/dos.h"
 #include "platform/safe_replace.h"
 #include "tambo/sample_report.h"
-#include "tambo/text_case.h"
+#include "platform/text_case.h"
 
 namespace tambo {
 
@@ -131,9 +131,9 @@ BuiltFiles built_files_beside(const std::string& bin_dir) {
 std::string find_nocase(const std::string& folder, const std::string& name) {
   DIR* d = ::opendir(folder.c_str());
   if (!d) return "";
-  std::string want = upper(name), found;
+  std::string want = plat::upper(name), found;
   while (dirent* e = ::readdir(d)) {
-    if (upper(e->d_name) == want) {
+    if (plat::upper(e->d_name) == want) {
       found = e->d_name;
       if (found == name) break;  // an exact match is the best answer
     }
@@ -143,7 +143,7 @@ std::string find_nocase(const std::string& folder, const std::string& name) {
 }
 
 std::string shipped_folder_for(const std::string& file_name) {
-  std::string n = upper(file_name);
+  std::string n = plat::upper(file_name);
   size_t dot = n.find_last_of('.');
   std::string ext = dot == std::string::npos ? "" : n.substr(dot + 1);
   std::string base = n.substr(0, dot);
@@ -174,7 +174,7 @@ bool dos_file_name(const std::string& name) {
   // ".ECD" of the stand-alone addendum sections).
   if ((base.empty() && ext.empty()) || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos)
     return false;
-  return upper(name) != "MAKEFILE";
+  return plat::upper(name) != "MAKEFILE";
 }
 
 // Gathers shipped files: loose files go by their kind, folders named as an
@@ -190,7 +190,7 @@ void gather_shipped(const std::string& dir, const std::string& drive_c, const st
     if (name == "." || name == "..") continue;
     std::string src = dir + "/" + name;
     if (is_dir(src)) {
-      std::string un = upper(name);
+      std::string un = plat::upper(name);
       if (top && name == "files") {
         gather_shipped(src, drive_c, tambo_dir, false, todo);
       } else if (is_install_folder(un)) {
@@ -235,7 +235,7 @@ void add_shipped_files(const std::string& drive_c, const std::string& shipped_di
   // The name a shipped file has in the list: its folder below C:\TAMBO and its name.
   auto list_name = [&](const std::string& folder, const std::string& name) {
     std::string rel = folder.size() > tambo_dir.size() ? folder.substr(tambo_dir.size() + 1) + "/" : "";
-    return upper(rel + name);
+    return plat::upper(rel + name);
   };
   auto wanted = [&](const std::string& folder, const std::string& name) {
     if (!find_nocase(folder, name).empty()) {
@@ -247,7 +247,7 @@ void add_shipped_files(const std::string& drive_c, const std::string& shipped_di
   };
   bool sample_shipped = false;
   for (auto& [src, folder] : todo) {
-    std::string name = upper(src.substr(src.find_last_of('/') + 1));
+    std::string name = plat::upper(src.substr(src.find_last_of('/') + 1));
     if (name == kSampleReportName) sample_shipped = true;
     if (!wanted(folder, name)) continue;
     if (copy_file(src, folder + "/" + name)) {

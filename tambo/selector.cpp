@@ -12,7 +12,7 @@
 #include "shared/loader_block.h"
 #include "shared/runtime.h"
 #include "tambo/loader.h"
-#include "tambo/text_case.h"
+#include "platform/text_case.h"
 
 namespace tambo {
 
@@ -181,7 +181,7 @@ std::string ask_new_name(View& v) {
         continue;
       }
       show_message(v.rt, "");
-      name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+      name += plat::upper(c);
       continue;
     }
     plat::ring_bell();
@@ -270,7 +270,7 @@ bool valid_report_name(std::string_view name, std::string& why) {
   }
   // DOS takes these names for its devices whatever the extension: a report
   // "PRN.ECA" would be written to the printer.
-  std::string up = upper(std::string(name));
+  std::string up = plat::upper(std::string(name));
   if (dos::is_device_name(up) || up == "NUL") {
     why = up + " is the name of a DOS device; choose another name.";
     return false;
@@ -334,7 +334,7 @@ int run_selector(sys::Runtime& rt) {
           break;
         }
         std::string name = ask_new_name(v);
-        if (!name.empty()) open_report(v, upper(name) + "." + form_code);
+        if (!name.empty()) open_report(v, plat::upper(name) + "." + form_code);
         break;
       }
       default:
