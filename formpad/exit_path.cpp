@@ -50,7 +50,8 @@ void install_exit_routine(Formpad& fp) {
   fp.report.before_save = [&fp](rpt::Report&) { write_resume_state(fp); };
   h.save_report = [&fp](std::string& path) {
     path = report_path(fp);
-    return fp.report.save(path, fp.rt) == 0;
+    // A report that must not be saved counts as saved: there is nothing to retry.
+    return !fp.st.save_refused.empty() || fp.report.save(path, fp.rt) == 0;
   };
   h.loop_active = &fp.st.loop_active;
 }
@@ -79,6 +80,11 @@ void write_resume_state(Formpad& fp) {
 
 bool save_report_with_retry(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
+  if (save_refused(fp)) {
+    // The user reads why before the program goes on.
+    rt.kb.get_key();
+    return false;
+  }
   const std::string path = report_path(fp);
   if (rt.seg().byte(ldr::kKeepBackup) && dos::exists(path)) {
     rpt::keep_backup(path, backup_path(path, rt.seg().form_code()));

@@ -4,6 +4,7 @@
 // companion programs).
 #pragma once
 #include <array>
+#include <ctime>
 #include <cstdint>
 #include <vector>
 #include <string>
@@ -57,6 +58,10 @@ struct LoopState {
   bool start_in_menu = false;
   bool menu_shift = false;
   uint16_t last = 0;         // the key that ended the command loop
+  // Not empty: the report must not be saved, and this says why (a file
+  // that could not be read at all). Every save road shows it instead.
+  std::string save_refused;
+  std::time_t started = 0;   // when this run began
 };
 
 // The entry screen being shown.

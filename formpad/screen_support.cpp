@@ -10,7 +10,16 @@ namespace fp {
 
 void clear_prompt_row(Formpad& fp) { fp.rt.screen.put_text(24, 0, std::string(22, ' '), colour::kBlank); }
 
+bool save_refused(Formpad& fp) {
+  if (fp.st.save_refused.empty()) return false;
+  fp.rt.screen.put_text(24, 0, std::string(80, ' '), colour::kBlank);
+  fp.rt.screen.put_text(24, 1, fp.st.save_refused.substr(0, 78), 9);
+  plat::ring_bell();
+  return true;
+}
+
 bool save_report_and_addendum(Formpad& fp) {
+  if (save_refused(fp)) return false;
   fp.addendum.save(fp);
   for (;;) {
     const std::string path = report_path(fp);

@@ -51,6 +51,9 @@ void clear_prompt_row(Formpad& fp);
 // asks "Error writing ...: A=Abort/R=Retry" until it works or the user gives
 // up; returns true when the report was written.
 bool save_report_and_addendum(Formpad& fp);
+// When saves of this report are refused (fp.st.save_refused): shows why on
+// row 24 with the bell and answers true.
+bool save_refused(Formpad& fp);
 // The help viewer on the form's help file at a page.
 void show_help_topic(Formpad& fp, int page);
 // A feature this version does not have: a bell, then text and "Press any

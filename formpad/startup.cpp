@@ -2,9 +2,13 @@
 
 #include <signal.h>
 
+#include <ctime>
+
 #include "formpad/buffer_pool.h"
 #include "formpad/exit_path.h"
 #include "platform/machine.h"
+#include "platform/safe_replace.h"
+#include "shared/report_damage.h"
 #include "shared/custom_fields.h"
 
 namespace fp {
@@ -41,10 +45,34 @@ Opened open_report(Formpad& fp) {
   r.appr_no = 0;
   r.rappr_no = 0;
   std::string path = report_path(fp);
-  if (r.load(path) != 0) {
-    if (r.header_old_format()) {
-      common_exit(fp, 1, "First Run Maint to Convert Old " + fp.rt.seg().form_code() + " File.");
+  // Temporary files of saves of this report that a crash cut short.
+  dos::remove_stale_replace_temps(path, fp.st.started);
+  const bool loaded = r.load(path) == 0;
+  if (!loaded && r.header_old_format()) {
+    common_exit(fp, 1, "First Run Maint to Convert Old " + fp.rt.seg().form_code() + " File.");
+  }
+  const std::string fault = rpt::damage_text(r);
+  if (!fault.empty()) {
+    // A file that is there but cannot be read whole: kept under a second
+    // name before anything saves over it, and the user is told.
+    const std::string kept = rpt::keep_damaged_copy(path, std::time(nullptr));
+    std::string outcome;
+    if (rpt::damage_left_values(r) && !kept.empty()) {
+      // The field the file ends in keeps what could be read of it.
+      if (!loaded) r.clear_from(r.fields_read() + 1, fp.rt.num);
+      outcome = "The values that could be read are shown; saving keeps them.";
+    } else {
+      fp.st.save_refused = "Report " + fp.st.report_name + " not saved: it could not be read when opened";
+      outcome = "It will not be saved over; an empty form is shown.";
     }
+    rpt::show_report_message(fp.rt, rpt::damage_message(fp.st.report_name, fault, kept, outcome));
+    if (!fp.st.save_refused.empty()) {
+      r.start_new(fp.rt.num);
+      return Opened::kNew;
+    }
+    return Opened::kExisting;
+  }
+  if (!loaded) {
     r.start_new(fp.rt.num);
     return Opened::kNew;
   }
@@ -64,6 +92,7 @@ Opened open_report(Formpad& fp) {
 uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   sys::Runtime& rt = fp.rt;
   LoopState& st = fp.st;
+  st.started = std::time(nullptr);
   // Print Screen is served from the key-wait loop; Ctrl-C is harmless.
   rt.kb.print_screen_service = plat::print_screen_service;
   install_ctrl_c_handler();

@@ -6,6 +6,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "shared/report_damage.h"
 #include "shared/runtime.h"
 
 namespace job {
@@ -29,6 +30,14 @@ int prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::st
     rt.kb.get_key();
     rt.screen.clear_rect(11, 23, 0, 23, 79);
     return 0;
+  }
+  // A file that is there but cannot be read whole: the same message as
+  // formpad's, not a silent return.
+  const std::string fault = rpt::damage_text(report);
+  if (!fault.empty()) {
+    std::string name = job.report_name.empty() ? std::string(dos_path) : job.report_name;
+    const char* outcome = failed ? "Nothing is printed from it." : "The values that could be read are printed.";
+    rpt::show_report_message(rt, rpt::damage_message(name, fault, "", outcome));
   }
   if (failed) return 0;
   if (report.checksum_matches()) {

@@ -153,6 +153,7 @@ class ByteReader {
     }
     return buf_[pos_++];
   }
+  bool failed() const { return std::ferror(f_) != 0; }
   size_t read(uint8_t* out, size_t n) {
     size_t got = 0;
     while (got < n) {
@@ -199,19 +200,31 @@ void Report::start_new(num::NumberText& num) {
 
 int Report::load_stream(std::FILE* f) {
   running_checksum_ = 0;
+  fields_read_ = 0;
+  load_fault_ = LoadFault::kNone;
   stateline.clear();
   ByteReader in(f);
+  // A read error is not damage in the file: it says why it cannot be read.
+  auto fault = [&](LoadFault why) {
+    load_fault_ = in.failed() ? LoadFault::kUnreadable : why;
+    return 1;
+  };
   std::array<uint8_t, kHeaderSize> header{};
-  if (in.read(header.data(), header.size()) != header.size()) return 1;
+  const size_t got = in.read(header.data(), header.size());
+  if (got == 0 && !in.failed()) {
+    load_fault_ = LoadFault::kNoFile;  // an empty file holds nothing to lose
+    return 1;
+  }
+  if (got != header.size()) return fault(LoadFault::kShortHeader);
   loaded_header_ = header;
-  if (!header_tagged()) return 1;
+  if (!header_tagged()) return fault(LoadFault::kNotAReport);
   // Only a report's own header holds a print settings line.
   const char* line = reinterpret_cast<const char*>(&header[kStatelineOffset]);
   stateline.assign(line, strnlen(line, kStatelineRoom));
   const auto list = header_version() == kVersion ? std::vector<std::pair<int, int>>{}
                                                  : build_conversion_list(header_version());
-  if (header_version() != kVersion && list.empty()) return 1;
-  if (in.get() != kCtrlZ) return 1;
+  if (header_version() != kVersion && list.empty()) return fault(LoadFault::kOldFormat);
+  if (in.get() != kCtrlZ) return fault(LoadFault::kNoTextMark);
 
   size_t entry = 0;
   int left = list.empty() ? 0 : list[0].second;
@@ -225,6 +238,7 @@ int Report::load_stream(std::FILE* f) {
     if (entry < list.size() && n >= list[entry].first) {
       if (--left == 0 && ++entry < list.size()) left = list[entry].second;
       buf[0] = '\0';
+      fields_read_ = n + 1;
       continue;
     }
     size_t len = 0;
@@ -237,17 +251,25 @@ int Report::load_stream(std::FILE* f) {
     const size_t kept = std::min(len, width);
     std::memcpy(buf, gathered, kept);
     buf[kept] = '\0';
-    if (c == EOF) return 1;
+    if (c == EOF) return fault(LoadFault::kCutShort);
+    fields_read_ = n + 1;
   }
-  return 0;
+  if (in.get() != EOF) load_fault_ = LoadFault::kTrailingBytes;
+  return in.failed() ? fault(LoadFault::kUnreadable) : 0;
 }
 
 int Report::load(std::string_view dos_path) {
   loaded_header_.fill(0);
   running_checksum_ = 0;
+  fields_read_ = 0;
+  load_fault_ = LoadFault::kNone;
   if (buffers_.empty()) allocate_values(nullptr);
   std::FILE* f = dos::fopen(dos_path, "rb");
-  if (!f) return 1;
+  if (!f) {
+    const uint16_t e = dos::last_error();
+    load_fault_ = e == dos::kFileNotFound || e == dos::kPathNotFound ? LoadFault::kNoFile : LoadFault::kUnreadable;
+    return 1;
+  }
   const int result = load_stream(f);
   const int closed = std::fclose(f);
   return result != 0 || closed != 0 ? 1 : 0;
@@ -309,6 +331,11 @@ void Report::clear_table(int table, num::NumberText& num) {
   if (table < 0 || table >= form::kTableCount) return;
   if (buffers_.empty()) allocate_values(nullptr);
   for (FieldRecord* r = def_.table(table); !r->is_end(); ++r) clear_field(*r, num);
+}
+
+void Report::clear_from(int n, num::NumberText& num) {
+  if (buffers_.empty()) allocate_values(nullptr);
+  for (int i = std::max(n, 0); i < form::kFieldCount; ++i) clear_field(def_.field(i), num);
 }
 
 void Report::clear_all(num::NumberText& num) {

@@ -63,6 +63,21 @@ inline uint8_t checksum_add(uint8_t counter, uint8_t byte) {
 }
 inline uint8_t stored_checksum(uint8_t counter) { return static_cast<uint8_t>(counter % 255); }
 
+// Why the last load did not read a whole report. kNoFile (also an empty
+// file: nothing to lose) is a new report; every other fault is a file that
+// is there but cannot be read, wholly or in part.
+enum class LoadFault : uint8_t {
+  kNone,
+  kNoFile,
+  kUnreadable,     // exists but cannot be opened or read (dos::last_error_reason)
+  kShortHeader,    // fewer than 128 bytes
+  kNotAReport,     // no "ECA:" tag
+  kOldFormat,      // tagged, version that cannot be converted
+  kNoTextMark,     // no Ctrl-Z after the header
+  kCutShort,       // ends inside the field texts (fields_read() tells where)
+  kTrailingBytes,  // every field read, but more bytes follow (load succeeds)
+};
+
 // What a save shows and asks. The default shows nothing and gives up on a
 // full disk; ScreenSaveUi is the programs' own.
 class SaveUi {
@@ -142,6 +157,13 @@ class Report {
   // code 1 when such a file fails to load).
   bool header_old_format() const { return header_tagged() && header_version() != kVersion; }
   uint8_t running_checksum() const { return running_checksum_; }  // the 8-bit counter
+  LoadFault load_fault() const { return load_fault_; }
+  // Values taken from the file by the last load (inserted empty fields of a
+  // converted file count); the fields from here on were not read.
+  int fields_read() const { return fields_read_; }
+  // Gives the fields from n on their cleared value (as clear_table does),
+  // for a report of which only the first n values could be read.
+  void clear_from(int n, num::NumberText& num);
   // The running checksum modulo 255 equals header byte 127.
   bool checksum_matches() const { return stored_checksum(running_checksum_) == loaded_header_[kChecksumOffset]; }
   // Header numbers of the loaded header.
@@ -199,6 +221,8 @@ class Report {
   form::FormDef& def_;
   std::array<uint8_t, kHeaderSize> loaded_header_{};
   uint8_t running_checksum_ = 0;
+  LoadFault load_fault_ = LoadFault::kNone;
+  int fields_read_ = 0;
   std::vector<Buffer> buffers_;            // one per field, field order
   sys::Runtime* owner_rt_ = nullptr;       // buffers from its heap when set
   std::unique_ptr<char[]> arena_;          // buffers owned here otherwise

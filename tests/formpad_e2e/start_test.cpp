@@ -206,27 +206,6 @@ TEST_F(FormpadStart, ReportOfAnOldFormatEndsWithCode1AndIsLeftAlone) {
   }
 }
 
-// A missing, short or foreign file is a new report: section A, no message.
-TEST_F(FormpadStart, UnreadableFilesStartANewReport) {
-  reportbytes::FileCase foreign = empty_report();
-  foreign.tag = std::string("XYZ:\0", 5);
-  foreign.stateline = "N~F~1";
-  foreign.client_no = 5;
-  reportbytes::FileCase cut = empty_report();
-  cut.stateline = "N~F~1";
-  const std::string cases[] = {std::string(""), std::string("ECA:\0\0\x05", 7),
-                               std::string("MZ") + std::string(600, 'x'), file_of(foreign),
-                               file_of(cut).substr(0, 200)};
-  for (const std::string& bytes : cases) {
-    SCOPED_TRACE(bytes.size());
-    write(data("ODD.ECA"), bytes);
-    auto run = formpad(std::string("<snap:first>") + kLeave, {"ODD.ECA"});
-    ASSERT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(position_code(run.snap("first")), "A-1-1") << run.snap("first").screen();
-    expect_new_report(read(data("ODD.ECA")));  // saved as a new report on leaving
-  }
-}
-
 TEST_F(FormpadStart, AccessFlagsNeedBit0OrBit2) {
   struct Case {
     const char* flags;

@@ -100,6 +100,23 @@ TEST_F(Vantex, ReportOfAnOlderLayoutThatCannotBeReadAsksForTheConversion) {
   EXPECT_FALSE(fs::exists(data("OLD.ECS")));
 }
 
+// A version-5 report cut short: the message formpad shows, not a silent
+// return; the file is left as it is.
+TEST_F(Vantex, ADamagedReportIsNamedWithItsFault) {
+  make_report("CUT.ECA");
+  std::string bytes = read(data("CUT.ECA"));
+  bytes.pop_back();
+  write(data("CUT.ECA"), bytes);
+  auto run = vantex("<snap:damaged><Enter><snap:never>", {"CUT.ECA"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const auto& s = run.snap("damaged");
+  EXPECT_EQ(s.row(21), "Report CUT.ECA is cut short in field 337 of 337.") << s.screen();
+  EXPECT_EQ(s.row(22), "Nothing is printed from it.") << s.screen();
+  EXPECT_EQ(s.bells, 1);
+  EXPECT_FALSE(run.has_snap("never")) << run.trail();
+  EXPECT_EQ(read(data("CUT.ECA")), bytes);
+}
+
 // Version 4 is converted while loading: the report prints like any other.
 TEST_F(Vantex, ReportOfVersion4IsConvertedAndPrinted) {
   make_report("OLD.ECA");

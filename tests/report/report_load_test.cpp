@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "platform/dos.h"
 #include "shared/number_text.h"
+#include "shared/report_damage.h"
 #include "shared/report_file.h"
 #include "tests/report/report_bytes.h"
 #include "tests/support/runtime_fixture.h"
@@ -143,32 +148,78 @@ TEST_F(ReportLoad, FilesThatFail) {
     return file_of(s);
   };
   const std::string good = file_with([](FileCase&) {});
+  using F = rpt::LoadFault;
   struct Case {
     const char* what;
     std::string bytes;
     bool old_format;
+    F fault;
+    int fields_read;
   };
   const Case cases[] = {
-      {"version 2", file_with([](FileCase& s) { s.version = 2; s.values.resize(150); }), true},
-      {"version 6", file_with([](FileCase& s) { s.version = 6; }), true},
-      {"version 3 cut short", file_with([](FileCase& s) { s.version = 3; s.values.resize(100); }), true},
-      {"foreign tag", file_with([](FileCase& s) { s.tag = std::string("XYZ:\0", 5); }), false},
-      {"tag without its NUL", file_with([](FileCase& s) { s.tag = "ECA:X"; }), false},
-      {"no Ctrl-Z", file_with([](FileCase& s) { s.ctrl_z = false; }), false},
-      {"empty file", "", false},
-      {"short header", good.substr(0, 127), false},
-      {"header only", good.substr(0, 128), false},
-      {"cut in a value", good.substr(0, 600), false},
-      {"last NUL missing", good.substr(0, good.size() - 1), false},
-      {"one value too few", file_with([](FileCase& s) { s.values.pop_back(); }), false},
+      {"version 2", file_with([](FileCase& s) { s.version = 2; s.values.resize(150); }), true, F::kOldFormat, 0},
+      {"version 6", file_with([](FileCase& s) { s.version = 6; }), true, F::kOldFormat, 0},
+      {"version 3 cut short", file_with([](FileCase& s) { s.version = 3; s.values.resize(100); }), true, F::kCutShort, 100},
+      {"foreign tag", file_with([](FileCase& s) { s.tag = std::string("XYZ:\0", 5); }), false, F::kNotAReport, 0},
+      {"tag without its NUL", file_with([](FileCase& s) { s.tag = "ECA:X"; }), false, F::kNotAReport, 0},
+      {"no Ctrl-Z", file_with([](FileCase& s) { s.ctrl_z = false; }), false, F::kNoTextMark, 0},
+      {"empty file", "", false, F::kNoFile, 0},
+      {"short header", good.substr(0, 127), false, F::kShortHeader, 0},
+      {"header only", good.substr(0, 128), false, F::kNoTextMark, 0},
+      {"cut in a value", good.substr(0, 600), false, F::kCutShort, 116},
+      {"last NUL missing", good.substr(0, good.size() - 1), false, F::kCutShort, 336},
+      {"one value too few", file_with([](FileCase& s) { s.values.pop_back(); }), false, F::kCutShort, 336},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(load_bytes(c.bytes), 1);
     EXPECT_EQ(report_.header_old_format(), c.old_format);
+    EXPECT_EQ(report_.load_fault(), c.fault);
+    EXPECT_EQ(report_.fields_read(), c.fields_read);
   }
   EXPECT_EQ(report_.load("C:\\MISSING.ECA"), 1);
   EXPECT_FALSE(report_.header_tagged());
+  EXPECT_EQ(report_.load_fault(), F::kNoFile);
+  // Bytes after the last value: every value is read, and the fault is told.
+  EXPECT_EQ(load_bytes(good + "junk"), 0);
+  EXPECT_EQ(report_.load_fault(), F::kTrailingBytes);
+  EXPECT_EQ(report_.value(336), cut(336, "v336"));
+  EXPECT_EQ(load_bytes(good), 0);
+  EXPECT_EQ(report_.load_fault(), F::kNone);
+}
+
+// A file cut at every tenth byte: what the load says of it and which values
+// the user keeps.
+TEST_F(ReportLoad, CutAtEveryTenthByte) {
+  FileCase s;
+  s.values = numbered_values(337);
+  const std::string good = file_of(s);
+  for (size_t at = 10; at < good.size(); at += 10) {
+    SCOPED_TRACE(at);
+    ASSERT_EQ(load_bytes(good.substr(0, at)), 1);
+    const std::string fault = rpt::damage_text(report_);
+    if (at < 128) {
+      EXPECT_EQ(fault, "is cut short in its header");
+    } else if (at == 128) {
+      EXPECT_EQ(fault, "is damaged after its header");
+    } else {
+      // Whole values before the cut: the NULs among the bytes after Ctrl-Z.
+      const int whole = static_cast<int>(std::count(good.begin() + 129, good.begin() + static_cast<long>(at), '\0'));
+      EXPECT_EQ(report_.fields_read(), whole);
+      EXPECT_EQ(fault, "is cut short in field " + std::to_string(whole + 1) + " of 337");
+      EXPECT_EQ(rpt::damage_left_values(report_), whole > 0);
+      for (int n = 0; n < whole; ++n) ASSERT_EQ(report_.value(n), cut(n, s.values[n])) << n;
+    }
+  }
+}
+
+TEST_F(ReportLoad, AFileThatCannotBeOpenedIsNotANewReport) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the administrator reads every file";
+  load_bytes(file_of(FileCase{}));
+  ::chmod((dir_.path() + "/SMITH.ECA").c_str(), 0);
+  EXPECT_EQ(report_.load("C:\\SMITH.ECA"), 1);
+  EXPECT_EQ(report_.load_fault(), rpt::LoadFault::kUnreadable);
+  EXPECT_EQ(rpt::damage_text(report_), "cannot be read: Access denied");
 }
 
 // A print settings line comes only from a report's own header, and a new

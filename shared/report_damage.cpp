@@ -1,0 +1,93 @@
+#include "shared/report_damage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "platform/safe_replace.h"
+#include "shared/runtime.h"
+
+namespace rpt {
+
+std::string damage_text(const Report& report) {
+  switch (report.load_fault()) {
+    case LoadFault::kNone:
+    case LoadFault::kNoFile: return "";
+    case LoadFault::kUnreadable: return "cannot be read: " + dos::last_error_reason();
+    case LoadFault::kShortHeader: return "is cut short in its header";
+    case LoadFault::kNotAReport: return "is not a report file (no report tag)";
+    case LoadFault::kOldFormat: return "has an unknown format version";
+    case LoadFault::kNoTextMark: return "is damaged after its header";
+    case LoadFault::kCutShort:
+      return "is cut short in field " + std::to_string(report.fields_read() + 1) + " of " +
+             std::to_string(form::kFieldCount);
+    case LoadFault::kTrailingBytes: return "has unknown bytes after its last field";
+  }
+  return "";
+}
+
+bool damage_left_values(const Report& report) {
+  return report.load_fault() == LoadFault::kTrailingBytes ||
+         (report.load_fault() == LoadFault::kCutShort && report.fields_read() > 0);
+}
+
+std::string keep_damaged_copy(std::string_view dos_path, std::time_t now) {
+  const auto host = dos::host_path(dos_path, true);
+  if (!host) return "";
+  const size_t slash = host->find_last_of('/');
+  const std::string folder = host->substr(0, slash + 1);
+  const std::string leaf = host->substr(slash + 1);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int n = 1; n <= 9; ++n) {
+    std::string name = leaf + ".damaged-" + stamp;
+    if (n > 1) name += "-" + std::to_string(n);
+    // A second name of the same file: nothing is copied, nothing changes.
+    if (::link(host->c_str(), (folder + name).c_str()) == 0) return name;
+    if (errno == EEXIST) continue;
+    // No hard links here: a copy, written the safe way.
+    std::ifstream in(*host, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return "";
+    dos::ReplaceOptions create;
+    create.create_only = true;
+    if (dos::replace_host_file(folder + name, bytes, create) == 0) return name;
+    if (dos::last_error() != dos::kFileExists) return "";
+  }
+  return "";
+}
+
+std::vector<std::string> damage_message(std::string_view file_name, const std::string& fault,
+                                        const std::string& kept_as, const std::string& outcome) {
+  std::vector<std::string> lines;
+  lines.push_back("Report " + std::string(file_name) + " " + fault + ".");
+  if (!kept_as.empty()) lines.push_back("The file is kept as " + kept_as + ".");
+  lines.push_back(outcome);
+  for (std::string& l : lines) l.resize(std::min<size_t>(l.size(), 80));
+  return lines;
+}
+
+void show_report_message(sys::Runtime& rt, const std::vector<std::string>& lines) {
+  const int top = 24 - static_cast<int>(lines.size()) - 1;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    rt.screen.put_text(top + static_cast<int>(i), 0, std::string(80, ' '), 11);
+    rt.screen.put_text(top + static_cast<int>(i), 0, lines[i], 10);
+  }
+  rt.screen.put_text(24, 0, std::string(80, ' '), 11);
+  rt.screen.put_text(24, 0, "Press any key", 10);
+  rt.screen.set_cursor(24, 13);
+  plat::ring_bell();
+  rt.kb.get_key();
+  for (int r = top; r <= 24; ++r) rt.screen.put_text(r, 0, std::string(80, ' '), 11);
+}
+
+}  // namespace rpt
