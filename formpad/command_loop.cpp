@@ -1,5 +1,7 @@
 #include "formpad/command_loop.h"
 
+#include <utility>
+
 namespace fp {
 
 namespace key = scr::key;
@@ -40,7 +42,9 @@ uint16_t command_loop(Formpad& fp, uint16_t first_key) {
         back_page = st.cur_page;
       }
       for (;;) {
-        last = main_menu(fp);
+        // Back from printing on a screen of sections D-G: that screen first.
+        const uint8_t resume = std::exchange(st.menu_resume_section, uint8_t{0});
+        last = resume ? resume : main_menu(fp);
         if (st.start_in_menu && is_first_group(last)) {
           st.start_in_menu = false;
           k = last;
@@ -52,6 +56,11 @@ uint16_t command_loop(Formpad& fp, uint16_t first_key) {
           st.cur_field = -1;
           st.return_field = 0;
           st.resume_page = 0;
+          if (resume) {
+            st.resume_valid = 1;
+            st.resume_page = st.menu_resume_page;
+            st.resume_field = st.menu_resume_field;
+          }
           bool confined = st.menu_shift || !is_first_group(last);
           last = screen_loop(fp, last, confined ? LoopEntry::kMenuConfined : LoopEntry::kMenu);
         }

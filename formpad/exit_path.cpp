@@ -98,6 +98,7 @@ std::string hand_over(Formpad& fp, uint16_t exit_key) {
   if (exit_key == kAltP) {
     std::string next = print_command(rt.seg(), name);
     std::string back = own_command(rt.seg(), name);
+    if (fp.st.print_from_screen && !is_first_group(fp.st.cur_section)) back += " " + std::string(kPrintReturnWord);
     // A cut command would start the wrong program or report: refuse it.
     if (next.size() <= static_cast<size_t>(ldr::kSlotMaxText) &&
         back.size() <= static_cast<size_t>(ldr::kSlotMaxText)) {

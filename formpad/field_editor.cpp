@@ -31,7 +31,7 @@ bool is_ignored_key(uint16_t k) {
 // Keys after which the screen is left without the confirmation.
 bool leaves_unasked(uint16_t k) {
   return k == key::kF1 || k == key::kShiftF1 || k == key::kF4 || k == keys::kUpPast || k == key::kPgUp ||
-         k == key::kPgDn;
+         k == key::kPgDn || k == kAltP;
 }
 
 int previous_field(const form::FieldRecord* table, int index) {
@@ -185,6 +185,11 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
         k = key::kF3;
         next = -1;
       } else if (is_leave_key(k)) {
+        next = -1;
+      } else if (k == kAltP) {
+        // Print: saved and handed over as from the main menu, back to this field.
+        st.save_on_exit = 1;
+        st.print_from_screen = true;
         next = -1;
       } else if (k == key::kF4) {
         if (from_menu) next = -1;

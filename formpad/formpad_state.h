@@ -39,6 +39,8 @@ bool is_section_letter(uint16_t key);
 bool is_exit_key(uint16_t key);
 
 inline constexpr uint16_t kAltP = 0x1900;
+// Second argument of formpad's return command after Alt-P on an entry screen.
+inline constexpr std::string_view kPrintReturnWord = "PRINT";
 
 // The command loop's state.
 struct LoopState {
@@ -57,6 +59,13 @@ struct LoopState {
   uint8_t autosave_count = 0;
   bool start_in_menu = false;
   bool menu_shift = false;
+  // Alt-P on an entry screen: the print program's return brings the user
+  // back to that screen and field, also in sections D-G ("PRINT" as the
+  // second argument of the return command).
+  bool print_from_screen = false;
+  uint8_t menu_resume_section = 0;  // a second-group screen to enter from the menu at once
+  int16_t menu_resume_page = 0;
+  int16_t menu_resume_field = -1;
   uint16_t last = 0;         // the key that ended the command loop
   // Not empty: the report must not be saved, and this says why (a file
   // that could not be read at all). Every save road shows it instead.

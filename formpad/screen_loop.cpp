@@ -26,7 +26,7 @@ char letter_of(int n) { return n >= 0 && n < kScreenCount ? screen_entry(n).sect
 
 bool ends_the_loop(uint16_t k) {
   return k == key::kF1 || k == key::kShiftF1 || k == key::kF3 || k == keys::kAltC || k == keys::kAltE ||
-         k == key::kF4;
+         k == key::kF4 || k == kAltP;
 }
 
 }  // namespace
@@ -125,7 +125,7 @@ uint16_t run_screens(Formpad& fp, uint16_t section, LoopEntry from) {
     if (confine && letter_of(screen) != entry_letter) screen = kScreenCount;
   }
   // Run off the end of the first group from the command loop: the main menu.
-  if (screen < kFirstSecondGroupScreen || from_menu || last == key::kF3) return last;
+  if (screen < kFirstSecondGroupScreen || from_menu || last == key::kF3 || last == kAltP) return last;
   st.cur_section = static_cast<uint8_t>(screen < kScreenCount ? letter_of(screen) : letter_of(kScreenCount - 1));
   return key::kF1;
 }

@@ -79,6 +79,13 @@ Opened open_report(Formpad& fp) {
   if (r.checksum_matches()) {
     r.adopt_header_values(true);
     rpt::ResumeState saved = r.header_resume();
+    // Back from printing on a screen of sections D-G: the main menu enters it.
+    if (scr::equal_no_case(fp.st.second_arg, kPrintReturnWord) && !is_first_group(saved.section) &&
+        is_section_letter(saved.section) && position_exists(saved)) {
+      fp.st.menu_resume_section = saved.section;
+      fp.st.menu_resume_page = saved.page;
+      fp.st.menu_resume_field = saved.field == 255 ? -1 : saved.field;
+    }
     if (is_first_group(saved.section) && position_exists(saved)) {
       fp.st.resume_valid = 1;
       fp.st.resume_section = saved.section;

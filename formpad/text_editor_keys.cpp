@@ -76,6 +76,7 @@ Action classify(uint16_t key, EditMode mode, bool restricted) {
       break;
   }
   if (key == alt('T')) return {Op::kDate};
+  if (key == alt('P')) return {form ? Op::kExit : Op::kBeep};  // print from the field
   if (key == alt('A')) return {form ? Op::kOpenAddendum : Op::kIgnore};
   if (key == alt('H')) return {restricted ? Op::kIgnore : Op::kHelp};
   if (key == alt('I')) return {addendum ? Op::kExit : Op::kTwoBeeps};

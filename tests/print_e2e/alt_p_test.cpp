@@ -47,5 +47,43 @@ TEST_F(AltP, ListsTheShippedItemsAndF3ComesBackToTheSameField) {
   EXPECT_FALSE(fs::exists(data("SMITH.ECS")));
 }
 
+// Alt-P typed on an entry screen saves what was typed and prints; the print
+// program's F3 comes back to that screen and field, in either group of
+// sections, from a text field and from a box.
+TEST_F(AltP, FromAnEntryScreenSavesPrintsAndComesBackToTheField) {
+  struct Case {
+    const char* name;
+    const char* keys_to_field;  // from the report's first field
+    const char* typed;
+    const char* field;          // position code where Alt-P is typed
+    const char* report;
+  };
+  const Case cases[] = {
+      {"text field on A-2", "<PgDn>N<Down*5>", "12", "A-2-7", "TEXT.ECA"},
+      {"box on A-2", "<PgDn>N", "", "A-2-1", "BOX.ECA"},
+      {"invoice on D-1", "<F1>D<Enter*5>", "Full appraisal", "D-1-6", "INVOICE.ECA"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_report(c.report);
+    auto run = formpad(std::string(c.keys_to_field) + "<snap:there>" + c.typed + "<A-p><snap:print>" +
+                           "<F3>Y<snap:back><F3>Y<Esc>",
+                       c.report);
+    ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+    ASSERT_EQ(position_code(run.snap("there")), c.field) << run.snap("there").screen();
+    EXPECT_EQ(run.snap("print").program, "VANTEX") << run.trail();
+    const auto& back = run.snap("back");
+    EXPECT_EQ(back.program, "formpad") << run.trail();
+    EXPECT_EQ(position_code(back), c.field) << back.screen();
+    if (*c.typed) {
+      EXPECT_TRUE(back.contains(c.typed)) << back.screen();
+    }
+    bool loading = false;
+    for (const auto& s : run.snaps)
+      loading = loading || (s.program == "formpad" && s.row(23).rfind("Loading Print Program...", 0) == 0);
+    EXPECT_TRUE(loading) << run.trail();
+  }
+}
+
 }  // namespace
 }  // namespace printe2e
