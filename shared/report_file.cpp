@@ -21,23 +21,24 @@ const std::array<ConversionRow, 4> kConversionTable = {{
     {0, 0, 0},
 }};
 
-std::vector<std::pair<int, int>> build_conversion_list(uint8_t old_version, uint8_t new_version) {
+std::vector<std::pair<int, int>> build_conversion_list(std::span<const ConversionRow> table,
+                                                       uint8_t old_version, uint8_t new_version) {
   std::vector<std::pair<int, int>> list;
   size_t first = 0;
-  while (kConversionTable[first].version != 0 && kConversionTable[first].version < old_version) ++first;
-  if (kConversionTable[first].version == 0 || kConversionTable[first].version != old_version) return list;
-  for (size_t r = first; kConversionTable[r].version != 0 && kConversionTable[r].version < new_version; ++r) {
-    int p = kConversionTable[r].position;
-    const int n = kConversionTable[r].count;
+  while (table[first].version != 0 && table[first].version < old_version) ++first;
+  if (table[first].version == 0 || table[first].version != old_version) return list;
+  for (size_t r = first; table[r].version != 0 && table[r].version < new_version; ++r) {
+    int p = table[r].position;
+    const int n = table[r].count;
     // Carry the position through the insertions of this and every later
     // version: rows before it (as it stands) shift it by their counts.
     size_t group = r;
-    while (group > 0 && kConversionTable[group - 1].version == kConversionTable[r].version) --group;
+    while (group > 0 && table[group - 1].version == table[r].version) --group;
     int sum = 0;
-    for (size_t w = group; kConversionTable[w].version != 0; ++w) {
-      if (kConversionTable[w].position < p) sum += kConversionTable[w].count;
-      const uint8_t next = kConversionTable[w + 1].version;
-      if (next == 0 || next > kConversionTable[w].version) {
+    for (size_t w = group; table[w].version != 0; ++w) {
+      if (table[w].position < p) sum += table[w].count;
+      const uint8_t next = table[w + 1].version;
+      if (next == 0 || next > table[w].version) {
         p += sum;
         sum = 0;
       }
@@ -46,6 +47,10 @@ std::vector<std::pair<int, int>> build_conversion_list(uint8_t old_version, uint
     list.insert(at, {p, n});
   }
   return list;
+}
+
+std::vector<std::pair<int, int>> build_conversion_list(uint8_t old_version, uint8_t new_version) {
+  return build_conversion_list(kConversionTable, old_version, new_version);
 }
 
 // --- screen side of a save ----------------------------------------------------

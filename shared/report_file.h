@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -56,6 +57,10 @@ extern const std::array<ConversionRow, 4> kConversionTable;
 // (position in the numbering of the current version, fields inserted), in
 // ascending order of position; empty when the version cannot be converted.
 std::vector<std::pair<int, int>> build_conversion_list(uint8_t old_version, uint8_t new_version = kVersion);
+// The same for another file's table (also ending with a row of version 0),
+// such as the addendum file's sections.
+std::vector<std::pair<int, int>> build_conversion_list(std::span<const ConversionRow> table, uint8_t old_version,
+                                                       uint8_t new_version);
 
 // Checksum step of one byte: its signed value's remainder on division by 8.
 inline uint8_t checksum_add(uint8_t counter, uint8_t byte) {
