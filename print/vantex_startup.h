@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "print/pak_run.h"
 #include "print/print_job.h"
 #include "shared/form_def.h"
 #include "shared/report_file.h"
@@ -32,6 +33,7 @@ struct Vantex {
   form::FormDef def;
   rpt::Report report;
   job::PrintJob job;
+  run::PrintRun print{rt, job, report};  // the print run state of the engine
   bool exiting = false;
 
   // The job run; tests replace it to see which jobs ran.
