@@ -168,6 +168,9 @@ bool is_device_name(std::string_view name);  // CON, PRN, LPT1..3, AUX, COM1..2 
 // fills it from TAMBO_DEVICE_<NAME>. A name without an entry falls back to
 // the environment at open time. PRN and LPT1 stand in for each other.
 void map_device(std::string_view name, const std::string& target);
+// What a device name is mapped to now ("cmd:lp -d Q -o raw", "file:PATH"),
+// "" when it is not mapped; for naming a destination in messages.
+std::string device_mapping(std::string_view name);
 void unmap_all_devices();
 
 // What the critical-error handler answers.

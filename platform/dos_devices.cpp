@@ -157,6 +157,13 @@ void map_device(std::string_view name, const std::string& target) {
   state().devices[upper(name)] = target;
 }
 
+std::string device_mapping(std::string_view name) {
+  size_t slash = name.find_last_of("\\/:");
+  if (slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  std::string base = device_base(name);
+  return base.empty() ? std::string() : mapping_for(base);
+}
+
 void unmap_all_devices() { state().devices.clear(); }
 
 }  // namespace dos

@@ -12,10 +12,12 @@
 //   PrintRun& r = ...;                       // owned by the program
 //   r.copies_key = k; r.first_page = true;
 //   prt::load_config_printer(...); propak(r, path, kLoadOnly, false, 0, 0);
-//   config_ok(r, 0); prt::begin_run(r); prt::prtopen(r);
+//   config_ok(r, 0); prt::prtopen(r); prt::begin_run(r);
 //   for each copy: r.copy_char = n; if (doprint(r, row, 3, path, kAllBlocks) == kStopped) break;
-//   prt::prtclose(r); prt::end_run(r);
+//   prt::end_run(r); prt::prtclose(r);
 // One page of the single page menu: doprint(r, row, 3, path, block_index + 1).
+// The job's settings (st, current printer, redirection, auto_run) live in
+// r.job; r.stop is the stop flag (stop_key_check() in print/pak_commands.h).
 // The engine draws only its own lines (titles, "Executing", prompts); what
 // belongs to a menu screen is redrawn through the MenuScreen the menus set.
 #pragma once
@@ -77,6 +79,11 @@ class PakHost {
   virtual bool file_exists(std::string_view dos_name) = 0;
   // The chosen number of copies (for "L").
   virtual int copies() = 0;
+  // Every command that passed its masks, before it runs (the trace).
+  virtual void before(const pak::Command& command, const RunPosition& at) {
+    (void)command;
+    (void)at;
+  }
   // Every other command (type letter first): ":" labels and "G", "I", "J",
   // "L" are handled by the core. The position is the command's.
   virtual void execute(const pak::Command& command, const RunPosition& at) = 0;

@@ -68,6 +68,7 @@ void delete_print_work_file(sys::Runtime& rt, std::string_view report_name) {
 void reset_job_settings(PrintJob& job) {
   job.settings = JobSettings{};
   for (auto& r : job.settings.spage) r.ablock = 1;
+  job.settings.page_map[1] = 1;  // the built-in page map of page 1
   job.blocks.clear();
 }
 

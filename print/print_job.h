@@ -73,7 +73,7 @@ struct JobSettings {
   MenuRows main_rows{14, 15};
   MenuRows page_rows{21, 22};
   std::array<SinglePageRecord, 2> spage{};
-  std::array<int, kPageMapSlots> page_map{};  // 0 = empty slot
+  std::array<int, kPageMapSlots> page_map{};  // 0 = empty slot, 1 = the built-in map of page 1
 };
 
 // The state of the running job.

@@ -4,8 +4,10 @@
 // the print preview, a string in memory.
 //
 // How a caller prints:
-//   one item:  begin_run(run); prtopen(run); for each copy doprint(...);
-//              prtclose(run); end_run(run)            (print/pak_run.h)
+//   one item:  prtopen(run); begin_run(run); for each copy doprint(...);
+//              end_run(run); prtclose(run)            (print/pak_run.h)
+//              (begin and end commands are often control bytes for the
+//              printer, so they are sent while the output is open)
 //   one page:  the same, with doprint(run, row, col, path, block + 1)
 //   in memory: point run.out.memory at a string before prtopen(); every byte
 //              of the run (begin and end commands included) is appended to

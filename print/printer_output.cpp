@@ -1,0 +1,209 @@
+// The printer output channel: devices through DOS handles, files through
+// streams opened for appending, the preview's memory; every failure fatal.
+#include "print/printer_output.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "print/message_box.h"
+#include "print/pak_commands.h"
+#include "print/pak_replace.h"
+#include "print/pak_run.h"
+#include "print/print_job.h"
+#include "shared/keyboard.h"
+#include "shared/runtime.h"
+
+namespace prt {
+
+namespace {
+
+constexpr const char* kDevices[] = {"CON", "PRN", "LPT1", "LPT2", "LPT3", "AUX", "COM1", "COM2"};
+
+bool queuing_on(const run::PrintRun& r) { return scr::upper(r.job.st.queue_f) == 'N'; }
+
+// The C library's number for a DOS error, for its error text.
+int errno_for_dos(uint16_t e) {
+  switch (e) {
+    case dos::kFileNotFound:
+    case dos::kPathNotFound: return ENOENT;
+    case dos::kTooManyOpenFiles: return EMFILE;
+    case dos::kAccessDenied:
+    case dos::kCannotMake: return EACCES;
+    case dos::kInvalidHandle: return EBADF;
+    case dos::kInsufficientMemory: return ENOMEM;
+    case dos::kInvalidDrive: return ENODEV;
+    case dos::kWriteProtected: return EROFS;
+    case dos::kDiskFull: return ENOSPC;
+    case dos::kFileExists: return EEXIST;
+    default: return EIO;
+  }
+}
+
+// The mapping of a device as the user knows it.
+std::string describe_mapping(const std::string& m) {
+  if (m.empty()) return "not mapped to any printer or file";
+  if (m.rfind("file:", 0) == 0) return "file " + m.substr(5);
+  if (m.rfind("dev:", 0) == 0) return "device " + m.substr(4);
+  if (m.rfind("pdf:", 0) == 0) return "PDF file " + m.substr(4);
+  if (m.rfind("cmd:", 0) == 0) {
+    std::string cmd = m.substr(4);
+    if (cmd.rfind("lp ", 0) == 0 || cmd == "lp") {
+      size_t d = cmd.find("-d ");
+      if (d == std::string::npos) return "the default CUPS queue";
+      size_t b = d + 3, e = cmd.find(' ', b);
+      return "CUPS queue " + cmd.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    }
+    return "command " + cmd;
+  }
+  return m;
+}
+
+[[noreturn]] void fail(run::PrintRun& r, const char* what, int err, bool with_system_text = true) {
+  std::string msg = what;
+  if (with_system_text) {
+    msg += ": ";
+    msg += std::strerror(err);
+  }
+  if (!r.out.destination.empty()) msg += " - destination " + describe_destination(r.out.destination, r.out.output_f);
+  for (char& c : msg)
+    if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+  error_text(r.rt, msg);
+}
+
+}  // namespace
+
+bool is_channel_device(std::string_view name) {
+  for (const char* d : kDevices)
+    if (scr::equal_no_case(name, d)) return true;
+  return false;
+}
+
+std::string describe_destination(std::string_view name, char output_f) {
+  if (output_f == 'M') return "print preview";
+  if (output_f == 'H' || is_channel_device(name)) {
+    std::string n(name);
+    for (char& c : n) c = scr::upper(c);
+    return "device " + n + " (" + describe_mapping(dos::device_mapping(name)) + ")";
+  }
+  std::string d = "file ";
+  auto full = dos::full_path(name);
+  d += full ? *full : std::string(name);
+  if (auto host = dos::host_path(name, false)) d += " (" + *host + ")";
+  return d;
+}
+
+void prtopen(run::PrintRun& r) {
+  if (queuing_on(r)) return;
+  OutputChannel& o = r.out;
+  job::JobSettings& s = r.job.settings;
+  if (s.auto_run && s.redirect_block != job::kNoRedirect) {
+    const pak::Block& b = r.job.blocks.blocks[s.redirect_block % pak::kMaxBlocks];
+    const std::string& text = b.commands[s.redirect_command % pak::kCommandSlots].text;
+    std::string arg = text.empty() ? std::string() : text.substr(1);
+    auto rep = run::replace(r, arg, kOutputNameMax);
+    o.output_name = (rep ? *rep : arg).substr(0, kOutputNameMax);
+    if (r.trace) warning_text(r.rt, "PAK TRACE output name >" + o.output_name);
+  }
+  o.destination = !o.output_name.empty() ? o.output_name : r.job.printer.driver;
+  if (o.memory) {
+    o.output_f = 'M';
+    o.printer_open = true;
+    return;
+  }
+  o.output_f = is_channel_device(o.destination) ? 'H' : 'S';
+  if (o.output_f == 'H') {
+    o.handle = dos::open(o.destination, 1);
+    if (o.handle < 0) fail(r, "prtopen() open error", errno_for_dos(dos::last_error()));
+  } else {
+    errno = 0;
+    o.stream = dos::fopen(o.destination, "ab");
+    if (!o.stream) fail(r, "prtopen() fopen error", errno ? errno : errno_for_dos(dos::last_error()));
+  }
+  o.printer_open = true;
+}
+
+void prtclose(run::PrintRun& r) {
+  if (queuing_on(r)) return;
+  OutputChannel& o = r.out;
+  if (!o.printer_open) return;  // nothing open: nothing to close
+  o.printer_open = false;
+  switch (o.output_f) {
+    case 'H': {
+      int h = o.handle;
+      o.handle = -1;
+      if (dos::close(h) != 0) fail(r, "prtclose() close error", errno_for_dos(dos::last_error()));
+      break;
+    }
+    case 'S': {
+      std::FILE* f = o.stream;
+      o.stream = nullptr;
+      errno = 0;
+      if (std::fclose(f) != 0) fail(r, "prtclose() fclose error", errno ? errno : EIO);
+      break;
+    }
+    case 'M':
+      break;
+    default:
+      fail(r, "prtclose() bad output_f", 0, false);
+  }
+}
+
+namespace {
+
+// Writes through the open channel; false when fewer bytes went out.
+void write_bytes(run::PrintRun& r, const char* p, size_t n, const char* handle_msg, const char* stream_msg,
+                 bool ctrl_z_check) {
+  OutputChannel& o = r.out;
+  if (!o.printer_open) return;  // nothing is written before an open or after a close
+  size_t written = n;
+  switch (o.output_f) {
+    case 'M':
+      o.memory->append(p, n);
+      break;
+    case 'H': {
+      if (n == 0) break;
+      long w = dos::write(o.handle, p, n);
+      if (w < 0) fail(r, handle_msg, errno_for_dos(dos::last_error()));
+      written = static_cast<size_t>(w);
+      break;
+    }
+    case 'S':
+      errno = 0;
+      written = std::fwrite(p, 1, n, o.stream);
+      if (std::ferror(o.stream)) fail(r, stream_msg, errno ? errno : EIO);
+      break;
+    default:
+      return;
+  }
+  if (ctrl_z_check && written < n && r.trace && std::memchr(p, 26, n))
+    warning_text(r.rt, "prt_fwrite() write error due to CTRL-Z in data");
+}
+
+}  // namespace
+
+void prtstr(run::PrintRun& r, std::string_view text) {
+  write_bytes(r, text.data(), text.size(), "prtstr() write error", "prtstr() fputs write error", false);
+}
+
+void prt_fwrite(run::PrintRun& r, const void* buffer, size_t count) {
+  write_bytes(r, static_cast<const char*>(buffer), count, "prt_fwrite() write error",
+              "prt_fwrite() fwrite write error", true);
+}
+
+void prtchr(run::PrintRun& r, char c) {
+  write_bytes(r, &c, 1, "prtchr() write error", "prtchr() fputc write error", false);
+}
+
+void begin_run(run::PrintRun& r) {
+  if (queuing_on(r)) return;
+  if (r.job.settings.auto_run && scr::upper(r.job.settings.selected_item) != 'Q') return;
+  run::docommand(r, r.job.printer.begin_command());
+}
+
+void end_run(run::PrintRun& r) {
+  if (queuing_on(r)) return;
+  run::docommand(r, r.job.printer.end_command());
+}
+
+}  // namespace prt
