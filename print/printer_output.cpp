@@ -65,7 +65,10 @@ std::string describe_mapping(const std::string& m) {
     msg += ": ";
     msg += std::strerror(err);
   }
-  if (!r.out.destination.empty()) msg += " - destination " + describe_destination(r.out.destination, r.out.output_f);
+  if (r.out.destination.empty())
+    msg += " - the printer definition names no destination";
+  else
+    msg += " - destination " + describe_destination(r.out.destination, r.out.output_f);
   for (char& c : msg)
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   error_text(r.rt, msg);
