@@ -347,7 +347,8 @@ TEST(ShippedVelmPcd, EpsonSetsUpEightLinesPerInchOnLetter) {
   ASSERT_TRUE(l.ok) << l.failure.message();
   EXPECT_NE(l.def.label.find("Epson"), std::string::npos);
   EXPECT_EQ(l.def.begin_command(), std::string("C\x1b@\x1b" "0\x1b" "C\x58\x0f\x1bt\x01"));
-  EXPECT_EQ(l.def.end_command(), std::string("C\x0c\x12\x1b@"));
+  // The PAK ejects the last page itself; a form feed here would waste a sheet.
+  EXPECT_EQ(l.def.end_command(), std::string("C\x12\x1b@"));
 }
 
 // Every shipped PAK reads as the item table and the loader read it, with the
