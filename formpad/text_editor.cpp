@@ -23,8 +23,8 @@ int overflow_cells(const te::Slot& sl, const te::SlotUse& u) {
 }
 }  // namespace
 
-TextEditor::TextEditor(sys::Runtime& rt, Formpad* owner) : rt_(rt), owner_(owner), st_(new State) {}
-TextEditor::~TextEditor() { delete st_; }
+TextEditor::TextEditor(sys::Runtime& rt, Formpad* owner) : rt_(rt), owner_(owner), st_(std::make_unique<State>()) {}
+TextEditor::~TextEditor() = default;
 
 char* TextEditor::text() {
   // The shared buffer once start-up has allocated it.

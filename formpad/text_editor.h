@@ -7,6 +7,7 @@
 // and returns the text field buffer (the runtime's 1000-byte msg_buf).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "shared/field_layout.h"
@@ -125,7 +126,7 @@ class TextEditor {
   void show_ruler();
   sys::Runtime& rt_;
   Formpad* owner_;
-  State* st_;
+  std::unique_ptr<State> st_;
 };
 
 }  // namespace fp

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fd.h"
+
 namespace dos {
 
 // DOS error codes used by the programs.
@@ -95,6 +97,8 @@ std::FILE* fopen(std::string_view dos_path, const char* mode);
 int open(std::string_view dos_path, int mode);
 int create(std::string_view dos_path, uint8_t attr = 0);
 int close(int handle);
+// A handle closed by its owner on every way out.
+using Handle = plat::Owned<close>;
 long read(int handle, void* buf, size_t n);
 long write(int handle, const void* buf, size_t n);
 long lseek(int handle, long offset, int whence);

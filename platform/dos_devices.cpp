@@ -10,7 +10,11 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/fd.h"
+#include "platform/process.h"
 #include "platform/session_env.h"
+
+extern char** environ;
 
 namespace dos {
 namespace detail {
@@ -47,31 +51,22 @@ static std::string mapping_for(const std::string& name) {
 static int spawn_reader(const std::string& command, int& write_fd, pid_t& pid) {
   int p[2];
   if (pipe2(p, O_CLOEXEC) != 0) return -1;
-  pid = fork();
-  if (pid < 0) {
-    int e = errno;
-    ::close(p[0]);
-    ::close(p[1]);
-    errno = e;
+  plat::UniqueFd read_end(p[0]), write_end(p[1]);
+  plat::ProcessStart how;
+  how.argv = {"/bin/sh", "-c", command};
+  for (char** e = environ; e && *e; ++e) how.env.emplace_back(*e);
+  how.stdin_fd = read_end.get();
+  // The command must not write into the screen: its output is dropped.
+  how.drop_output = true;
+  how.default_signals = {SIGPIPE};
+  sigemptyset(&how.mask);
+  const plat::Started started = plat::start_process(how);
+  if (started.pid < 0) {
+    errno = started.error;
     return -1;
   }
-  if (pid == 0) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
-    dup2(p[0], 0);
-    // The command must not write into the screen: its output is dropped.
-    int null = ::open("/dev/null", O_WRONLY);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ::close(p[0]);
-  write_fd = p[1];
+  pid = started.pid;
+  write_fd = write_end.release();
   return 0;
 }
 
@@ -131,14 +126,10 @@ int close_device(DeviceTarget& t) {
   if (t.fd >= 0 && ::close(t.fd) != 0 && errno != EINTR) rc = -1;
   t.fd = -1;
   if (t.pid > 0) {
-    int status = 0;
-    pid_t w;
-    do {
-      w = waitpid(t.pid, &status, 0);
-    } while (w < 0 && errno == EINTR);
+    const std::optional<int> status = plat::wait_process(t.pid);
     t.pid = -1;
     // The command that took our bytes failed: the output did not arrive.
-    if (w < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) rc = -1;
+    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) rc = -1;
   }
   return rc < 0 ? fail(kWriteFault) : 0;
 }

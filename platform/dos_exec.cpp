@@ -2,7 +2,6 @@
 // path names a host executable on a drive; it runs in the host folder of the
 // current DOS directory, with TAMBO_CWD telling it that directory.
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "platform/session_env.h"
 
 extern char** environ;
@@ -49,83 +49,43 @@ static std::vector<std::string> split_tail(std::string_view tail) {
   return out;
 }
 
-// execve's view of strings: pointers into them, ended by a null pointer.
-static std::vector<char*> c_array(std::vector<std::string>& strings) {
-  std::vector<char*> out;
-  for (auto& s : strings) out.push_back(s.data());
-  out.push_back(nullptr);
-  return out;
-}
-
-// Starts argv[0] with argv and waits: the DOS result word.
+// Starts path with args and waits: the DOS result word.
 static uint16_t run(const std::string& path, const std::vector<std::string>& args) {
-  std::vector<std::string> envs;
+  plat::ProcessStart how;
   std::string cwd_var = std::string(plat::env::kCurrentDir) + "=";
   for (char** e = environ; e && *e; ++e)
-    if (std::strncmp(*e, cwd_var.c_str(), cwd_var.size()) != 0) envs.emplace_back(*e);
-  envs.push_back(cwd_var + dos::getcwd());
-  const std::vector<char*> envp = c_array(envs);
-
-  std::vector<std::string> argv_s;
-  argv_s.push_back(path);
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
-  const std::vector<char*> argv = c_array(argv_s);
+    if (std::strncmp(*e, cwd_var.c_str(), cwd_var.size()) != 0) how.env.emplace_back(*e);
+  how.env.push_back(cwd_var + dos::getcwd());
+  how.argv.push_back(path);
+  how.argv.insert(how.argv.end(), args.begin(), args.end());
+  // A folder that cannot be entered leaves the program in the present one;
+  // it gets TAMBO_CWD anyway.
+  how.dir = host_path(dos::getcwd(), true).value_or(std::string());
   // ENOEXEC: a script without "#!" runs under the shell, as a batch file would.
-  std::vector<std::string> shargv_s = {"sh"};
-  shargv_s.insert(shargv_s.end(), argv_s.begin(), argv_s.end());
-  const std::vector<char*> shargv = c_array(shargv_s);
+  how.shell_for_scripts = true;
+  sigemptyset(&how.mask);
 
-  std::string dir = host_path(dos::getcwd(), true).value_or(std::string());
-
-  int errpipe[2];
-  if (pipe2(errpipe, O_CLOEXEC) != 0) return static_cast<uint16_t>(0xFF00 | kTooManyOpenFiles);
   // The child gets the terminal (and, headless, the key script) as it is.
   plat::machine_suspend();
   struct Resume {
     ~Resume() { plat::machine_resume(); }
   } resume;
-  pid_t pid = fork();
-  if (pid < 0) {
-    ::close(errpipe[0]);
-    ::close(errpipe[1]);
-    return static_cast<uint16_t>(0xFF00 | kInsufficientMemory);
-  }
-  if (pid == 0) {
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (!dir.empty() && ::chdir(dir.c_str()) != 0) {
-      // stays in the present folder; the program gets TAMBO_CWD anyway
+  const plat::Started started = plat::start_process(how);
+  if (started.pid < 0) {
+    if (!started.in_child) {
+      const bool no_handles = started.error == EMFILE || started.error == ENFILE;
+      return static_cast<uint16_t>(0xFF00 | (no_handles ? kTooManyOpenFiles : kInsufficientMemory));
     }
-    execve(argv[0], argv.data(), envp.data());
-    if (errno == ENOEXEC) execve("/bin/sh", shargv.data(), envp.data());
-    int err = errno;
-    ssize_t w = ::write(errpipe[1], &err, sizeof err);
-    (void)w;
-    _exit(127);
-  }
-  ::close(errpipe[1]);
-  int child_err = 0;
-  ssize_t n;
-  do {
-    n = ::read(errpipe[0], &child_err, sizeof child_err);
-  } while (n < 0 && errno == EINTR);
-  ::close(errpipe[0]);
-  int status = 0;
-  pid_t w;
-  do {
-    w = waitpid(pid, &status, 0);
-  } while (w < 0 && errno == EINTR);
-  if (n == static_cast<ssize_t>(sizeof child_err)) {
-    uint16_t e = error_from_errno(child_err);
+    uint16_t e = error_from_errno(started.error);
     fail(e);
     return static_cast<uint16_t>(0xFF00 | e);
   }
-  if (w < 0) return static_cast<uint16_t>(0xFF00 | kGeneralFailure);
-  if (WIFEXITED(status)) return static_cast<uint16_t>(WEXITSTATUS(status) & 0xFF);
+  const std::optional<int> status = plat::wait_process(started.pid);
+  if (!status) return static_cast<uint16_t>(0xFF00 | kGeneralFailure);
+  if (WIFEXITED(*status)) return static_cast<uint16_t>(WEXITSTATUS(*status) & 0xFF);
   // Ended by a signal: the Ctrl-C termination type, the signal in the low
   // byte so that no caller takes it for a clean exit.
-  if (WIFSIGNALED(status)) return static_cast<uint16_t>(0x0100 | (WTERMSIG(status) & 0xFF));
+  if (WIFSIGNALED(*status)) return static_cast<uint16_t>(0x0100 | (WTERMSIG(*status) & 0xFF));
   return static_cast<uint16_t>(0x0100);
 }
 

@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/fd.h"
 #include "platform/machine.h"
 
 namespace dos {
@@ -16,7 +17,7 @@ namespace detail {
 
 // Writes with SIGPIPE held back, so that a printer command that went away
 // is a write fault rather than the end of the program.
-long write_all(int fd, const void* buf, size_t n, const CritCtx& ctx) {
+long write_with_retry(int fd, const void* buf, size_t n, const CritCtx& ctx) {
   sigset_t pipe_set, old;
   sigemptyset(&pipe_set);
   sigaddset(&pipe_set, SIGPIPE);
@@ -26,13 +27,9 @@ long write_all(int fd, const void* buf, size_t n, const CritCtx& ctx) {
   size_t done = 0;
   long result = static_cast<long>(n);
   while (done < n) {
-    ssize_t w = ::write(fd, p + done, n - done);
-    if (w > 0) {
-      done += static_cast<size_t>(w);
-      continue;
-    }
-    int err = w < 0 ? errno : EIO;
-    if (err == EINTR) continue;
+    done += plat::write_all(fd, p + done, n - done);
+    if (done == n) break;
+    const int err = errno;
     if (err == EPIPE && !pipe_was_blocked) {
       timespec zero{0, 0};
       sigtimedwait(&pipe_set, nullptr, &zero);
@@ -260,7 +257,7 @@ long write(int handle, const void* buf, size_t n) {
     if (pos < 0 || ftruncate(h->fd, pos) != 0) return fail(error_from_errno(errno));
     return 0;
   }
-  return write_all(h->fd, buf, n, h->ctx);
+  return write_with_retry(h->fd, buf, n, h->ctx);
 }
 
 long lseek(int handle, long offset, int whence) {

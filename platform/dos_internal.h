@@ -127,7 +127,7 @@ CritCtx disk_ctx(char drive);
 
 // --- low-level I/O shared by handles and streams ---------------------------
 // Writes all n bytes (critical errors handed to the handler). n or -1.
-long write_all(int fd, const void* buf, size_t n, const CritCtx& ctx);
+long write_with_retry(int fd, const void* buf, size_t n, const CritCtx& ctx);
 long read_some(int fd, void* buf, size_t n, const CritCtx& ctx);
 // Share-mode marker on a reserved byte range far above any DOS offset, so it
 // never meets the programs' own region locks.

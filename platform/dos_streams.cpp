@@ -137,7 +137,7 @@ ssize_t cookie_write(void* v, const char* data, size_t size) {
     plat::console_write(p, n);
     return static_cast<ssize_t>(size);
   }
-  if (write_all(c.fd, p, n, c.ctx) < 0) {
+  if (write_with_retry(c.fd, p, n, c.ctx) < 0) {
     errno = EIO;
     return -1;
   }

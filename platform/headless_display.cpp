@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/fd.h"
 #include "platform/headless.h"
 #include "platform/snapshot.h"
 
@@ -31,18 +32,8 @@ class HeadlessDisplay : public Display {
       std::fprintf(stderr, "snapshot file %s: cannot be opened\n", file_.c_str());
       return;
     }
-    const char* p = text.data();
-    size_t left = text.size();
-    while (left > 0) {
-      ssize_t n = ::write(fd, p, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        std::fprintf(stderr, "snapshot file %s: write failed\n", file_.c_str());
-        break;
-      }
-      p += n;
-      left -= static_cast<size_t>(n);
-    }
+    if (write_all(fd, text.data(), text.size()) != text.size())
+      std::fprintf(stderr, "snapshot file %s: write failed\n", file_.c_str());
     ::close(fd);
   }
 

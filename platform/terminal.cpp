@@ -14,6 +14,7 @@
 #include <deque>
 #include <string>
 
+#include "platform/fd.h"
 #include "platform/key_decoder.h"
 #include "platform/session_env.h"
 #include "platform/terminal_renderer.h"
@@ -47,22 +48,16 @@ void on_winch(int) { g_resized = 1; }
 // non-blocking terminal that refuses output for seconds is given up on.
 bool write_all(int fd, const char* p, size_t n) {
   int stalls = 0;
-  while (n > 0) {
-    const ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN && ++stalls <= 30) {
-        struct pollfd pfd = {fd, POLLOUT, 0};
-        ::poll(&pfd, 1, 100);
-        continue;
-      }
-      return false;
-    }
-    stalls = 0;
+  for (;;) {
+    const size_t w = plat::write_all(fd, p, n);
+    if (w == n) return true;
+    if (w > 0) stalls = 0;
     p += w;
-    n -= static_cast<size_t>(w);
+    n -= w;
+    if (errno != EAGAIN || ++stalls > 30) return false;
+    struct pollfd pfd = {fd, POLLOUT, 0};
+    ::poll(&pfd, 1, 100);
   }
-  return true;
 }
 
 void set_restore_bytes(const std::string& s) {

@@ -45,15 +45,10 @@ Lock take_claim_lock(int fd) {
   return Lock::kUnsupported;
 }
 
-int open_lock_fd(std::string_view dos_path) {
+plat::UniqueFd open_lock_fd(std::string_view dos_path) {
   auto host = dos::host_path(dos_path, true);
-  if (!host) return -1;
-  return ::open(host->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-}
-
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
+  if (!host) return plat::UniqueFd();
+  return plat::UniqueFd(::open(host->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
 }
 
 bool honour_stale_marks() {
@@ -73,8 +68,10 @@ std::string claim_key(std::string_view path) {
 }  // namespace
 
 struct Runtime::ClaimLocks {
-  std::map<std::string, int> held;  // canonical DOS path -> descriptor holding the lock
+  std::map<std::string, plat::UniqueFd> held;  // canonical DOS path -> descriptor holding the lock
 };
+
+void Runtime::DropClaimLocks::operator()(ClaimLocks* c) const { delete c; }
 
 bool Runtime::network_drive(char letter) {
   if (dos_major_version < 3) return false;
@@ -83,39 +80,38 @@ bool Runtime::network_drive(char letter) {
   critical_error = 0;
   std::string name;
   const std::string dir = std::string(1, letter) + ":";
-  int h = dos::create_temp(dir, name);
-  if (h < 0) return dos::last_error() == dos::kAccessDenied && critical_error == 0;
-  bool locked = dos::lock_region(h, 0, 1) == 0;
-  if (locked) dos::unlock_region(h, 0, 1);
-  dos::close(h);
+  dos::Handle h(dos::create_temp(dir, name));
+  if (!h.valid()) return dos::last_error() == dos::kAccessDenied && critical_error == 0;
+  bool locked = dos::lock_region(h.get(), 0, 1) == 0;
+  if (locked) dos::unlock_region(h.get(), 0, 1);
+  h.reset();
   dos::remove(name);
   return locked;
 }
 
 namespace {
 // The check of a claim or a release: the file opened, denying all sharing.
-// Returns the handle, or -1 with answer set to what the caller answers.
-int open_for_check(Runtime& rt, std::string_view path, bool& answer) {
+// Returns the handle, or none with answer set to what the caller answers.
+dos::Handle open_for_check(Runtime& rt, std::string_view path, bool& answer) {
   for (int attempt = 0; attempt < kOpenTries; ++attempt) {
     rt.critical_error = 0;
     dos::set_last_error(0);
-    int h = dos::open(path, kOpenMode);
-    if (h >= 0) {
+    dos::Handle h(dos::open(path, kOpenMode));
+    if (h.valid()) {
       if (rt.critical_error) {
-        dos::close(h);
         answer = false;
-        return -1;
+        return {};
       }
       return h;
     }
     const uint16_t e = dos::last_error();
     if (rt.critical_error) {
       answer = false;
-      return -1;
+      return {};
     }
     if (e == dos::kFileNotFound || e == dos::kPathNotFound) {
       answer = false;
-      return -1;
+      return {};
     }
     if (e == dos::kAccessDenied) {
       // A read-only library cannot be claimed; anyone may read it. Otherwise
@@ -123,13 +119,13 @@ int open_for_check(Runtime& rt, std::string_view path, bool& answer) {
       uint8_t attr = 0;
       if (dos::get_attributes(path, attr) == 0 && (attr & dos::kReadOnly)) {
         answer = true;
-        return -1;
+        return {};
       }
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   answer = false;
-  return -1;
+  return {};
 }
 }  // namespace
 
@@ -140,48 +136,30 @@ bool Runtime::claim_file(std::string_view path) {
     return dos::get_attributes(path, attr) == 0;
   }
   bool answer = false;
-  int h = open_for_check(*this, path, answer);
-  if (h < 0) return answer;
+  dos::Handle h = open_for_check(*this, path, answer);
+  if (!h.valid()) return answer;
 
-  int fd = open_lock_fd(path);
-  const Lock lock = take_claim_lock(fd);
-  if (lock == Lock::kHeldElsewhere) {  // a live claim, perhaps our own
-    close_fd(fd);
-    dos::close(h);
-    return false;
-  }
-  if (lock == Lock::kUnsupported) close_fd(fd);
+  plat::UniqueFd fd = open_lock_fd(path);
+  const Lock lock = take_claim_lock(fd.get());
+  if (lock == Lock::kHeldElsewhere) return false;  // a live claim, perhaps our own
+  if (lock == Lock::kUnsupported) fd.reset();
 
   critical_error = 0;
   uint8_t attr = 0;
-  if (dos::get_attributes(path, attr) != 0 || critical_error) {
-    close_fd(fd);
-    dos::close(h);
-    return false;
-  }
+  if (dos::get_attributes(path, attr) != 0 || critical_error) return false;
   if (attr & dos::kHidden) {
     // Marked, and nobody holds the lock: a stale claim, unless the lock could
     // not be tried at all or stale marks are to be honoured.
-    if (lock != Lock::kTaken || honour_stale_marks()) {
-      close_fd(fd);
-      dos::close(h);
-      return false;
-    }
-    dos::close(h);
+    if (lock != Lock::kTaken || honour_stale_marks()) return false;
+    h.reset();
   } else {
-    dos::close(h);
+    h.reset();
     critical_error = 0;
-    if (dos::set_attributes(path, static_cast<uint8_t>(attr | dos::kHidden)) != 0 || critical_error) {
-      close_fd(fd);
-      return false;
-    }
+    if (dos::set_attributes(path, static_cast<uint8_t>(attr | dos::kHidden)) != 0 || critical_error) return false;
   }
-  if (fd >= 0) {
-    if (!claims_) claims_ = new ClaimLocks;
-    // A new entry must not start as descriptor 0: closing it would close stdin.
-    auto [it, added] = claims_->held.try_emplace(claim_key(path), -1);
-    if (!added) close_fd(it->second);
-    it->second = fd;
+  if (fd.valid()) {
+    if (!claims_) claims_.reset(new ClaimLocks);
+    claims_->held[claim_key(path)] = std::move(fd);
   }
   return true;
 }
@@ -193,41 +171,25 @@ bool Runtime::release_file(std::string_view path) {
     return dos::get_attributes(path, attr) == 0;
   }
   bool answer = false;
-  int h = open_for_check(*this, path, answer);
-  if (h < 0) return answer;
+  dos::Handle h = open_for_check(*this, path, answer);
+  if (!h.valid()) return answer;
 
   const std::string key = claim_key(path);
-  int* ours = nullptr;
-  if (claims_) {
-    auto it = claims_->held.find(key);
-    if (it != claims_->held.end()) ours = &it->second;
-  }
-  int probe = -1;
+  const bool ours = claims_ && claims_->held.count(key) != 0;
+  plat::UniqueFd probe;
   if (!ours) {
     // Not our claim: leave a claim that another program holds alone.
     probe = open_lock_fd(path);
-    if (take_claim_lock(probe) == Lock::kHeldElsewhere) {
-      close_fd(probe);
-      dos::close(h);
-      return false;
-    }
+    if (take_claim_lock(probe.get()) == Lock::kHeldElsewhere) return false;
   }
 
   critical_error = 0;
   uint8_t attr = 0;
-  if (dos::get_attributes(path, attr) != 0 || critical_error) {
-    close_fd(probe);
-    dos::close(h);
-    return false;
-  }
-  dos::close(h);
+  if (dos::get_attributes(path, attr) != 0 || critical_error) return false;
+  h.reset();
   critical_error = 0;
-  bool ok = dos::set_attributes(path, static_cast<uint8_t>(attr & ~dos::kHidden)) == 0 && !critical_error;
-  close_fd(probe);
-  if (ok && ours) {
-    close_fd(*ours);
-    claims_->held.erase(key);
-  }
+  const bool ok = dos::set_attributes(path, static_cast<uint8_t>(attr & ~dos::kHidden)) == 0 && !critical_error;
+  if (ok && ours) claims_->held.erase(key);
   return ok;
 }
 
@@ -237,10 +199,8 @@ void Runtime::release_all_claims() {
     uint8_t attr = 0;
     if (dos::get_attributes(path, attr) == 0 && (attr & dos::kHidden))
       dos::set_attributes(path, static_cast<uint8_t>(attr & ~dos::kHidden));
-    close_fd(fd);
   }
-  delete claims_;
-  claims_ = nullptr;
+  claims_.reset();
 }
 
 }  // namespace sys

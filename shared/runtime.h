@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -129,7 +130,10 @@ class Runtime {
   char path_fallback_[kPathBufSize];  // make_path before the shared buffers exist
   bool path_cut_ = false;
   struct ClaimLocks;
-  ClaimLocks* claims_ = nullptr;
+  struct DropClaimLocks {
+    void operator()(ClaimLocks* c) const;
+  };
+  std::unique_ptr<ClaimLocks, DropClaimLocks> claims_;
 };
 
 // The library's common exit screen: a non-empty message on row 23 in colour

@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "shared/screen.h"
 #include "platform/text_case.h"
+#include "shared/screen.h"
 
 namespace tambo {
 

@@ -1,11 +1,13 @@
 #include "tambo/install.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -15,9 +17,13 @@
 #include <sstream>
 
 #include "platform/dos.h"
+#include "platform/fd.h"
+#include "platform/process.h"
 #include "platform/safe_replace.h"
-#include "tambo/sample_report.h"
 #include "platform/text_case.h"
+#include "tambo/sample_report.h"
+
+extern char** environ;
 
 namespace tambo {
 
@@ -270,12 +276,27 @@ void add_shipped_files(const std::string& drive_c, const std::string& shipped_di
 }
 
 std::string default_cups_device() {
-  FILE* p = ::popen("lpstat -d 2>/dev/null", "r");
-  if (!p) return "";
-  char buf[512];
+  int p[2];
+  if (::pipe2(p, O_CLOEXEC) != 0) return "";
+  plat::UniqueFd read_end(p[0]), write_end(p[1]);
+  plat::ProcessStart how;
+  how.argv = {"/bin/sh", "-c", "lpstat -d"};
+  for (char** e = environ; e && *e; ++e) how.env.emplace_back(*e);
+  how.stdout_fd = write_end.get();
+  how.drop_output = true;
+  sigemptyset(&how.mask);
+  const plat::Started child = plat::start_process(how);
+  write_end.reset();
+  if (child.pid < 0) return "";
   std::string out;
-  while (std::fgets(buf, sizeof buf, p)) out += buf;
-  ::pclose(p);
+  char buf[512];
+  for (;;) {
+    const ssize_t n = ::read(read_end.get(), buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    out.append(buf, static_cast<size_t>(n));
+  }
+  plat::wait_process(child.pid);
   return cups_device_from_lpstat(out);
 }
 

@@ -14,7 +14,9 @@
 #include <fstream>
 
 #include "platform/dos.h"
+#include "platform/fd.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "platform/session_env.h"
 
 extern char** environ;
@@ -206,26 +208,18 @@ int Loader::run_one(const std::string& line, bool& started, std::string& message
   }
   started = true;
 
-  // Everything the child needs is built before fork().
-  std::vector<std::string> env = environment(message);
+  plat::ProcessStart how;
+  how.env = environment(message);
   message.clear();
-  std::vector<char*> envp, argv;
-  for (std::string& s : env) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  std::string arg0 = *exe;
-  argv.push_back(arg0.data());
-  for (std::string& a : cmd.args) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  how.argv.push_back(*exe);
+  how.argv.insert(how.argv.end(), cmd.args.begin(), cmd.args.end());
+  how.dir = start_host_dir_;
+  how.dir_required = true;
+  how.default_signals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
   seg_.set_block_marker(ldr::kBlockMarker);
   seg_.set_program_code_raw(ldr::kProgramCode);
 
-  int errpipe[2];
-  if (::pipe2(errpipe, O_CLOEXEC) != 0) {
-    message = "Cannot start " + cmd.program + ": " + std::strerror(errno);
-    started = false;
-    return 1;
-  }
   // Ctrl-C belongs to the running program, not to the loader.
   struct sigaction ign {}, old_int {}, old_quit {};
   ign.sa_handler = SIG_IGN;
@@ -240,46 +234,21 @@ int Loader::run_one(const std::string& line, bool& started, std::string& message
   sigaddset(&stop_signals, SIGTERM);
   sigaddset(&stop_signals, SIGHUP);
   ::sigprocmask(SIG_BLOCK, &stop_signals, &old_mask);
+  how.mask = old_mask;
 
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGQUIT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGHUP, SIG_DFL);
-    ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-    int err = 0;
-    if (::chdir(start_host_dir_.c_str()) == 0) {
-      ::execve(argv[0], argv.data(), envp.data());
-    }
-    err = errno;
-    ssize_t w = ::write(errpipe[1], &err, sizeof err);
-    (void)w;
-    ::_exit(127);
-  }
-  if (pid > 0) g_child = pid;
+  const plat::Started child = plat::start_process(how);
+  if (child.pid > 0) g_child = child.pid;
   ::sigprocmask(SIG_SETMASK, &old_mask, nullptr);
-  ::close(errpipe[1]);
   int code = 1;
-  if (pid < 0) {
-    message = "Cannot start " + cmd.program + ": " + std::strerror(errno);
+  if (child.pid < 0) {
+    // Not started: as for a missing program, the file selector comes next.
     started = false;
+    message = child.in_child && child.error == ENOEXEC
+                  ? "Cannot start " + cmd.program + ": not a program of this system (a DOS program?)"
+                  : "Cannot start " + cmd.program + ": " + std::strerror(child.error);
   } else {
-    int child_err = 0;
-    ssize_t n;
-    do n = ::read(errpipe[0], &child_err, sizeof child_err);
-    while (n < 0 && errno == EINTR);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (n == static_cast<ssize_t>(sizeof child_err)) {
-      // Not started: as for a missing program, the file selector comes next.
-      started = false;
-      message = child_err == ENOEXEC ? "Cannot start " + cmd.program + ": not a program of this system (a DOS program?)"
-                                     : "Cannot start " + cmd.program + ": " + std::strerror(child_err);
-      code = 1;
-    } else if (WIFEXITED(status)) {
+    const int status = plat::wait_process(child.pid).value_or(0);
+    if (WIFEXITED(status)) {
       code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
       code = 128 + WTERMSIG(status);
@@ -287,14 +256,12 @@ int Loader::run_one(const std::string& line, bool& started, std::string& message
       // Its screen may still be on the alternate screen with a hidden cursor.
       if (::isatty(STDOUT_FILENO)) {
         static const char kReset[] = "\033[0m\033[?25h\033[?1049l\r\n";
-        ssize_t w = ::write(STDOUT_FILENO, kReset, sizeof kReset - 1);
-        (void)w;
+        (void)plat::write_all(STDOUT_FILENO, kReset, sizeof kReset - 1);
       }
     }
     if (terminal_saved_) ::tcsetattr(STDIN_FILENO, TCSANOW, &terminal_);
   }
   g_child = 0;
-  ::close(errpipe[0]);
   ::sigaction(SIGINT, &old_int, nullptr);
   ::sigaction(SIGQUIT, &old_quit, nullptr);
   return code;

@@ -8,11 +8,11 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/text_case.h"
 #include "shared/keyboard.h"
 #include "shared/loader_block.h"
 #include "shared/runtime.h"
 #include "tambo/loader.h"
-#include "platform/text_case.h"
 
 namespace tambo {
 
