@@ -38,7 +38,7 @@ bool is_section_letter(uint16_t key);
 // Exit keys of the command loop: F3, Esc, Alt-P.
 bool is_exit_key(uint16_t key);
 
-inline constexpr uint16_t kAltP = 0x1900;
+using scr::key::kAltP;
 // Second argument of formpad's return command after Alt-P on an entry screen.
 inline constexpr std::string_view kPrintReturnWord = "PRINT";
 

@@ -22,7 +22,7 @@ using keys::kCtrlX;
 constexpr int kCEmpty = colour::kEmptyCell;  // also the option numbers and the "1" hint
 constexpr int kCValue = colour::kValue;
 constexpr int kCBlank = colour::kBlank;
-constexpr uint16_t kCtrlA = 1, kCtrlF = 6, kCtrlS = 19;
+using scr::key::kCtrlA, scr::key::kCtrlF, scr::key::kCtrlS;
 
 // The 16-byte key strings of the choices, indexed by group.
 constexpr std::array<std::string_view, 15> kChoiceKeys = {

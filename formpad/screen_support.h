@@ -23,13 +23,9 @@ inline constexpr int kPopup = 10;
 inline constexpr int kBlank = 11;        // cleared screen
 }  // namespace colour
 
-// Keys the screens act on beyond those of shared/keyboard.h.
+// The key codes of shared/keyboard.h, and the screens' own answers.
 namespace keys {
-inline constexpr uint16_t kCtrlD = 4, kCtrlE = 5, kCtrlX = 24;
-inline constexpr uint16_t kAltA = 0x1E00, kAltC = 0x2E00, kAltD = 0x2000, kAltE = 0x1200, kAltH = 0x2300,
-                          kAltI = 0x1700, kAltM = 0x3200, kAltO = 0x1800, kAltR = 0x1300, kAltT = 0x1400,
-                          kAltX = 0x2D00, kAltZ = 0x2C00;
-inline constexpr uint16_t kCtrlF6 = 0x6300, kAlt6 = 0x7D00;
+using namespace scr::key;
 // The field editor's answer when the user moved up past the first field.
 inline constexpr uint16_t kUpPast = 0xFFFF;
 // Enter, Ctrl-X, F9, Down: on to the next field.

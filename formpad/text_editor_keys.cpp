@@ -13,9 +13,8 @@ namespace {
 
 namespace k = scr::key;
 
-constexpr uint16_t ctrl(char letter) { return static_cast<uint16_t>(letter - 'A' + 1); }
-constexpr uint16_t kShiftF6 = 0x5900, kAltF6 = 0x6D00;
-constexpr uint16_t kCtrlF6 = 0x6300, kAlt6 = 0x7D00;
+using k::ctrl;
+using k::kAltF6, k::kShiftF6, k::kCtrlF6, k::kAlt6;
 constexpr int kHelpAddendum = 4, kHelpComparables = 2;
 
 enum class Op {
@@ -29,7 +28,7 @@ struct Action {
   bool exit_after = false;  // the edit ends once the key has acted
 };
 
-uint16_t alt(char letter) { return k::alt_letter(letter); }
+constexpr uint16_t alt(char letter) { return k::alt_letter(letter); }
 
 bool is_plain_exit_key(uint16_t key) {
   switch (key) {

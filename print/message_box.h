@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/keyboard.h"
+
 namespace sys { class Runtime; }
 
 namespace prt {
@@ -20,7 +22,7 @@ inline constexpr int kBoxInner = 68;        // columns 6-73
 inline constexpr int kBoxMaxLines = 99;
 inline constexpr int kFormatCut = 200;      // "%.200Fs."
 inline constexpr size_t kErrMsgSize = 300;  // err_msgx
-inline constexpr uint16_t kCtrlV = 0x16;
+using scr::key::kCtrlV;
 
 // The format is cut to 200 characters, given a point and formatted behind
 // the kind's prefix. Enter closes every box, Ctrl-V a warning or an error as

@@ -8,16 +8,6 @@
 namespace scr {
 
 namespace key {
-uint16_t alt_letter(char letter) {
-  // BIOS scan codes of the letter keys, row by row of the keyboard.
-  static const char* const kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
-  static const uint8_t kFirst[] = {0x10, 0x1E, 0x2C};
-  char u = upper(letter);
-  for (int r = 0; r < 3; ++r)
-    for (const char* p = kRows[r]; *p; ++p)
-      if (*p == u && u != 0) return static_cast<uint16_t>((kFirst[r] + (p - kRows[r])) << 8);
-  return 0;
-}
 }  // namespace key
 
 namespace {

@@ -21,9 +21,31 @@ inline constexpr uint16_t kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kLeft = 
                           kEnd = 0x4F00, kDown = 0x5000, kPgDn = 0x5100, kIns = 0x5200, kDel = 0x5300;
 inline constexpr uint16_t kShiftTab = 0x0F00, kCtrlLeft = 0x7300, kCtrlRight = 0x7400, kCtrlEnd = 0x7500,
                           kCtrlPgDn = 0x7600, kCtrlHome = 0x7700, kCtrlPgUp = 0x8400;
-inline constexpr uint16_t kAlt1 = 0x7800, kAlt0 = 0x8100, kAltMinus = 0x8200, kAltEquals = 0x8300;
-// Alt + letter: the letter's scan code in the high byte.
-uint16_t alt_letter(char letter);  // 'A'..'Z' -> 0x1E00 ...; 0 for other characters
+inline constexpr uint16_t kShiftF6 = 0x5900, kCtrlF6 = 0x6300, kAltF6 = 0x6D00;
+inline constexpr uint16_t kAlt1 = 0x7800, kAlt6 = 0x7D00, kAlt0 = 0x8100, kAltMinus = 0x8200, kAltEquals = 0x8300;
+// Ctrl + letter: 1 to 26 ('A' or 'a' -> 1).
+constexpr uint16_t ctrl(char letter) { return static_cast<uint16_t>(plat::upper(letter) - 'A' + 1); }
+inline constexpr uint16_t kCtrlA = ctrl('A'), kCtrlD = ctrl('D'), kCtrlE = ctrl('E'), kCtrlF = ctrl('F'),
+                          kCtrlS = ctrl('S'), kCtrlV = ctrl('V'), kCtrlX = ctrl('X');
+// Alt + letter: the letter's scan code in the high byte ('A'..'Z' -> 0x1E00
+// ...; 0 for other characters).
+constexpr uint16_t alt_letter(char letter) {
+  // BIOS scan codes of the letter keys, row by row of the keyboard.
+  constexpr std::string_view kRows[] = {"QWERTYUIOP", "ASDFGHJKL", "ZXCVBNM"};
+  constexpr uint8_t kFirst[] = {0x10, 0x1E, 0x2C};
+  const char u = plat::upper(letter);
+  for (int r = 0; r < 3; ++r) {
+    const size_t at = kRows[r].find(u);
+    if (u != 0 && at != std::string_view::npos) return static_cast<uint16_t>((kFirst[r] + at) << 8);
+  }
+  return 0;
+}
+inline constexpr uint16_t kAltA = alt_letter('A'), kAltC = alt_letter('C'), kAltD = alt_letter('D'),
+                          kAltE = alt_letter('E'), kAltH = alt_letter('H'), kAltI = alt_letter('I'),
+                          kAltM = alt_letter('M'), kAltO = alt_letter('O'), kAltP = alt_letter('P'),
+                          kAltR = alt_letter('R'), kAltT = alt_letter('T'), kAltX = alt_letter('X'),
+                          kAltZ = alt_letter('Z');
+static_assert(kAltA == 0x1E00 && kAltD == 0x2000 && kAltP == 0x1900 && kAltZ == 0x2C00 && kAltM == 0x3200);
 }  // namespace key
 
 inline constexpr int kPushBackMax = 51;
