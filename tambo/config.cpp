@@ -120,6 +120,38 @@ char* read_line(char* str, int num, void* stream) {
   return str;
 }
 
+// The settings kept as one byte of the loader block, in the order they are
+// written out.
+struct ByteSetting {
+  const char* name;
+  uint8_t Config::*field;
+  int offset;
+};
+constexpr ByteSetting kByteSettings[] = {
+    {"keep_backup", &Config::keep_backup, ldr::kKeepBackup},
+    {"print_offset", &Config::print_offset, ldr::kPrintOffset},
+    {"insert_mode", &Config::insert_mode, ldr::kInsertMode},
+    {"autosave_every", &Config::autosave_every, ldr::kAutosaveEvery},
+    {"upper_case", &Config::upper_case, ldr::kUpperCase},
+    {"plus_sign", &Config::plus_sign, ldr::kPlusSign},
+    {"access_flags", &Config::access_flags, ldr::kAccessFlags},
+    {"section_codes_on", &Config::section_codes_on, ldr::kSectionCodesOn},
+    {"addendum_import_auto", &Config::addendum_import_auto, ldr::kAddendumImportAuto},
+    {"selector_alt", &Config::selector_alt, ldr::kSelectorAlt},
+};
+
+// The path entries of [paths] beyond MASPATH .. ARCPATH.
+struct ProgramPath {
+  const char* name;
+  PathText Config::*field;
+  ldr::PathId id;
+};
+constexpr ProgramPath kProgramPaths[] = {
+    {"program_path", &Config::program_path, ldr::PROGRAM_PATH},
+    {"entry_path", &Config::entry_path, ldr::ENTRY_PATH},
+    {"print_path", &Config::print_path, ldr::PRINT_PATH},
+};
+
 bool set_error(ParseState& st, const std::string& why) {
   if (st.error.empty()) {
     st.error_line = static_cast<int>(st.next_line);
@@ -133,24 +165,15 @@ bool handle_path(Config& c, const std::string& name, const std::string& value, s
   for (int i = 0; i < kPathCount; ++i) {
     if (key == kPathNames[i]) return parse_path_text(value, c.paths[i], why);
   }
-  if (key == "PROGRAM_PATH") return parse_path_text(value, c.program_path, why);
-  if (key == "ENTRY_PATH") return parse_path_text(value, c.entry_path, why);
-  if (key == "PRINT_PATH") return parse_path_text(value, c.print_path, why);
+  for (const ProgramPath& p : kProgramPaths)
+    if (plat::equal_no_case(key, p.name)) return parse_path_text(value, c.*p.field, why);
   why = "unknown path entry \"" + name + "\"";
   return false;
 }
 
 bool handle_settings(Config& c, const std::string& name, const std::string& value, std::string& why) {
   std::string key = lower(name);
-  struct Flag { const char* name; uint8_t Config::*field; };
-  static const Flag kFlags[] = {
-      {"keep_backup", &Config::keep_backup},       {"print_offset", &Config::print_offset},
-      {"insert_mode", &Config::insert_mode},       {"autosave_every", &Config::autosave_every},
-      {"upper_case", &Config::upper_case},         {"plus_sign", &Config::plus_sign},
-      {"access_flags", &Config::access_flags},     {"section_codes_on", &Config::section_codes_on},
-      {"addendum_import_auto", &Config::addendum_import_auto}, {"selector_alt", &Config::selector_alt},
-  };
-  for (const Flag& f : kFlags) {
+  for (const ByteSetting& f : kByteSettings) {
     if (key == f.name) {
       if (!parse_byte(value, c.*f.field, why)) {
         why = std::string(f.name) + ": " + why;
@@ -395,12 +418,10 @@ bool parse_config(const std::string& text, const std::string& file_name, Config&
     err.what = "MASPATH cannot refer to itself with \"0:\"";
     return false;
   }
-  const std::pair<const char*, const PathText*> others[] = {
-      {"program_path", &cfg.program_path}, {"entry_path", &cfg.entry_path}, {"print_path", &cfg.print_path}};
-  for (auto& [name, p] : others) {
-    if (!drive_ok(*p)) {
-      err.line = line_of(text, "paths", name);
-      err.what = std::string(name) + ": drive " + p->drive + " is not in [drives]";
+  for (const ProgramPath& p : kProgramPaths) {
+    if (!drive_ok(cfg.*p.field)) {
+      err.line = line_of(text, "paths", p.name);
+      err.what = std::string(p.name) + ": drive " + (cfg.*p.field).drive + " is not in [drives]";
       return false;
     }
   }
@@ -452,9 +473,7 @@ std::string format_config(const Config& c) {
   for (auto& [l, f] : c.drives) o << l << " = " << f << "\n";
   o << "\n[paths]\n";
   for (int i = 0; i < kPathCount; ++i) o << kPathNames[i] << " = " << format_path_text(c.paths[i]) << "\n";
-  o << "program_path = " << format_path_text(c.program_path) << "\n";
-  o << "entry_path = " << format_path_text(c.entry_path) << "\n";
-  o << "print_path = " << format_path_text(c.print_path) << "\n";
+  for (const ProgramPath& p : kProgramPaths) o << p.name << " = " << format_path_text(c.*p.field) << "\n";
   o << "\n[settings]\n";
   o << "form_code = " << c.form_code << "\n";
   o << "entry_program = " << c.entry_program << "\n";
@@ -480,17 +499,7 @@ std::string format_config(const Config& c) {
     o << "zero_screen_" << i << " = " << q(c.zero_texts[i].screen) << "\n";
     o << "zero_print_" << i << " = " << q(c.zero_texts[i].print) << "\n";
   }
-  auto num = [&](const char* n, uint8_t v) { o << n << " = " << static_cast<int>(v) << "\n"; };
-  num("keep_backup", c.keep_backup);
-  num("print_offset", c.print_offset);
-  num("insert_mode", c.insert_mode);
-  num("autosave_every", c.autosave_every);
-  num("upper_case", c.upper_case);
-  num("plus_sign", c.plus_sign);
-  num("access_flags", c.access_flags);
-  num("section_codes_on", c.section_codes_on);
-  num("addendum_import_auto", c.addendum_import_auto);
-  num("selector_alt", c.selector_alt);
+  for (const ByteSetting& b : kByteSettings) o << b.name << " = " << static_cast<int>(c.*b.field) << "\n";
   o << "\n[devices]\n";
   for (auto& [d, v] : c.devices) o << d << " = " << v << "\n";
   o << "\n[start]\n";
@@ -501,9 +510,7 @@ std::string format_config(const Config& c) {
 
 void fill_block(const Config& c, ldr::LoaderSegment& seg) {
   for (int i = 0; i < kPathCount; ++i) seg.set_path(kPathIds[i], c.paths[i].drive, c.paths[i].dir);
-  seg.set_path(ldr::PROGRAM_PATH, c.program_path.drive, c.program_path.dir);
-  seg.set_path(ldr::ENTRY_PATH, c.entry_path.drive, c.entry_path.dir);
-  seg.set_path(ldr::PRINT_PATH, c.print_path.drive, c.print_path.dir);
+  for (const ProgramPath& p : kProgramPaths) seg.set_path(p.id, (c.*p.field).drive, (c.*p.field).dir);
   seg.set_text(ldr::kFormCode, 4, c.form_code);
   seg.set_text(ldr::kEntryProgram, ldr::kProgramNameSize, c.entry_program);
   seg.set_text(ldr::kPrintProgram, ldr::kProgramNameSize, c.print_program);
@@ -512,16 +519,7 @@ void fill_block(const Config& c, ldr::LoaderSegment& seg) {
     seg.set_text(ldr::kZeroTexts + i * 16, 8, c.zero_texts[i].screen);
     seg.set_text(ldr::kZeroTexts + i * 16 + 8, 8, c.zero_texts[i].print);
   }
-  seg.set_byte(ldr::kSelectorAlt, c.selector_alt);
-  seg.set_byte(ldr::kKeepBackup, c.keep_backup);
-  seg.set_byte(ldr::kPrintOffset, c.print_offset);
-  seg.set_byte(ldr::kInsertMode, c.insert_mode);
-  seg.set_byte(ldr::kAutosaveEvery, c.autosave_every);
-  seg.set_byte(ldr::kUpperCase, c.upper_case);
-  seg.set_byte(ldr::kPlusSign, c.plus_sign);
-  seg.set_byte(ldr::kAccessFlags, c.access_flags);
-  seg.set_byte(ldr::kSectionCodesOn, c.section_codes_on);
-  seg.set_byte(ldr::kAddendumImportAuto, c.addendum_import_auto);
+  for (const ByteSetting& b : kByteSettings) seg.set_byte(b.offset, c.*b.field);
   seg.set_block_marker(ldr::kBlockMarker);
   seg.set_program_code_raw(ldr::kProgramCode);
 }
