@@ -14,6 +14,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/fd.h"
 #include "platform/safe_replace.h"
 
 namespace dos {
@@ -158,14 +159,10 @@ bool FileReplacer::write(const void* data, size_t n) {
       if (room <= 0) return fail(ENOSPC);
       chunk = std::min(chunk, static_cast<size_t>(room));
     }
-    const ssize_t w = ::write(fd_, p + done, chunk);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return fail(errno);
-    }
-    if (w == 0) return fail(EIO);
-    done += static_cast<size_t>(w);
-    written_ += w;
+    const size_t w = plat::write_all(fd_, p + done, chunk);
+    done += w;
+    written_ += static_cast<long>(w);
+    if (w < chunk) return fail(errno);
   }
   return true;
 }
