@@ -1,0 +1,43 @@
+// The calculator's evaluator: an arithmetic expression as the user types it
+// in, its total and the total's text out. No screen, no keyboard.
+//
+// Grammar (left to right within a level, "x" and "X" multiply):
+//   expression: term | expression "+" term | expression "-" term
+//   term:       factor | term ("*" | "X") factor | term "/" factor
+//   factor:     number | "(" expression ")" | "-" factor
+// A "+" at the very start of the expression is taken as a sign. Numbers are
+// runs of digits and commas with at most one point, optionally followed by
+// "K" (thousands). Other characters are skipped.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace num { struct NumberText; }
+
+namespace fp::calc {
+
+// Entries the evaluator's stack holds; one more is an error.
+inline constexpr int kStackEntries = 20;
+// Cells of the expression line and of the total.
+inline constexpr int kExpressionCells = 50;
+inline constexpr int kTotalWidth = 10;
+
+struct Evaluation {
+  bool ok = false;    // false: a bad expression, division by 0 or a stack too deep
+  double value = 0;   // 0 whenever ok is false
+};
+
+// Evaluates the expression; the text is not changed.
+Evaluation evaluate(std::string_view expression);
+
+// Decimals of the total: the most digits that follow a point anywhere in
+// the expression, two at most.
+int total_decimals(std::string_view expression);
+
+// The total as the calculator shows it: width 10, right-aligned, with the
+// decimals of the expression (number formatting of the shared library; the
+// number-reading flags of num are cleared first).
+std::string total_text(std::string_view expression, num::NumberText& num);
+
+}  // namespace fp::calc
