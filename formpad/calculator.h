@@ -8,9 +8,12 @@ struct Formpad;
 
 class Calculator {
  public:
-  // Runs the calculator for the current field. True when the user took the
-  // total back into the field; value then holds it.
-  [[nodiscard]] bool run(Formpad& fp, std::string& value);
+  // Runs the calculator over the form for a field whose text is text and
+  // whose editing position is pos. True when the user left with F3: the
+  // total (without its leading blanks) then replaces text when pos is 0,
+  // otherwise it is inserted at pos and pos moves past it. False after Esc,
+  // with text and pos as they were.
+  [[nodiscard]] bool run(Formpad& fp, std::string& text, int& pos);
 };
 
 }  // namespace fp

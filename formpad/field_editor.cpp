@@ -202,10 +202,12 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
         const int d = fp.library.field_documents(fp, index);
         if (d >= 0 && d < records) next = d;
       } else if (k == key::kAltEquals) {
-        std::string taken;
-        if (fp.calculator.run(fp, taken)) {
-          set_field_value(field, taken);
-          s.text_start = 0;
+        // The total goes in where the field's edit stopped.
+        std::string text(field_value(field));
+        int pos = s.text_start;
+        if (fp.calculator.run(fp, text, pos)) {
+          set_field_value(field, text);
+          s.text_start = std::min<int>(pos, field.width);
         }
       } else if (is_ignored_key(k)) {
         // The field is entered again.

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formpad/calculator_window.h"
+#include "formpad/calculator.h"
 #include "formpad/formpad_state.h"
 #include "platform/snapshot.h"
 #include "tests/support/runtime_fixture.h"
@@ -28,7 +28,7 @@ CalcRun calculate(const std::string& keys, const std::string& text, int pos) {
   CalcRun r;
   r.text = text;
   r.pos = pos;
-  r.taken = fp::run_calculator(pad, r.text, r.pos);
+  r.taken = pad.calculator.run(pad, r.text, r.pos);
   r.snaps = plat::read_snapshots(fx.temp_dir() + "/snapshots.txt");
   r.screen_after = fx.snap("after").screen();
   return r;
