@@ -197,8 +197,8 @@ constexpr Divider kDividers7[] = {across(13), across(19)};
 // ---- Screen 8: D, page 1 ------------------------------------------------
 constexpr FixedText kTexts8[] = {
     HEADING(kTitleD),
-    option(17, 39, "%"),
-    option(18, 35, "Amount Due:"),
+    option(15, 39, "%"),
+    option(16, 35, "Amount Due:"),
 };
 
 // ---- Screen 9: E, page 1 ------------------------------------------------

@@ -150,6 +150,8 @@ void show_item_list(Vantex& v) {
   }
   rt.screen.put_text(20, 3, "F3 leaves the print program.", 6);
   for (;;) {
+    // The menu takes keys without a cursor (none left in the corner).
+    rt.screen.hide_cursor();
     uint16_t key = rt.kb.get_key();
     if (key == scr::key::kF3) {
       if (prt::stop_prompt(rt)) return;

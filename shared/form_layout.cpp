@@ -69,9 +69,9 @@ constexpr FieldPosition kScreen1[] = {
     at(11, 33, 47),   // No. of Units:
     at(11, 57, 67),   // No. Sold:
     at(13, 4, 11),    // Total:                     (row 12: "Units in Subject Phase:")
-    at(13, 20, 31),   // Completed:
-    at(13, 40, 50),   // No. Sold:
-    at(13, 59, 71),   // No. Rented:
+    at(13, 19, 30),   // Completed:
+    at(13, 38, 48),   // No. Sold:
+    at(13, 57, 69),   // No. Rented:
     at(15, 7, 24),    // Subject Project:           (row 14: "Approx. No. Units for Sale:")
     at(15, 32, 47),   // Subject Phase:
     at(17, 2, 22),    // Rate the Unit Mix: _ Good
@@ -202,7 +202,9 @@ constexpr FieldPosition kScreen7[] = {
 };
 
 // D - Invoice. A detail line is a row of labels over a row of values.
-#define DETAIL_LINE(r) below(r, 2, r + 1, 2), below(r, 50, r + 1, 50)
+// The five detail lines share one row of column headings ("Detail item
+// description", "Amount") above their values.
+#define DETAIL_LINE(r) below(8, 2, r, 2), below(8, 50, r, 50)
 constexpr FieldPosition kScreen8[] = {
     at(2, 2, 16),    // Invoice Date:
     at(2, 37, 48),   // Invoice #:
@@ -210,19 +212,18 @@ constexpr FieldPosition kScreen8[] = {
     at(4, 2, 35),    // Client Reference or Case Number:
     at(5, 2, 35),    // Client Purchase Order Number:
     at(6, 2, 16),    // Report Desc.:
-    DETAIL_LINE(7),  // Detail item description / Amount
-    DETAIL_LINE(9),
+    DETAIL_LINE(9),  // Detail item description / Amount
+    DETAIL_LINE(10),
     DETAIL_LINE(11),
+    DETAIL_LINE(12),
     DETAIL_LINE(13),
-    DETAIL_LINE(15),
-    // The totals: the amount due follows the amount paid on its row, and
-    // "Federal ID:" stands over its value at the end of that row.
-    at(17, 2, 17),   // Invoice Total:
-    at(17, 28, 34),  // Tax @ (rate) %
-    at(17, 41, 47),  // Tax @ (amount)
-    at(18, 2, 20),   // Less Amount Paid:
-    cell(18, 47),    // (Amount Due, shown; named by the fixed text "Amount Due:")
-    below(17, 59, 18, 59),  // Federal ID:
+    // The totals: the amount due follows the amount paid on its row.
+    at(15, 2, 17),   // Invoice Total:
+    at(15, 28, 34),  // Tax @ (rate) %
+    at(15, 41, 47),  // Tax @ (amount)
+    at(16, 2, 20),   // Less Amount Paid:
+    cell(16, 47),    // (Amount Due, shown; named by the fixed text "Amount Due:")
+    at(17, 2, 14),   // Federal ID:
     at(19, 2, 12),   // Terms:
     at(20, 2, 12),   // Remark 1:
     at(21, 2, 12),   // Remark 2:

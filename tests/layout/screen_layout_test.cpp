@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ using layout_test::screen_items;
 std::string where(const Item& it) {
   return it.what + " at row " + std::to_string(it.row) + " col " + std::to_string(it.col) + " len " +
          std::to_string(it.len);
+}
+
+// The text of a label item ("field 6 \"Amount\" label"), "" for other items.
+std::string label_text(const Item& it) {
+  const std::string tail = " label";
+  if (it.what.size() < tail.size() || it.what.compare(it.what.size() - tail.size(), tail.size(), tail) != 0) return "";
+  const size_t open = it.what.find('"'), close = it.what.rfind('"');
+  return open < close ? it.what.substr(open + 1, close - open - 1) : "";
 }
 
 TEST(ScreenLayout, NothingOverlapsAndEverythingLiesInsideItsFrame) {
@@ -63,7 +72,11 @@ TEST(ScreenLayout, NothingOverlapsAndEverythingLiesInsideItsFrame) {
       }
       for (int c = it.col; c < it.col + it.len; ++c) {
         auto [pos, fresh] = cells.emplace(std::make_pair(it.row, c), &it);
-        EXPECT_TRUE(fresh) << where(it) << " overlaps " << where(*pos->second);
+        // A column heading is the label of every field below it.
+        const Item& other = *pos->second;
+        const bool shared_heading = label_text(it) != "" && label_text(it) == label_text(other) &&
+                                    it.row == other.row && it.col == other.col;
+        EXPECT_TRUE(fresh || shared_heading) << where(it) << " overlaps " << where(other);
       }
     }
     // The position code (cols 0-17) and the report name (8 characters
@@ -72,6 +85,41 @@ TEST(ScreenLayout, NothingOverlapsAndEverythingLiesInsideItsFrame) {
       if (it.row == 0) {
         EXPECT_TRUE(it.col >= 18 && it.col + it.len <= 71) << where(it);
       }
+    }
+  }
+}
+
+// A label and its field read together: the value follows the label on its
+// row, or the label is a heading that the value (or a choice's column of
+// options) starts under, on a row that holds no value of a text. Fields that wrap are left out: their
+// text flows on below. Values keep a blank between them and the frame.
+TEST(ScreenLayout, LabelsStandWithTheirFieldsAndValuesClearOfTheFrame) {
+  form::FormDef def;
+  for (int n = 0; n < fp::kScreenCount; ++n) {
+    SCOPED_TRACE("screen " + std::to_string(n));
+    const fp::ScreenEntry& e = fp::screen_entry(n);
+    const form::FieldRecord* table = def.table(n);
+    std::set<int> value_rows;
+    for (int i = 0; !table[i].is_end(); ++i)
+      if (table[i].field_kind() != form::kHidden) value_rows.insert(table[i].entry_row);
+    for (int i = 0; !table[i].is_end(); ++i) {
+      const form::FieldRecord& f = table[i];
+      const uint8_t kind = f.field_kind();
+      if (kind == form::kHidden) continue;
+      const std::string name = "field " + std::to_string(i) + " \"" + f.label + "\"";
+      const bool wraps = layout_test::is_text_like(kind) && f.group != 0;
+      if (!wraps && layout_test::is_text_like(kind)) {
+        EXPECT_LE(f.entry_col + f.width, e.frame.right - 1) << name << " runs into the frame";
+      }
+      if (f.label[0] == '\0' || wraps) continue;
+      const int label_end = f.label_col + static_cast<int>(std::strlen(f.label));
+      const bool beside = f.label_row == f.entry_row && (f.entry_col >= label_end || f.entry_col < f.label_col);
+      // A heading: the value (or a column of options) starts under the label.
+      const bool heading = f.label_row < f.entry_row && f.entry_col >= f.label_col && f.entry_col < label_end &&
+                           (layout_test::is_mark_kind(kind) || value_rows.count(f.label_row) == 0);
+      EXPECT_TRUE(beside || heading) << name << ": label at row " << int(f.label_row) << " col "
+                                     << int(f.label_col) << ", value at row " << int(f.entry_row) << " col "
+                                     << int(f.entry_col);
     }
   }
 }

@@ -54,6 +54,7 @@ struct Item {
 };
 
 inline bool is_text_like(uint8_t kind) { return kind == 0 || kind == 5 || kind == 9 || kind == 10 || kind == 13; }
+inline bool is_mark_kind(uint8_t kind) { return kind == 1 || kind == 2 || kind == 3 || kind == 4 || kind == 8; }
 inline bool can_be_current(uint8_t kind) { return kind != 4 && kind != 6 && kind != 7 && kind != 11; }
 
 inline std::vector<Item> screen_items(int n, const form::FormDef& def) {

@@ -23,6 +23,7 @@ TEST_F(AltP, ListsTheShippedItemsAndF3ComesBackToTheSameField) {
   EXPECT_EQ(print.program, "VANTEX");
   EXPECT_NE(print.row(0).find("*** MAIN PRINT-MENU [ERCC Form] ***"), std::string::npos) << print.screen();
   EXPECT_EQ(print.row(1).substr(print.row(1).find_first_not_of(' ')), "SMITH");
+  EXPECT_TRUE(print.cursor_hidden()) << "cursor at " << print.cursor_row << "," << print.cursor_col;
   // Only item A's PAK is shipped: A, and B as the single page menu of A;
   // C and D are not listed.
   EXPECT_EQ(item_rows(print), (std::vector<std::string>{"A ERC Condominium Addendum (ERCCA)",
