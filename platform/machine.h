@@ -23,6 +23,9 @@ class Display {
   virtual void snapshot(const VideoMemory& v, const std::string& reason) { (void)v; (void)reason; }
   // Put the device back as it was found (terminal modes, alternate screen).
   virtual void shutdown() {}
+  // False while the device cannot show the screen (a terminal window too
+  // small for it): keys typed meanwhile are held until it can again.
+  virtual bool showing() const { return true; }
 };
 
 // BIOS keyboard: function 1 (key waiting?) and function 0 (read, blocking).

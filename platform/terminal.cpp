@@ -60,6 +60,11 @@ bool write_all(int fd, const char* p, size_t n) {
   }
 }
 
+// xterm's "resize the text area to rows x cols" (CSI 8 ; rows ; cols t).
+std::string size_request(int rows, int cols) {
+  return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
+}
+
 void set_restore_bytes(const std::string& s) {
   const size_t n = s.size() < sizeof g_saved.restore ? s.size() : sizeof g_saved.restore;
   std::memcpy(g_saved.restore, s.data(), n);
@@ -91,7 +96,9 @@ class TerminalDisplay final : public Display {
       renderer_.invalidate();
       small_shown_ = false;
     }
-    if (rows < kScreenRows || cols < kScreenCols) {
+    // 24 rows still show the screen: a view that follows the cursor.
+    if (rows < kScreenRows - 1 || cols < kScreenCols) {
+      small_ = true;
       if (!small_shown_) {
         const std::string msg = renderer_.too_small(rows, cols);
         write_all(g_saved.out_fd, msg.data(), msg.size());
@@ -99,6 +106,8 @@ class TerminalDisplay final : public Display {
       }
       return;
     }
+    small_ = false;
+    renderer_.set_window(rows, cols);
     buf_.clear();
     renderer_.render(v, buf_);
     if (!buf_.empty()) write_all(g_saved.out_fd, buf_.data(), buf_.size());
@@ -107,6 +116,8 @@ class TerminalDisplay final : public Display {
   void bell() override {
     if (g_active) write_all(g_saved.out_fd, "\a", 1);
   }
+
+  bool showing() const override { return !small_; }
 
   void shutdown() override {
     restore_terminal_now();
@@ -121,6 +132,7 @@ class TerminalDisplay final : public Display {
   std::string buf_;
   int rows_ = -1, cols_ = -1;
   bool small_shown_ = false;
+  bool small_ = false;  // the window cannot show the screen now
 };
 
 // Keys from the terminal. Bytes are read without blocking (poll, then a
@@ -163,18 +175,21 @@ class TerminalKeys final : public KeySource {
     keys_.insert(keys_.begin(), earlier.begin(), earlier.end());
   }
 
+  // While the window is too small to show the screen no key acts: keys
+  // typed then ring the bell and are dropped; keys typed before wait until
+  // the screen can be seen again.
   bool key_available() override {
     flush();
     pump(0);
-    return !keys_.empty();
+    return !keys_.empty() && display_.showing();
   }
 
   bool read_key(uint16_t& code) override {
     flush();
-    while (keys_.empty()) {
+    while (keys_.empty() || !display_.showing()) {
       if (hangup_) return false;
       pump(poll_timeout(-1));
-      if (g_resized) flush();
+      if (g_resized || !display_.showing()) flush();
     }
     code = keys_.front();
     keys_.pop_front();
@@ -185,17 +200,17 @@ class TerminalKeys final : public KeySource {
     flush();
     const int64_t end = clock_.monotonic_ms() + (ms > 0 ? ms : 0);
     for (;;) {
-      if (!keys_.empty()) return true;
+      if (!keys_.empty() && display_.showing()) return true;
       if (hangup_) return false;
       // A Print Screen request ends the wait so that the key loop serves it.
       if (print_screen_ && *print_screen_) return false;
       const int64_t left = end - clock_.monotonic_ms();
       if (left <= 0) {
         pump(0);
-        return !keys_.empty();
+        return !keys_.empty() && display_.showing();
       }
       pump(poll_timeout(left));
-      if (g_resized) flush();
+      if (g_resized || !display_.showing()) flush();
     }
   }
 
@@ -246,7 +261,12 @@ class TerminalKeys final : public KeySource {
     while (decoder_.has_event()) {
       const KeyEvent e = decoder_.pop();
       switch (e.kind) {
-        case KeyEvent::kKey: keys_.push_back(e.code); break;
+        case KeyEvent::kKey:
+          // A key typed while the screen cannot be seen would act unseen:
+          // it is refused with the bell.
+          if (!display_.showing()) display_.bell();
+          else keys_.push_back(e.code);
+          break;
         case KeyEvent::kBell: display_.bell(); break;
         case KeyEvent::kPrintScreen:
           if (print_screen_) *print_screen_ = 1;
@@ -279,7 +299,15 @@ std::unique_ptr<Display> make_terminal_display() {
   g_saved.out_fd = STDOUT_FILENO;
   if (::tcgetattr(g_saved.in_fd, &g_saved.modes) != 0) return display;  // not a terminal: draws nothing
 
+  // A window of fewer than 25 rows (most terminals open at 80 x 24) is asked
+  // for 25 with xterm's window size request; terminals that do not honour it
+  // ignore it, and a 24-row window then shows a view that follows the
+  // cursor. The size is asked back when the program ends.
+  struct winsize ws {};
+  const bool ask_rows = !caps.linux_console && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 &&
+                        ws.ws_row < kScreenRows && ws.ws_col > 0;
   std::string restore = "\x1b[0m\x1b[?25h";
+  if (ask_rows) restore += size_request(ws.ws_row, ws.ws_col);
   restore += caps.linux_console ? "\x1b[?0c" : "\x1b[0 q";
   restore += "\x1b[?7h";
   // The Linux console has no alternate screen: leave it clean instead.
@@ -303,6 +331,10 @@ std::unique_ptr<Display> make_terminal_display() {
   // that the last cell of a row never scrolls the screen.
   g_saved.enter = caps.linux_console ? "\x1b[?7l" : "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l";
   write_all(g_saved.out_fd, g_saved.enter, std::strlen(g_saved.enter));
+  if (ask_rows) {
+    const std::string ask = size_request(kScreenRows, ws.ws_col < kScreenCols ? kScreenCols : ws.ws_col);
+    write_all(g_saved.out_fd, ask.data(), ask.size());
+  }
 
   struct sigaction cur {};
   if (::sigaction(SIGWINCH, nullptr, &cur) == 0 && cur.sa_handler == SIG_DFL) {

@@ -1,5 +1,6 @@
 #include "platform/terminal_renderer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -91,6 +92,86 @@ TerminalCaps TerminalCaps::from_env() {
   return caps;
 }
 
+void TerminalRenderer::set_window(int rows, int cols) {
+  if (rows == win_rows_ && cols == win_cols_) return;
+  win_rows_ = rows;
+  win_cols_ = cols;
+  view_rows_ = rows >= kScreenRows ? kScreenRows : kScreenRows - 1;
+  top_ = rows > kScreenRows ? (rows - kScreenRows) / 2 : 0;
+  left_ = cols > kScreenCols ? (cols - kScreenCols) / 2 : 0;
+  if (view_rows_ == kScreenRows) offset_ = 0;
+  row24_known_ = false;
+  invalidate();
+}
+
+namespace {
+bool row_blank(const VideoMemory& v, int row) {
+  for (int c = 0; c < kScreenCols; ++c)
+    if (v.ch(row, c) != ' ' && v.ch(row, c) != 0) return false;
+  return true;
+}
+}  // namespace
+
+int TerminalRenderer::follow(const VideoMemory& v) {
+  constexpr int kLast = kScreenRows - 1;
+  const uint8_t* row24 = v.bytes.data() + kLast * kScreenCols * 2;
+  const bool changed = !row24_known_ || std::memcmp(row24, last_row24_.data(), last_row24_.size()) != 0;
+  std::memcpy(last_row24_.data(), row24, last_row24_.size());
+  row24_known_ = true;
+  if (!v.cursor.hidden()) return v.cursor.row >= kLast ? 1 : 0;
+  if (changed) return row_blank(v, kLast) ? 0 : 1;
+  return offset_;
+}
+
+// Cursor position in terminal cells for a cell of video memory.
+void TerminalRenderer::position(int row, int col, std::string& out) const {
+  const int trow = row - offset_ + top_, tcol = col + left_;
+  out += "\x1b[";
+  if (trow != 0 || tcol != 0) {
+    append_num(out, trow + 1);
+    if (tcol != 0) {
+      out += ';';
+      append_num(out, tcol + 1);
+    }
+  }
+  out += 'H';
+}
+
+// Around a centred picture: blanks in the border colour.
+void TerminalRenderer::paint_margins(const VideoMemory& v, std::string& out) {
+  if (win_rows_ <= view_rows_ && win_cols_ <= kScreenCols) return;
+  set_attr(static_cast<uint8_t>(((v.border & 0x0F) << 4) | 0x07), out);
+  const std::string full(static_cast<size_t>(win_cols_), ' ');
+  const std::string side_left(static_cast<size_t>(left_), ' ');
+  const int right_start = left_ + kScreenCols;
+  const std::string side_right(static_cast<size_t>(std::max(0, win_cols_ - right_start)), ' ');
+  for (int r = 0; r < win_rows_; ++r) {
+    const bool picture = r >= top_ && r < top_ + view_rows_;
+    if (!picture) {
+      out += "\x1b[";
+      append_num(out, r + 1);
+      out += 'H';
+      out += full;
+      continue;
+    }
+    if (!side_left.empty()) {
+      out += "\x1b[";
+      append_num(out, r + 1);
+      out += 'H';
+      out += side_left;
+    }
+    if (!side_right.empty()) {
+      out += "\x1b[";
+      append_num(out, r + 1);
+      out += ';';
+      append_num(out, right_start + 1);
+      out += 'H';
+      out += side_right;
+    }
+  }
+  row_ = col_ = -1;
+}
+
 void TerminalRenderer::invalidate() {
   valid_ = false;
   row_ = col_ = -1;
@@ -103,7 +184,7 @@ std::string TerminalRenderer::too_small(int rows, int cols) {
   invalidate();
   std::string out = "\x1b[0m\x1b[H\x1b[2J\x1b[?25l";
   // Short lines: the window may be very narrow, and autowrap is off.
-  const char* lines[] = {"Window too small:", nullptr, "needs 80 x 25.", "Please enlarge it."};
+  const char* lines[] = {"Window too small:", nullptr, "needs 80 x 24.", "Please enlarge it."};
   for (int i = 0; i < 4 && i < rows; ++i) {
     out += "\x1b[";
     append_num(out, i + 1);
@@ -150,13 +231,13 @@ void TerminalRenderer::set_attr(uint8_t a, std::string& out) {
 // cells in between (they are unchanged, so only when their colour is current).
 void TerminalRenderer::horizontal(const VideoMemory& v, int row, int from, int to, std::string& out) const {
   if (from == to) return;
-  if (to == 0) {
+  if (to == 0 && left_ == 0) {
     out += '\r';
     return;
   }
-  const int cha = csi_n_cost(to + 1);
+  const int cha = csi_n_cost(to + left_ + 1);
   if (from < 0) {
-    csi_n(out, to + 1, 'G');
+    csi_n(out, to + left_ + 1, 'G');
     return;
   }
   if (to > from) {
@@ -174,27 +255,18 @@ void TerminalRenderer::horizontal(const VideoMemory& v, int row, int from, int t
       csi_n(out, to - from, 'C');
       return;
     }
-    csi_n(out, to + 1, 'G');
+    csi_n(out, to + left_ + 1, 'G');
     return;
   }
   const int cub = csi_n_cost(from - to);
   if (cub < cha) csi_n(out, from - to, 'D');
-  else csi_n(out, to + 1, 'G');
+  else csi_n(out, to + left_ + 1, 'G');
 }
 
 void TerminalRenderer::move_to(const VideoMemory& v, int row, int col, std::string& out) {
   if (row == row_ && col == col_) return;
   std::string best;
-  // Absolute position.
-  best = "\x1b[";
-  if (row != 0 || col != 0) {
-    append_num(best, row + 1);
-    if (col != 0) {
-      best += ';';
-      append_num(best, col + 1);
-    }
-  }
-  best += 'H';
+  position(row, col, best);  // absolute
   if (row_ >= 0) {
     std::string alt;
     if (row == row_) {
@@ -207,7 +279,7 @@ void TerminalRenderer::move_to(const VideoMemory& v, int row, int col, std::stri
       alt = down;
       horizontal(v, row, col_, col, alt);
       if (alt.size() < best.size()) best.swap(alt);
-      if (col_ != 0 && col != col_) {
+      if (col_ != 0 && col != col_ && left_ == 0) {
         alt = "\r" + down;
         horizontal(v, row, 0, col, alt);
         if (alt.size() < best.size()) best.swap(alt);
@@ -219,19 +291,43 @@ void TerminalRenderer::move_to(const VideoMemory& v, int row, int col, std::stri
   col_ = col;
 }
 
-void TerminalRenderer::render(const VideoMemory& v, std::string& out) {
-  const bool visible = !v.cursor.hidden();
+void TerminalRenderer::render(const VideoMemory& video, std::string& out) {
+  const bool visible = !video.cursor.hidden();
   if (!visible && visible_ != 0) {
     out += "\x1b[?25l";
     visible_ = 0;
   }
+  // A 24-row window: which rows are shown, and a mark on the frame's corner
+  // while the row out of view holds something.
+  const VideoMemory* shown = &video;
+  VideoMemory marked;
+  if (view_rows_ < kScreenRows) {
+    const int offset = follow(video);
+    if (offset != offset_) {
+      offset_ = offset;
+      valid_ = false;
+    }
+    const int hidden_row = offset_ == 0 ? kScreenRows - 1 : 0;
+    if (!row_blank(video, hidden_row)) {
+      marked = video;
+      const int mark_row = offset_ == 0 ? kScreenRows - 2 : 1;
+      marked.ch(mark_row, kScreenCols - 1) = offset_ == 0 ? 0x1F : 0x1E;  // ▼ more below, ▲ more above
+      shown = &marked;
+    }
+  }
+  const VideoMemory& v = *shown;
   if (!valid_) {
     // Clears a larger window too, and starts from known colours.
     out += "\x1b[0m\x1b[H\x1b[2J";
     attr_ = kSgrReset;
-    row_ = col_ = 0;
+    row_ = col_ = -1;
+    if (top_ == 0 && left_ == 0) {
+      row_ = offset_;  // the home cell shows the first row shown
+      col_ = 0;
+    }
+    paint_margins(v, out);
   }
-  for (int r = 0; r < kScreenRows; ++r) {
+  for (int r = offset_; r < offset_ + view_rows_; ++r) {
     int c = 0;
     while (c < kScreenCols) {
       if (valid_ && cell_equal(v, shown_, r, c)) {
@@ -274,7 +370,7 @@ void TerminalRenderer::render(const VideoMemory& v, std::string& out) {
       shape_ = shape;
     }
     int row = v.cursor.row, col = v.cursor.col;
-    row = row < 0 ? 0 : row >= kScreenRows ? kScreenRows - 1 : row;
+    row = row < offset_ ? offset_ : row >= offset_ + view_rows_ ? offset_ + view_rows_ - 1 : row;
     col = col < 0 ? 0 : col >= kScreenCols ? kScreenCols - 1 : col;
     move_to(v, row, col, out);
   }

@@ -45,10 +45,24 @@ class TerminalRenderer {
   }
   // Forget what the terminal shows: the next render repaints everything.
   void invalidate();
+  // The terminal window's size (80 x 25 until told otherwise). A bigger
+  // window shows the picture centred, the rest in the border colour; a
+  // window of 24 rows shows 24 of the 25 rows (see follow()). Repaints
+  // everything when the size changes.
+  void set_window(int rows, int cols);
+  // The first row of video memory shown: 0, or 1 while a 24-row window
+  // shows row 24.
+  int view_offset() const { return offset_; }
   // A screen asking for a larger terminal (its size now given). Invalidates.
   std::string too_small(int rows, int cols);
 
  private:
+  // The view of a 24-row window: row 24 comes into view (the top row goes)
+  // while the cursor is on it, or, with the cursor hidden, while a text that
+  // just appeared there stands on it.
+  int follow(const VideoMemory& v);
+  void paint_margins(const VideoMemory& v, std::string& out);
+  void position(int row, int col, std::string& out) const;
   void move_to(const VideoMemory& v, int row, int col, std::string& out);
   void horizontal(const VideoMemory& v, int row, int from, int to, std::string& out) const;
   void set_attr(uint8_t attr, std::string& out);
@@ -60,6 +74,12 @@ class TerminalRenderer {
   int attr_ = -1;             // current SGR: an attribute, kSgrReset or -1 unknown
   int visible_ = -1;          // cursor shown: 1, hidden: 0, unknown: -1
   int shape_ = -1;            // 1 block, 3 underline, -1 unknown
+  int win_rows_ = kScreenRows, win_cols_ = kScreenCols;
+  int top_ = 0, left_ = 0;          // terminal cell of the picture's first shown row
+  int view_rows_ = kScreenRows;     // rows of video memory shown
+  int offset_ = 0;                  // first row shown
+  std::array<uint8_t, kScreenCols * 2> last_row24_{};
+  bool row24_known_ = false;
 };
 
 }  // namespace plat

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -32,24 +33,27 @@ namespace {
 // A program running on the slave side of a pty, and what it wrote.
 class PtySession {
  public:
-  PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& env = {})
-      : PtySession([&] {
+  PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}, int rows = 25)
+      : PtySession(
+            [&] {
           for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
           std::vector<char*> args;
           for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
           args.push_back(nullptr);
           ::execv(args[0], args.data());
           return 127;
-        }) {}
-  // Runs body in the child process, on the pty; its result is the exit code.
-  explicit PtySession(const std::function<int()>& body) {
-    vt_ = vterm_new(25, 80);
+            },
+            rows) {}
+  // Runs body in the child process, on the pty (80 columns, rows rows); its
+  // result is the exit code.
+  explicit PtySession(const std::function<int()>& body, int rows = 25) : rows_(rows) {
+    vt_ = vterm_new(rows, 80);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
 
     struct winsize ws {};
-    ws.ws_row = 25;
+    ws.ws_row = static_cast<unsigned short>(rows);
     ws.ws_col = 80;
     pid_ = ::forkpty(&master_, nullptr, nullptr, &ws);
     if (pid_ == 0) {
@@ -272,13 +276,54 @@ TEST(PtySession, SmallWindowShowsAMessageAndAResizeRepaints) {
   ASSERT_TRUE(p.started());
   ASSERT_TRUE(p.wait_for_text("Press Esc twice to end.")) << p.screen_text();
   p.resize(20, 60);
-  EXPECT_TRUE(p.wait_for_text("needs 80 x 25.")) << p.screen_text();
+  EXPECT_TRUE(p.wait_for_text("needs 80 x 24.")) << p.screen_text();
   EXPECT_NE(p.screen_text().find("60 x 20"), std::string::npos) << p.screen_text();
+  // A key typed now would act unseen: it rings the bell and is dropped.
+  const size_t bells = std::count(p.output().begin(), p.output().end(), '\a');
+  p.send("q");
+  EXPECT_TRUE(p.read_until([&] { return std::count(p.output().begin(), p.output().end(), '\a') > long(bells); }, 3000));
+  // A bigger window shows the screen in its middle (2 rows and 10 columns in).
   p.resize(30, 100);
   EXPECT_TRUE(p.wait_for_text("Press Esc twice to end.")) << p.screen_text();
-  EXPECT_EQ(p.screen_text().find("needs 80 x 25."), std::string::npos) << p.screen_text();
+  EXPECT_EQ(p.screen_text().find("needs 80 x 24."), std::string::npos) << p.screen_text();
   p.send("x");
-  EXPECT_TRUE(p.read_until([&] { return p.row(22) == "  x             0x0078"; }, 3000)) << p.screen_text();
+  EXPECT_TRUE(p.read_until([&] { return p.row(24) == std::string(10, ' ') + "  x             0x0078"; }, 3000))
+      << p.screen_text();
+  EXPECT_EQ(p.row(23), "") << "the key typed while too small acted: " << p.screen_text();
+}
+
+// A terminal of 24 rows is asked for 25 (and for its own size again at the
+// end). Where it does not honour the request, the 24 rows show the screen
+// from row 1 down while the last row holds text, with a mark above; where it
+// does, the whole screen shows.
+TEST(PtySession, TwentyFourRowsAskForTwentyFiveAndShowAView) {
+  {
+    PtySession p({bin("tambo"), "--keytest"}, {}, 24);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.wait_for_text("Press Esc twice to end.")) << p.screen_text();
+    EXPECT_NE(p.output().find("\x1b[8;25;80t"), std::string::npos);
+    // Row 24 of the key test ("Esc timeout ...") is in view, its title is not.
+    EXPECT_TRUE(p.read_until([&] { return p.row(23).find("Esc timeout") != std::string::npos; }, 3000))
+        << p.screen_text();
+    EXPECT_EQ(p.screen_text().find("Key test"), std::string::npos) << p.screen_text();
+    EXPECT_NE(p.row(0).find("\u25b2"), std::string::npos) << p.screen_text();  // ▲ on the top row
+    p.send("x");
+    EXPECT_TRUE(p.read_until([&] { return p.row(21) == "  x             0x0078"; }, 3000)) << p.screen_text();
+    p.send("\x1b\x1b");
+    p.wait_exit();
+    EXPECT_NE(p.output().find("\x1b[8;24;80t"), std::string::npos);
+  }
+  {
+    PtySession p({bin("tambo"), "--keytest"}, {}, 24);
+    ASSERT_TRUE(p.started());
+    ASSERT_TRUE(p.read_until([&] { return p.output().find("\x1b[8;25;80t") != std::string::npos; }));
+    p.resize(25, 80);  // a terminal that honours it
+    EXPECT_TRUE(p.read_until([&] { return p.row(24).find("Esc timeout") != std::string::npos &&
+                                          p.row(1).find("Press keys") != std::string::npos; }, 3000))
+        << p.screen_text();
+    p.send("\x1b\x1b");
+    p.wait_exit();
+  }
 }
 
 // The Linux console's own sequences, with TERM=linux.

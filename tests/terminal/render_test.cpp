@@ -20,8 +20,8 @@ constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 class Emulator {
  public:
-  Emulator() {
-    vt_ = vterm_new(25, 80);
+  explicit Emulator(int rows = 25, int cols = 80) {
+    vt_ = vterm_new(rows, cols);
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &Emulator::on_prop;
@@ -62,11 +62,17 @@ class Emulator {
   VTermScreenCallbacks callbacks_{};
 };
 
+// Where video memory shows in the emulator: rows from first on, from the
+// emulator's cell (top, left).
+struct Placement {
+  int first = 0, rows = 25, top = 0, left = 0;
+};
+
 // Compares every cell and the cursor; returns a description of the first difference.
-std::string difference(const Emulator& e, const VideoMemory& v, const TerminalCaps& caps) {
-  for (int r = 0; r < 25; ++r) {
+std::string difference(const Emulator& e, const VideoMemory& v, const TerminalCaps& caps, Placement at = {}) {
+  for (int r = at.first; r < at.first + at.rows; ++r) {
     for (int c = 0; c < 80; ++c) {
-      const VTermScreenCell cell = e.cell(r, c);
+      const VTermScreenCell cell = e.cell(r - at.first + at.top, c + at.left);
       const uint8_t ch = v.ch(r, c), a = v.attr(r, c);
       const char32_t want = plat::cp437_to_unicode(ch);
       const char32_t got = cell.chars[0] == 0 ? U' ' : cell.chars[0];
@@ -88,7 +94,7 @@ std::string difference(const Emulator& e, const VideoMemory& v, const TerminalCa
   if (e.cursor_visible == hidden) return "cursor visibility";
   if (!hidden) {
     const VTermPos p = e.cursor();
-    if (p.row != v.cursor.row || p.col != v.cursor.col)
+    if (p.row != v.cursor.row - at.first + at.top || p.col != v.cursor.col + at.left)
       return "cursor at " + std::to_string(p.row) + "," + std::to_string(p.col);
     if (!caps.linux_console) {
       const int shape = v.cursor.start_line <= 3 ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE;
@@ -288,6 +294,84 @@ TEST(TerminalRender, TooSmallMessageThenFullRepaint) {
   EXPECT_EQ(row1, "60 x 20             ");
   e.feed(r.render(v));
   EXPECT_EQ(difference(e, v, TerminalCaps{}), "");
+}
+
+// A window of 24 rows shows rows 0-23 while the cursor is in them, with a
+// mark on the frame's corner for the row below; a prompt with the cursor on
+// row 24 moves the view down by one (mark above), and back when the cursor
+// goes up again. With the cursor hidden, a message appearing on row 24
+// brings it into view, and its clearing takes the view back.
+TEST(TerminalRender, TwentyFourRowsFollowTheCursorAndMarkTheHiddenRow) {
+  for (const CapsCase& cc : kCaps) {
+    SCOPED_TRACE(cc.name);
+    Emulator e(24, 80);
+    TerminalRenderer r(cc.caps);
+    r.set_window(24, 80);
+    VideoMemory v = busy_screen();
+    put(v, 0, 10, "A-1-1", 0x1C);  // row 0 holds the position code
+    VideoMemory want = v;
+    want.ch(23, 79) = 0x1F;  // ▼: row 24 is out of view
+    e.feed(r.render(v));
+    EXPECT_EQ(r.view_offset(), 0);
+    EXPECT_EQ(difference(e, want, cc.caps, {0, 24, 0, 0}), "");
+
+    // "Are these OK <Y/N>? Y" with the cursor after it.
+    put(v, 24, 0, "Are these OK <Y/N>? Y", 0x1E);
+    v.cursor.row = 24;
+    v.cursor.col = 20;
+    want = v;
+    want.ch(1, 79) = 0x1E;  // ▲: row 0 is out of view
+    e.feed(r.render(v));
+    EXPECT_EQ(r.view_offset(), 1);
+    EXPECT_EQ(difference(e, want, cc.caps, {1, 24, 0, 0}), "");
+
+    // Answered: the cursor back in a field, the prompt cleared.
+    put(v, 24, 0, std::string(21, ' '), 0x1E);
+    v.cursor.row = 8;
+    v.cursor.col = 40;
+    want = v;
+    want.ch(23, 79) = 0x1F;
+    e.feed(r.render(v));
+    EXPECT_EQ(r.view_offset(), 0);
+    EXPECT_EQ(difference(e, want, cc.caps, {0, 24, 0, 0}), "");
+
+    // Hidden cursor: a message on row 24 comes into view, and goes.
+    v.cursor.start_line = 15;
+    v.cursor.end_line = 0;
+    fill(v, 24, 0, 24, 79, ' ', 0x1F);
+    e.feed(r.render(v));
+    EXPECT_EQ(r.view_offset(), 0);
+    put(v, 24, 1, "No report to open: press N for a new one.", 0x1E);
+    e.feed(r.render(v));
+    EXPECT_EQ(r.view_offset(), 1);
+    fill(v, 24, 0, 24, 79, ' ', 0x1F);
+    want = v;  // nothing hidden below: no mark
+    e.feed(r.render(v));
+    EXPECT_EQ(r.view_offset(), 0);
+    EXPECT_EQ(difference(e, want, cc.caps, {0, 24, 0, 0}), "");
+  }
+}
+
+// A bigger window shows the 80 x 25 picture in its middle, the rest blank in
+// the border colour; making the window smaller again repaints it at the top.
+TEST(TerminalRender, BiggerWindowCentresThePicture) {
+  Emulator e(30, 100);
+  TerminalRenderer r;
+  r.set_window(30, 100);
+  VideoMemory v = busy_screen();
+  v.border = 1;  // blue
+  e.feed(r.render(v));
+  EXPECT_EQ(difference(e, v, TerminalCaps{}, {0, 25, 2, 10}), "");
+  for (const auto& [row, col] : {std::pair{0, 0}, {29, 99}, {10, 5}, {10, 95}, {28, 50}}) {
+    const VTermScreenCell c = e.cell(row, col);
+    EXPECT_TRUE(c.chars[0] == 0 || c.chars[0] == U' ') << row << "," << col;
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&c.bg));
+    EXPECT_EQ(c.bg.indexed.idx, kAnsi[1]) << row << "," << col;
+  }
+  // A change inside the picture lands in its cell.
+  put(v, 12, 40, "moved", 0x4F);
+  e.feed(r.render(v));
+  EXPECT_EQ(difference(e, v, TerminalCaps{}, {0, 25, 2, 10}), "");
 }
 
 TEST(TerminalRender, LastCellOfTheScreenDoesNotScroll) {
