@@ -85,7 +85,7 @@ void queue_pass(Vantex& v, const std::string& dos_path) {
     v.job.report_name = name;
     std::string path = v.rt.report_path(name);
     if (job::prepare_report(v.rt, v.report, v.job, path) &&
-        job::write_print_work_file(v.rt, v.def, v.job) == 0) {
+        job::make_print_work_file(v.rt, v.def, v.job)) {
       job::set_up_job(v.rt, v.job);
       auto default_stateline = [&] {
         return std::string(v.job.item_c_available ? job::kQueueStatelineC : job::kQueueStatelineA);

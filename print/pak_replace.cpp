@@ -230,7 +230,7 @@ PhotoPages photo_pages(PrintRun& r, std::string_view source) {
     const std::string var = "PHOTO" + std::to_string(n + 1) + "&";
     if (source.find(var) != std::string_view::npos && has_content(p) && !photo_foreground(p).empty()) {
       std::string path = r.rt.report_path(wrk::companion_name(r.job.report_name, r.rt.seg().form_code(), '!'));
-      p.file_written = wrk::write_photo_file(path, def, screen) == 1;
+      p.file_written = wrk::write_photo_file(path, def, screen);
     }
   }
   return pages;

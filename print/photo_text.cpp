@@ -6,13 +6,13 @@
 
 namespace wrk {
 
-int write_photo_file(std::string_view dos_path, const form::FormDef& def, int photo_screen) {
+bool write_photo_file(std::string_view dos_path, const form::FormDef& def, int photo_screen) {
   std::FILE* f = dos::fopen(dos_path, "w");
-  if (!f) return 0;
-  bool write_failed = write_lines(f, photo_file_lines(def, photo_screen)) == 0;
-  bool close_failed = std::fclose(f) != 0;
+  if (!f) return false;
+  const bool written = write_lines(f, photo_file_lines(def, photo_screen));
+  const bool closed = std::fclose(f) == 0;
   // A stream that failed to write is not a written file, even if it closes.
-  return (write_failed || close_failed) ? 0 : 1;
+  return written && closed;
 }
 
 }  // namespace wrk

@@ -16,7 +16,7 @@ std::string item_pak_name(char letter) {
   return std::string(kPakBase) + "-" + letter + ".PAK";
 }
 
-int prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::string_view dos_path) {
+bool prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::string_view dos_path) {
   job.numbers = {};
   job.saved_stateline.clear();
   int failed = report.load(dos_path);
@@ -29,7 +29,7 @@ int prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::st
     plat::ring_bell();
     rt.kb.get_key();
     rt.screen.clear_rect(11, 23, 0, 23, 79);
-    return 0;
+    return false;
   }
   // A file that is there but cannot be read whole: the same message as
   // formpad's, not a silent return.
@@ -39,26 +39,27 @@ int prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::st
     const char* outcome = failed ? "Nothing is printed from it." : "The values that could be read are printed.";
     rpt::show_report_message(rt, rpt::damage_message(name, fault, "", outcome));
   }
-  if (failed) return 0;
+  if (failed) return false;
   if (report.checksum_matches()) {
     job.numbers.client = report.header_client_no();
     job.numbers.appraiser = report.header_appr_no();
     job.numbers.review = report.header_rappr_no();
   }
   job.saved_stateline = report.stateline;
-  return 1;
+  return true;
 }
 
 std::string work_file_path(sys::Runtime& rt, std::string_view report_name) {
   return rt.report_path(wrk::companion_name(report_name, rt.seg().form_code(), 'S'));
 }
 
-int write_print_work_file(sys::Runtime& rt, const form::FormDef& def, const PrintJob& job) {
+bool make_print_work_file(sys::Runtime& rt, const form::FormDef& def, const PrintJob& job) {
   std::string path = work_file_path(rt, job.report_name);
   std::FILE* f = dos::fopen(path, "w");
-  if (!f) return 1;
-  if (!wrk::write_work_file(f, def, job.numbers, rt.num)) return 1;  // closed there
-  return std::fclose(f) == 0 ? 0 : 1;
+  if (!f) return false;
+  const bool written = wrk::write_work_file(f, def, job.numbers, rt.num);
+  const bool closed = std::fclose(f) == 0;
+  return written && closed;
 }
 
 void delete_print_work_file(sys::Runtime& rt, std::string_view report_name) {

@@ -101,14 +101,14 @@ struct PrintJob {
 // made with holds the values) and keeps its header numbers and stateline.
 // A report of an older layout that cannot be read (versions 3 and 4 are
 // converted while loading) shows "First Run Maint to Convert Old %Fs File
-// (%s)." and is not ready. 1 ready, 0 not.
-int prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::string_view dos_path);
+// (%s)." and is not ready. True when ready.
+[[nodiscard]] bool prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::string_view dos_path);
 
 // The work file's DOS path: the report's directory, its name with the form
 // code's last letter replaced by "S".
 std::string work_file_path(sys::Runtime& rt, std::string_view report_name);
-// Creates and writes the print work file. 0 done, 1 failed.
-int write_print_work_file(sys::Runtime& rt, const form::FormDef& def, const PrintJob& job);
+// Creates, writes and closes the print work file. True when it was written.
+[[nodiscard]] bool make_print_work_file(sys::Runtime& rt, const form::FormDef& def, const PrintJob& job);
 // Deletes it; a missing file is no error.
 void delete_print_work_file(sys::Runtime& rt, std::string_view report_name);
 

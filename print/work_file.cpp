@@ -110,14 +110,14 @@ std::string address_unit(const form::FormDef& def) {
 
 }  // namespace
 
-int write_lines(std::FILE* f, const std::vector<std::string>& lines) {
+bool write_lines(std::FILE* f, const std::vector<std::string>& lines) {
   for (const auto& l : lines) {
     if (l.empty())
       std::fputs("\n", f);
     else
       std::fprintf(f, "%s\n", l.c_str());
   }
-  return std::ferror(f) ? 0 : 1;
+  return !std::ferror(f);
 }
 
 std::vector<std::string> work_file_lines(const form::FormDef& def, const HeaderNumbers& numbers,
@@ -179,10 +179,8 @@ std::vector<std::string> work_file_lines(const form::FormDef& def, const HeaderN
   return L;
 }
 
-int write_work_file(std::FILE* f, const form::FormDef& def, const HeaderNumbers& numbers, num::NumberText& num) {
-  if (write_lines(f, work_file_lines(def, numbers, num))) return 1;
-  std::fclose(f);
-  return 0;
+bool write_work_file(std::FILE* f, const form::FormDef& def, const HeaderNumbers& numbers, num::NumberText& num) {
+  return write_lines(f, work_file_lines(def, numbers, num));
 }
 
 std::vector<std::string> photo_file_lines(const form::FormDef& def, int photo_screen) {

@@ -46,15 +46,16 @@ std::vector<std::string> work_file_lines(const form::FormDef& def, const HeaderN
 // photo_screen is F1, F2 or F3.
 std::vector<std::string> photo_file_lines(const form::FormDef& def, int photo_screen);
 
-// Writes the lines, each ended by a line end. 1 when the stream's error flag
-// is still clear afterwards, else 0.
-int write_lines(std::FILE* f, const std::vector<std::string>& lines);
-// Writes the 195 lines to a file opened in text mode. 1 written; 0 when the
-// stream's error flag is set afterwards (the file is then closed here).
-int write_work_file(std::FILE* f, const form::FormDef& def, const HeaderNumbers& numbers, num::NumberText& num);
-// Creates the photo text file at a DOS path (mode "w") and writes it.
-// 1 written and closed; 0 when it cannot be created, written or closed.
-int write_photo_file(std::string_view dos_path, const form::FormDef& def, int photo_screen);
+// Writes the lines, each ended by a line end. True when the stream's error
+// flag is still clear afterwards.
+[[nodiscard]] bool write_lines(std::FILE* f, const std::vector<std::string>& lines);
+// Writes the 195 lines to a stream opened in text mode (the caller closes
+// it). True when the stream's error flag is still clear afterwards.
+[[nodiscard]] bool write_work_file(std::FILE* f, const form::FormDef& def, const HeaderNumbers& numbers,
+                                   num::NumberText& num);
+// Creates the photo text file at a DOS path (mode "w") and writes it. True
+// when it was written and closed.
+[[nodiscard]] bool write_photo_file(std::string_view dos_path, const form::FormDef& def, int photo_screen);
 
 // Companion file names: the report file name without its extension, a point
 // and the form code with its last letter replaced ("S" work file, "!" photo).

@@ -327,7 +327,7 @@ TEST_F(VantexFixture, StatelineSavedWithTheReportStartsAnAutomaticRun) {
   fx->write_file("ERCCA0.PAK", kItemPak);
   write_report("R1.ECA", 0, "c~A2~saved");
   v->job.report_name = "R1.ECA";
-  ASSERT_EQ(job::prepare_report(fx->runtime(), v->report, v->job, "C:\\R1.ECA"), 1);
+  ASSERT_TRUE(job::prepare_report(fx->runtime(), v->report, v->job, "C:\\R1.ECA"));
   EXPECT_EQ(v->job.saved_stateline, "c~A2~saved");
   job::set_up_job(fx->runtime(), v->job);
   v->job.st.queue_f = 'N';

@@ -185,7 +185,7 @@ TEST(WorkFileGolden, SampleReport) {
   fill(s);
   std::FILE* f = dos::fopen("C:\\SAMPLE.ECS", "w");
   ASSERT_NE(f, nullptr);
-  ASSERT_EQ(wrk::write_work_file(f, s.def, s.numbers, s.num), 1);
+  ASSERT_TRUE(wrk::write_work_file(f, s.def, s.numbers, s.num));
   ASSERT_EQ(std::fclose(f), 0);
   std::string bytes = fx.read_file("SAMPLE.ECS");
   // Text mode: every one of the 195 lines ends with CR LF.
@@ -199,7 +199,7 @@ TEST(WorkFileGolden, SamplePhotoPage) {
   testsupport::RuntimeFixture fx;
   Sample s;
   fill(s);
-  ASSERT_EQ(wrk::write_photo_file("C:\\SAMPLE.EC!", s.def, F1), 1);
+  ASSERT_TRUE(wrk::write_photo_file("C:\\SAMPLE.EC!", s.def, F1));
   std::string bytes = fx.read_file("SAMPLE.EC!");
   size_t crlf = 0;
   for (size_t p = 0; (p = bytes.find("\r\n", p)) != std::string::npos; p += 2) ++crlf;
@@ -210,16 +210,17 @@ TEST(WorkFileGolden, SamplePhotoPage) {
 TEST(WorkFileErrors, PhotoFileThatCannotBeCreated) {
   testsupport::RuntimeFixture fx;
   Sample s;
-  EXPECT_EQ(wrk::write_photo_file("C:\\NO\\SUCH\\DIR\\X.EC!", s.def, F1), 0);
+  EXPECT_FALSE(wrk::write_photo_file("C:\\NO\\SUCH\\DIR\\X.EC!", s.def, F1));
 }
 
-TEST(WorkFileErrors, WriteErrorAnswersZero) {
+TEST(WorkFileErrors, WriteErrorAnswersFalse) {
   Sample s;
   fill(s);
   // A stream that cannot be written: its error flag is set by the first write.
   std::FILE* f = std::fopen("/dev/null", "r");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(wrk::write_work_file(f, s.def, s.numbers, s.num), 0);  // and closed there
+  EXPECT_FALSE(wrk::write_work_file(f, s.def, s.numbers, s.num));
+  std::fclose(f);
 }
 
 TEST(WorkFileNames, Companions) {
