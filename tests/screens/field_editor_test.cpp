@@ -53,8 +53,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys that stay on the field.
         KeyCase{0, false, "<Right><C-d><F8><F1>", key::kF1, 0},
         KeyCase{0, false, "<A-c><A-e><A-i><A-r><A-m><A-o><C-F1><C-F6><A-1><A-6><F1>", key::kF1, 0},
-        // Alt-X, F6 and Alt-= tell that this version lacks them; a key puts the message away.
-        KeyCase{0, false, "<A-x> <F6> <A-=> <F1>", key::kF1, 0},
+        // Alt-X and F6 tell that this version lacks them (a key puts the message
+        // away); Esc closes the calculator of Alt-=.
+        KeyCase{0, false, "<A-x> <F6> <A-=><Esc><F1>", key::kF1, 0},
         // F4 leaves only when the section came from the main menu.
         KeyCase{0, false, "<F4><Down><F1>", key::kF1, 1}, KeyCase{0, true, "<Down><F4>", key::kF4, 1},
         // Keys that leave at once.
@@ -240,7 +241,6 @@ struct MissingCase {
 
 TEST(FieldEditorModules, SayWhatIsNotAvailable) {
   const MissingCase cases[] = {
-      {0, "<A-=><snap:message> <F1>", 0, "The calculator is not available in this version. Press any key."},
       // On a box the field editor sees F6 itself (a text field's editor handles it there).
       {1, "<F6><snap:message> <F1>", 0, "The document library is not available in this version. Press any key."},
       {0, "<Down><A-x><snap:message> <F1>", 1, "Section extraction is not available in this version. Press any key."},
