@@ -112,6 +112,9 @@ class TextEditor {
   // the character under a mark in colour 5 ("_" at the end of the text).
   int scrap_mark[2] = {-1, -1};
 
+ // The editing loop's actions, one function per key action (text_editor_keys.cpp).
+  struct Keys;
+
  private:
   struct State;
   void place_cursor();

@@ -98,6 +98,220 @@ bool moves_or_exits(Op op) {
   }
 }
 
+// What one key's action did to the edit.
+enum class Step : uint8_t {
+  kGoOn,      // nothing to redisplay
+  kChanged,   // the text changed: redisplay from the cursor
+  kDone,      // the edit ends with the key
+  kLineFull,  // the addendum line is full: the edit ends without handing a key back
+};
+
+struct KeyContext {
+  uint16_t key;
+  bool form;         // a form field (not restricted, not the addendum line)
+  bool in_addendum;  // the addendum line
+  bool ruler;        // the addendum line is a ruler
+};
+
+Step done_unless(bool moved) { return moved ? Step::kGoOn : Step::kDone; }
+
+}  // namespace
+
+// One function per action of the editing loop.
+struct TextEditor::Keys {
+  using State = TextEditor::State;
+
+  static Step type(TextEditor& e, const KeyContext& c) {
+    State& s = *e.st_;
+    s.refresh();
+    const int n = s.length();
+    if (c.form && s.beyond_last_slot(s.pos) && e.rt_.segment_valid() && e.rt_.seg().byte(ldr::kSectionCodesOn) &&
+        e.owner_ != nullptr && e.owner_->addendum.take_overflow(*e.owner_, c.key)) {
+      e.show_from_cursor(true);
+      return Step::kGoOn;
+    }
+    const char ch = static_cast<char>(c.key);
+    if (c.ruler) {
+      if (e.ruler_type(ch)) return Step::kChanged;
+      plat::ring_bell();
+      return Step::kGoOn;
+    }
+    if (c.in_addendum && e.addendum.align > 0 && e.align_type(ch)) return Step::kChanged;
+    const bool insert = insert_mode_on(e.rt_);
+    // At the end of the text a word may run past its row's end until a
+    // blank or hyphen is typed.
+    te::Hold next_hold;
+    if (s.pos == n && !te::is_break(ch)) {
+      const te::CursorLoc loc = s.locate(n);
+      const int last = static_cast<int>(s.slots.size()) - 1;
+      if (loc.slot >= 0 && loc.slot < last && loc.slot != s.split_first && loc.off >= s.use[loc.slot].usable) {
+        if (s.hold.slot == loc.slot && s.hold.to == n)
+          next_hold = {loc.slot, s.hold.from, n + 1};
+        else
+          next_hold = {loc.slot, n, n + 1};
+      }
+    }
+    if (!(insert ? e.insert_char(s.pos, ch) : e.overwrite_char(s.pos, ch))) return Step::kGoOn;
+    s.hold = next_hold;
+    ++s.pos;
+    if (c.in_addendum && s.length() >= AddendumLine::kCapacity) {
+      // The line is full: the addendum editor carries the last word on.
+      e.show_from_cursor(true);
+      e.addendum.line_full = true;
+      return Step::kLineFull;
+    }
+    return Step::kChanged;
+  }
+  static Step left(TextEditor& e, const KeyContext&) { return done_unless(e.prev_pos()); }
+  static Step right(TextEditor& e, const KeyContext&) { return done_unless(e.next_pos()); }
+  static Step up(TextEditor& e, const KeyContext&) { return done_unless(e.line_up()); }
+  static Step down(TextEditor& e, const KeyContext&) { return done_unless(e.line_down()); }
+  static Step home(TextEditor& e, const KeyContext&) {
+    e.text_start();
+    return Step::kGoOn;
+  }
+  static Step end(TextEditor& e, const KeyContext&) {
+    e.text_end();
+    return Step::kGoOn;
+  }
+  // At the end of the line a word motion ends an addendum edit; elsewhere it beeps.
+  static Step word_end(const KeyContext& c) {
+    if (c.in_addendum) return Step::kDone;
+    plat::ring_bell();
+    return Step::kGoOn;
+  }
+  static Step word_left(TextEditor& e, const KeyContext& c) { return e.word_left() ? Step::kGoOn : word_end(c); }
+  static Step word_right(TextEditor& e, const KeyContext& c) { return e.word_right() ? Step::kGoOn : word_end(c); }
+  static Step del(TextEditor& e, const KeyContext& c) {
+    State& s = *e.st_;
+    if (!c.ruler) return e.delete_at(s.pos) ? Step::kChanged : Step::kGoOn;
+    const bool changed = s.clear_stop(s.pos);
+    e.show_ruler();
+    return changed ? Step::kChanged : Step::kGoOn;
+  }
+  static Step backspace(TextEditor& e, const KeyContext& c) {
+    State& s = *e.st_;
+    if (c.ruler) {
+      const bool changed = s.clear_stop(s.pos - 1);
+      if (changed) --s.pos;
+      e.show_ruler();
+      return changed ? Step::kChanged : Step::kGoOn;
+    }
+    if (c.in_addendum && e.addendum.align > 0 && e.align_undo()) return Step::kChanged;
+    e.end_alignment();
+    if (!e.delete_before(s.pos)) return Step::kGoOn;
+    --s.pos;
+    return Step::kChanged;
+  }
+  static Step delete_word(TextEditor& e, const KeyContext&) {
+    e.delete_word(e.st_->pos);
+    return Step::kChanged;
+  }
+  static Step empty(TextEditor& e, const KeyContext&) {
+    e.text()[0] = '\0';
+    e.clear_field();
+    return Step::kGoOn;
+  }
+  static Step toggle_insert(TextEditor& e, const KeyContext&) {
+    if (e.rt_.segment_valid()) {
+      const uint8_t now = e.rt_.seg().byte(ldr::kInsertMode) ? 0 : 1;
+      e.rt_.seg().set_byte(ldr::kInsertMode, now);
+    }
+    e.show_status();
+    e.place_cursor();
+    return Step::kGoOn;
+  }
+  static Step date(TextEditor& e, const KeyContext&) {
+    const int after = e.insert_date(e.st_->pos);
+    if (after < 0) return Step::kGoOn;
+    e.st_->pos = after;
+    return Step::kChanged;
+  }
+  static Step open_addendum(TextEditor& e, const KeyContext&) {
+    if (e.owner_ == nullptr) return Step::kGoOn;
+    e.owner_->addendum.open_from_field(*e.owner_);
+    e.show_from_cursor(true);
+    return Step::kGoOn;
+  }
+  static Step help(TextEditor& e, const KeyContext& c) {
+    const int page = c.in_addendum                     ? kHelpAddendum
+                     : e.mode == EditMode::kComparable ? kHelpComparables
+                                                       : e.help_page;
+    e.rt_.screen.show_help(e.rt_.module.help_file, page, e.rt_.kb, e.rt_.bufs.work_buf);
+    e.show_from_cursor(true);
+    return Step::kGoOn;
+  }
+  static Step document_key(TextEditor& e, const KeyContext& c) {
+    if (e.owner_ == nullptr) return Step::kGoOn;
+    e.owner_->library.document_key(*e.owner_, c.key);
+    e.show_from_cursor(true);
+    return Step::kGoOn;
+  }
+  static Step enter(TextEditor& e, const KeyContext& c) {
+    // A text of one blank left with Enter is emptied.
+    char* t = e.text();
+    if (!c.in_addendum && t[0] == ' ' && t[1] == '\0' && e.st_->pos == 1) {
+      t[0] = '\0';
+      e.clear_field();
+    }
+    return Step::kDone;
+  }
+  static Step exit(TextEditor&, const KeyContext&) { return Step::kDone; }
+  static Step beep(TextEditor&, const KeyContext&) {
+    plat::ring_bell();
+    return Step::kGoOn;
+  }
+  static Step two_beeps(TextEditor&, const KeyContext&) {
+    plat::ring_bell();
+    plat::ring_bell();
+    return Step::kGoOn;
+  }
+  static Step ignore(TextEditor&, const KeyContext&) { return Step::kGoOn; }
+};
+
+namespace {
+
+using KeyAction = Step (*)(TextEditor&, const KeyContext&);
+struct ActionEntry {
+  Op op;
+  KeyAction run;
+};
+using K = TextEditor::Keys;
+// In the order of Op.
+constexpr ActionEntry kActions[] = {
+    {Op::kType, K::type},
+    {Op::kLeft, K::left},
+    {Op::kRight, K::right},
+    {Op::kUp, K::up},
+    {Op::kDown, K::down},
+    {Op::kHome, K::home},
+    {Op::kEnd, K::end},
+    {Op::kWordLeft, K::word_left},
+    {Op::kWordRight, K::word_right},
+    {Op::kDelete, K::del},
+    {Op::kBackspace, K::backspace},
+    {Op::kDeleteWord, K::delete_word},
+    {Op::kEmpty, K::empty},
+    {Op::kToggleInsert, K::toggle_insert},
+    {Op::kDate, K::date},
+    {Op::kOpenAddendum, K::open_addendum},
+    {Op::kHelp, K::help},
+    {Op::kDocumentKey, K::document_key},
+    {Op::kEnter, K::enter},
+    {Op::kExit, K::exit},
+    {Op::kBeep, K::beep},
+    {Op::kTwoBeeps, K::two_beeps},
+    {Op::kIgnore, K::ignore},
+};
+constexpr bool actions_in_order() {
+  for (size_t i = 0; i < std::size(kActions); ++i)
+    if (static_cast<size_t>(kActions[i].op) != i) return false;
+  return std::size(kActions) == static_cast<size_t>(Op::kIgnore) + 1;
+}
+static_assert(actions_in_order(), "one action per Op, in the order of Op");
+
+KeyAction action(Op op) { return kActions[static_cast<size_t>(op)].run; }
+
 }  // namespace
 
 void TextEditor::show_status() {
@@ -147,175 +361,11 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
     }
     if (moves_or_exits(a.op) && s.incomplete) show_from_cursor(true);
 
-    bool changed = false;
-    bool done = a.exit_after;
-    switch (a.op) {
-      case Op::kType: {
-        s.refresh();
-        const int n = s.length();
-        if (form && s.beyond_last_slot(s.pos) && rt_.segment_valid() &&
-            rt_.seg().byte(ldr::kSectionCodesOn) && owner_ != nullptr &&
-            owner_->addendum.take_overflow(*owner_, key)) {
-          show_from_cursor(true);
-          break;
-        }
-        const char c = static_cast<char>(key);
-        if (ruler) {
-          if (ruler_type(c))
-            changed = true;
-          else
-            plat::ring_bell();
-          break;
-        }
-        if (in_addendum && addendum.align > 0 && align_type(c)) {
-          changed = true;
-          break;
-        }
-        const bool insert = insert_mode_on(rt_);
-        // At the end of the text a word may run past its row's end until a
-        // blank or hyphen is typed.
-        te::Hold next_hold;
-        if (s.pos == n && !te::is_break(c)) {
-          const te::CursorLoc loc = s.locate(n);
-          const int last = static_cast<int>(s.slots.size()) - 1;
-          if (loc.slot >= 0 && loc.slot < last && loc.slot != s.split_first && loc.off >= s.use[loc.slot].usable) {
-            if (s.hold.slot == loc.slot && s.hold.to == n)
-              next_hold = {loc.slot, s.hold.from, n + 1};
-            else
-              next_hold = {loc.slot, n, n + 1};
-          }
-        }
-        if (!(insert ? insert_char(s.pos, c) : overwrite_char(s.pos, c))) break;
-        s.hold = next_hold;
-        ++s.pos;
-        changed = true;
-        if (in_addendum && s.length() >= AddendumLine::kCapacity) {
-          // The line is full: the addendum editor carries the last word on.
-          show_from_cursor(true);
-          addendum.line_full = true;
-          return t;
-        }
-        break;
-      }
-      case Op::kLeft:
-        if (!prev_pos()) done = true;
-        break;
-      case Op::kRight:
-        if (!next_pos()) done = true;
-        break;
-      case Op::kUp:
-        if (!line_up()) done = true;
-        break;
-      case Op::kDown:
-        if (!line_down()) done = true;
-        break;
-      case Op::kHome:
-        text_start();
-        break;
-      case Op::kEnd:
-        text_end();
-        break;
-      case Op::kWordLeft:
-        if (!word_left()) {
-          if (in_addendum) done = true;
-          else plat::ring_bell();
-        }
-        break;
-      case Op::kWordRight:
-        if (!word_right()) {
-          if (in_addendum) done = true;
-          else plat::ring_bell();
-        }
-        break;
-      case Op::kDelete:
-        if (ruler) {
-          changed = s.clear_stop(s.pos);
-          show_ruler();
-        } else {
-          changed = delete_at(s.pos);
-        }
-        break;
-      case Op::kBackspace:
-        if (ruler) {
-          if (s.clear_stop(s.pos - 1)) {
-            --s.pos;
-            changed = true;
-          }
-          show_ruler();
-        } else if (in_addendum && addendum.align > 0 && align_undo()) {
-          changed = true;
-        } else {
-          end_alignment();
-          if (delete_before(s.pos)) {
-            --s.pos;
-            changed = true;
-          }
-        }
-        break;
-      case Op::kDeleteWord:
-        delete_word(s.pos);
-        changed = true;
-        break;
-      case Op::kEmpty:
-        t[0] = '\0';
-        clear_field();
-        break;
-      case Op::kToggleInsert:
-        if (rt_.segment_valid()) {
-          const uint8_t now = rt_.seg().byte(ldr::kInsertMode) ? 0 : 1;
-          rt_.seg().set_byte(ldr::kInsertMode, now);
-        }
-        show_status();
-        place_cursor();
-        break;
-      case Op::kDate: {
-        const int after = insert_date(s.pos);
-        if (after >= 0) {
-          s.pos = after;
-          changed = true;
-        }
-        break;
-      }
-      case Op::kOpenAddendum:
-        if (owner_ != nullptr) {
-          owner_->addendum.open_from_field(*owner_);
-          show_from_cursor(true);
-        }
-        break;
-      case Op::kHelp: {
-        const int page = in_addendum ? kHelpAddendum : mode == EditMode::kComparable ? kHelpComparables : help_page;
-        rt_.screen.show_help(rt_.module.help_file, page, rt_.kb, rt_.bufs.work_buf);
-        show_from_cursor(true);
-        break;
-      }
-      case Op::kDocumentKey:
-        if (owner_ != nullptr) {
-          owner_->library.document_key(*owner_, key);
-          show_from_cursor(true);
-        }
-        break;
-      case Op::kEnter:
-        // A text of one blank left with Enter is emptied.
-        if (!in_addendum && t[0] == ' ' && t[1] == '\0' && s.pos == 1) {
-          t[0] = '\0';
-          clear_field();
-        }
-        done = true;
-        break;
-      case Op::kExit:
-        done = true;
-        break;
-      case Op::kTwoBeeps:
-        plat::ring_bell();
-        [[fallthrough]];
-      case Op::kBeep:
-        plat::ring_bell();
-        break;
-      case Op::kIgnore:
-        break;
-    }
-    if (changed) show_from_cursor(false);
-    if (done) {
+    const KeyContext c{key, form, in_addendum, ruler};
+    const Step step = action(a.op)(*this, c);
+    if (step == Step::kLineFull) return t;
+    if (step == Step::kChanged) show_from_cursor(false);
+    if (a.exit_after || step == Step::kDone) {
       if (s.incomplete || s.dirty) show_from_cursor(true);
       rt_.kb.push_key(key);
       return t;
