@@ -1,5 +1,6 @@
 #include "formpad/exit_path.h"
 
+#include "formpad/safekeeping.h"
 #include "formpad/screen_support.h"
 #include "formpad/startup.h"
 #include "platform/dos.h"
@@ -51,8 +52,12 @@ void install_exit_routine(Formpad& fp) {
   h.save_report = [&fp](std::string& path) {
     path = report_path(fp);
     // A report that must not be saved counts as saved: there is nothing to retry.
-    return !fp.st.save_refused.empty() || fp.report.save(path, fp.rt) == 0;
+    if (!fp.st.save_refused.empty()) return true;
+    if (fp.report.save(path, fp.rt) != 0) return false;
+    drop_recovery_copy(fp);
+    return true;
   };
+  install_stop_save(fp);
   h.loop_active = &fp.st.loop_active;
 }
 
@@ -117,7 +122,11 @@ void delete_review_file(Formpad& fp) {
 }
 
 void exit_sequence(Formpad& fp) {
-  if (fp.st.save_on_exit) save_report_with_retry(fp);
+  if (fp.st.save_on_exit) {
+    save_report_with_retry(fp);
+  } else {
+    drop_recovery_copy(fp);  // the user chose to leave the changes
+  }
   std::string message = hand_over(fp, fp.st.last);
   delete_review_file(fp);
   common_exit(fp, 0, message);

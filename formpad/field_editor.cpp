@@ -7,6 +7,7 @@
 #include "formpad/marks.h"
 #include "formpad/paint.h"
 #include "formpad/popups.h"
+#include "formpad/safekeeping.h"
 #include "formpad/screen_support.h"
 
 namespace fp {
@@ -149,6 +150,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
           continue;
         }
         keep_old_value(fp, table, index);
+        st.entered_value = table[index].value ? table[index].value : "";
         s.text_start = 0;
         first_entry = true;
         st.cur_field = static_cast<int16_t>(index);
@@ -161,6 +163,13 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       if (from_menu) rt.screen.put_text(24, 10, "MENU", colour::kStatus);
       // The entry ends with a key; a text's key is still on the key stack.
       k = enter_field(fp, &field, s.layouts.data(), first_entry);
+      {
+        // A change is kept in the recovery copy as the field is left.
+        const std::string_view now = field.value ? field.value : "";
+        const bool changed = now != st.entered_value;
+        if (changed) st.entered_value = now;
+        field_left(fp, changed);
+      }
       if (is_text_like_kind(kind) && rt.kb.counter() >= 0 && rt.kb.peek_key() == k) rt.kb.get_key();
       mark_text_shown = is_mark_kind(kind);
       // What the key does.

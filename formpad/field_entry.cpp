@@ -85,7 +85,9 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
   // The typing, from the start or from where the last edit of this field stopped.
   const uint8_t kind = field.field_kind();
   ed.accented_letters = kind == form::kText || kind == form::kRightText;
+  fp.st.editing = &field;
   char* text = ed.edit_text(first_key ? 0 : fp.screen.text_start, false);
+  fp.st.editing = nullptr;
   ed.accented_letters = true;
   fp.screen.text_start = ed.text_pos();
   const size_t cut = std::min<size_t>(field.width, sys::kMsgBufSize - 1);

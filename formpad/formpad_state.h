@@ -71,6 +71,14 @@ struct LoopState {
   // that could not be read at all). Every save road shows it instead.
   std::string save_refused;
   std::time_t started = 0;   // when this run began
+  // The recovery copy: the current field's value when it became current,
+  // when the copy was last written (-1 never) and whether a change waits.
+  std::string entered_value;
+  int64_t recovery_written_ms = -1;
+  bool recovery_pending = false;
+  // The text-like field whose text is being typed in the text editor (its
+  // value is written when the field is left); none otherwise.
+  form::FieldRecord* editing = nullptr;
 };
 
 // The entry screen being shown.

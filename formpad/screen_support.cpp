@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formpad/exit_path.h"
+#include "formpad/safekeeping.h"
 #include "formpad/startup.h"
 #include "platform/machine.h"
 
@@ -23,7 +24,10 @@ bool save_report_and_addendum(Formpad& fp) {
   fp.addendum.save(fp);
   for (;;) {
     const std::string path = report_path(fp);
-    if (fp.report.save(path, fp.rt) == 0) return true;
+    if (fp.report.save(path, fp.rt) == 0) {
+      drop_recovery_copy(fp);
+      return true;
+    }
     if (!sys::write_error_prompt(fp.rt, path)) return false;
   }
 }

@@ -6,6 +6,7 @@
 
 #include "formpad/buffer_pool.h"
 #include "formpad/exit_path.h"
+#include "formpad/safekeeping.h"
 #include "platform/machine.h"
 #include "platform/safe_replace.h"
 #include "shared/report_damage.h"
@@ -30,6 +31,29 @@ bool position_exists(const rpt::ResumeState& saved) {
     if (page++ == saved.page) return saved.field == 255 || saved.field < t.count;
   }
   return false;
+}
+
+// The header numbers and the saved position, when the checksum says the
+// header belongs to the values.
+void take_header_position(Formpad& fp) {
+  rpt::Report& r = fp.report;
+  if (r.checksum_matches()) {
+    r.adopt_header_values(true);
+    rpt::ResumeState saved = r.header_resume();
+    // Back from printing on a screen of sections D-G: the main menu enters it.
+    if (scr::equal_no_case(fp.st.second_arg, kPrintReturnWord) && !is_first_group(saved.section) &&
+        is_section_letter(saved.section) && position_exists(saved)) {
+      fp.st.menu_resume_section = saved.section;
+      fp.st.menu_resume_page = saved.page;
+      fp.st.menu_resume_field = saved.field == 255 ? -1 : saved.field;
+    }
+    if (is_first_group(saved.section) && position_exists(saved)) {
+      fp.st.resume_valid = 1;
+      fp.st.resume_section = saved.section;
+      fp.st.resume_page = saved.page;
+      fp.st.resume_field = saved.field == 255 ? -1 : saved.field;
+    }
+  }
 }
 
 }  // namespace
@@ -76,23 +100,7 @@ Opened open_report(Formpad& fp) {
     r.start_new(fp.rt.num);
     return Opened::kNew;
   }
-  if (r.checksum_matches()) {
-    r.adopt_header_values(true);
-    rpt::ResumeState saved = r.header_resume();
-    // Back from printing on a screen of sections D-G: the main menu enters it.
-    if (scr::equal_no_case(fp.st.second_arg, kPrintReturnWord) && !is_first_group(saved.section) &&
-        is_section_letter(saved.section) && position_exists(saved)) {
-      fp.st.menu_resume_section = saved.section;
-      fp.st.menu_resume_page = saved.page;
-      fp.st.menu_resume_field = saved.field == 255 ? -1 : saved.field;
-    }
-    if (is_first_group(saved.section) && position_exists(saved)) {
-      fp.st.resume_valid = 1;
-      fp.st.resume_section = saved.section;
-      fp.st.resume_page = saved.page;
-      fp.st.resume_field = saved.field == 255 ? -1 : saved.field;
-    }
-  }
+  take_header_position(fp);
   return Opened::kExisting;
 }
 
@@ -138,6 +146,10 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   st.cur_field = -1;
 
   Opened opened = open_report(fp);
+  if (offer_saved_work(fp)) {
+    opened = Opened::kExisting;
+    take_header_position(fp);
+  }
   uint16_t first_key;
   if (opened == Opened::kExisting && !scr::equal_no_case(st.second_arg, "create")) {
     first_key = scr::key::kEnter;

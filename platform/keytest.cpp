@@ -85,6 +85,7 @@ int run_key_test() {
     }
     const int64_t start = m.clock->monotonic_ms();
     if (!m.keys->wait_key(1000)) {
+      if (stop_signal() != 0) stop_program();
       if (m.print_screen_pending) continue;
       if (m.keys->exhausted()) out_of_keys();
       if (!m.headless && m.clock->monotonic_ms() - start < 900) break;  // the terminal hung up

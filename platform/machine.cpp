@@ -51,6 +51,12 @@ extern "C" void on_fatal_signal(int sig) {
   raise(sig);
 }
 
+volatile sig_atomic_t g_stop_signal = 0;
+
+// A hang-up or a polite stop request: noted, and acted on at the next key
+// wait, where the program is in a state it can save from.
+extern "C" void on_stop_signal(int sig) { g_stop_signal = sig; }
+
 // Ctrl-C and its kin do nothing; a handler (not SIG_IGN) so that programs
 // we start get the default action back.
 extern "C" void on_harmless_signal(int) {}
@@ -78,8 +84,10 @@ void install_signal_handlers(bool terminal) {
   ss.ss_sp = alt_stack;
   ss.ss_size = sizeof alt_stack;
   const int on_stack = sigaltstack(&ss, nullptr) == 0 ? SA_ONSTACK : 0;
-  for (int sig : {SIGTERM, SIGHUP, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGXCPU, SIGXFSZ})
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGXCPU, SIGXFSZ})
     set_handler(sig, on_fatal_signal, on_stack);
+  // No SA_RESTART: a key wait in poll() wakes up to act on it.
+  for (int sig : {SIGTERM, SIGHUP}) set_handler(sig, on_stop_signal, on_stack);
   for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) set_handler(sig, on_harmless_signal, SA_RESTART);
 }
 
@@ -266,17 +274,56 @@ void ring_bell() {
   machine().display->bell();
 }
 
+int stop_signal() { return g_stop_signal; }
+
+namespace {
+
+bool must_stop(Machine& m) { return g_stop_signal != 0 || m.keys->lost(); }
+
+}  // namespace
+
+// The program saves what it can, then ends as the signal would.
+void stop_program() {
+  Machine& m = machine();
+  const int sig = g_stop_signal != 0 ? static_cast<int>(g_stop_signal) : SIGHUP;
+  if (m.on_stop) {
+    auto hook = m.on_stop;
+    m.on_stop = nullptr;  // once only, also when it meets another stop
+    hook(g_stop_signal);
+  }
+  machine_stop();
+  std::fflush(nullptr);
+  struct sigaction sa {};
+  sa.sa_handler = SIG_DFL;
+  sigemptyset(&sa.sa_mask);
+  sigaction(sig, &sa, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  raise(sig);
+  std::_Exit(128 + sig);
+}
+
+
 bool bios_key_available() {
   ensure_parts();
-  return machine().keys->key_available();
+  Machine& m = machine();
+  // A stop request counts as a key, so that a caller that polls goes on to
+  // read it.
+  return must_stop(m) || m.keys->key_available() || must_stop(m);
 }
 
 uint16_t bios_read_key() {
   ensure_parts();
   Machine& m = machine();
+  if (must_stop(m)) stop_program();
   m.display->flush(m.video);
   uint16_t code = 0;
-  if (!m.keys->read_key(code)) out_of_keys();
+  if (!m.keys->read_key(code)) {
+    if (must_stop(m)) stop_program();
+    out_of_keys();
+  }
   return code;
 }
 

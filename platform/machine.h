@@ -46,6 +46,8 @@ class KeySource {
   virtual void load_position() {}
   // True when no key can ever come again (headless script used up).
   virtual bool exhausted() { return false; }
+  // True when the terminal went away (read error, end of input, hang-up).
+  virtual bool lost() const { return false; }
 };
 
 class Clock {
@@ -72,7 +74,19 @@ struct Machine {
   // Headless: runs instead of the final snapshot and exit when the key script
   // runs dry (tests install one that throws).
   std::function<void()> on_out_of_keys;
+  // Runs when the program is asked to stop (SIGHUP, SIGTERM: the signal) or
+  // its terminal is lost (0), at the next key wait: the program saves what
+  // it can without asking anything. The machine then ends the program as the
+  // signal would (SIGHUP for a lost terminal).
+  std::function<void(int signal)> on_stop;
 };
+
+// The stop request that SIGHUP or SIGTERM left (0 none).
+int stop_signal();
+// Acts on a stop request or a lost terminal: on_stop, then the end of the
+// program as the signal would end it. bios_read_key calls it; programs that
+// read the key source directly call it themselves.
+[[noreturn]] void stop_program();
 
 Machine& machine();
 

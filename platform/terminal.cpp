@@ -187,7 +187,7 @@ class TerminalKeys final : public KeySource {
   bool read_key(uint16_t& code) override {
     flush();
     while (keys_.empty() || !display_.showing()) {
-      if (hangup_) return false;
+      if (hangup_ || stop_signal()) return false;
       pump(poll_timeout(-1));
       if (g_resized || !display_.showing()) flush();
     }
@@ -196,12 +196,14 @@ class TerminalKeys final : public KeySource {
     return true;
   }
 
+  bool lost() const override { return hangup_; }
+
   bool wait_key(int ms) override {
     flush();
     const int64_t end = clock_.monotonic_ms() + (ms > 0 ? ms : 0);
     for (;;) {
       if (!keys_.empty() && display_.showing()) return true;
-      if (hangup_) return false;
+      if (hangup_ || stop_signal()) return false;
       // A Print Screen request ends the wait so that the key loop serves it.
       if (print_screen_ && *print_screen_) return false;
       const int64_t left = end - clock_.monotonic_ms();
@@ -245,7 +247,8 @@ class TerminalKeys final : public KeySource {
           char c = 0;
           n = ::read(g_saved.in_fd, &c, 1);
           if (n <= 0) {
-            if (n < 0 && errno != EINTR && errno != EAGAIN) hangup_ = true;
+            // End of input or a read error: the terminal is gone.
+            if (n == 0 || (errno != EINTR && errno != EAGAIN)) hangup_ = true;
             break;
           }
           decoder_.feed(std::string_view(&c, 1), clock_.monotonic_ms());
@@ -291,6 +294,17 @@ class TerminalKeys final : public KeySource {
 
 bool terminal_available() { return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO); }
 
+std::string terminal_restore_bytes(const std::string& size_request) {
+  const TerminalCaps caps = TerminalCaps::from_env();
+  std::string restore = "\x1b[0m\x1b[?25h" + size_request;
+  restore += caps.linux_console ? "\x1b[?0c" : "\x1b[0 q";
+  restore += "\x1b[?7h";
+  // The Linux console has no alternate screen: leave it clean instead.
+  restore += caps.linux_console ? "\x1b[H\x1b[2J" : "\x1b[?1036r";
+  restore += "\x1b[?1049l";
+  return restore;
+}
+
 std::unique_ptr<Display> make_terminal_display() {
   const TerminalCaps caps = TerminalCaps::from_env();
   auto display = std::make_unique<TerminalDisplay>(caps);
@@ -306,14 +320,7 @@ std::unique_ptr<Display> make_terminal_display() {
   struct winsize ws {};
   const bool ask_rows = !caps.linux_console && ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 &&
                         ws.ws_row < kScreenRows && ws.ws_col > 0;
-  std::string restore = "\x1b[0m\x1b[?25h";
-  if (ask_rows) restore += size_request(ws.ws_row, ws.ws_col);
-  restore += caps.linux_console ? "\x1b[?0c" : "\x1b[0 q";
-  restore += "\x1b[?7h";
-  // The Linux console has no alternate screen: leave it clean instead.
-  restore += caps.linux_console ? "\x1b[H\x1b[2J" : "\x1b[?1036r";
-  restore += "\x1b[?1049l";
-  set_restore_bytes(restore);
+  set_restore_bytes(terminal_restore_bytes(ask_rows ? size_request(ws.ws_row, ws.ws_col) : ""));
 
   struct termios raw = g_saved.modes;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);

@@ -3,6 +3,7 @@
 // input into BIOS key codes.
 #pragma once
 #include <memory>
+#include <string>
 
 #include "platform/machine.h"
 
@@ -21,6 +22,11 @@ std::unique_ptr<KeySource> make_terminal_keys(Display& display, Clock& clock);
 // takes it over again afterwards (the next flush repaints everything).
 void suspend_terminal();
 void resume_terminal();
+// The bytes that undo every mode the terminal display sets (attributes,
+// cursor shown and its shape, autowrap, meta key, alternate screen) on the
+// terminal TERM names; also for the loader after a program was killed.
+// size_request: the window size to ask back, if one was asked for.
+std::string terminal_restore_bytes(const std::string& size_request = "");
 // Async-signal-safe: writes the saved terminal modes back and leaves the
 // alternate screen. Does nothing when the terminal was never taken over.
 void restore_terminal_now();

@@ -17,6 +17,7 @@
 #include "platform/fd.h"
 #include "platform/machine.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "platform/session_env.h"
 
 extern char** environ;
@@ -255,8 +256,9 @@ int Loader::run_one(const std::string& line, bool& started, std::string& message
       message = cmd.program + " ended abnormally (signal " + std::to_string(WTERMSIG(status)) + ")";
       // Its screen may still be on the alternate screen with a hidden cursor.
       if (::isatty(STDOUT_FILENO)) {
-        static const char kReset[] = "\033[0m\033[?25h\033[?1049l\r\n";
-        (void)plat::write_all(STDOUT_FILENO, kReset, sizeof kReset - 1);
+        // Every mode the program's terminal display set (autowrap too).
+        const std::string reset = plat::terminal_restore_bytes() + "\r\n";
+        (void)plat::write_all(STDOUT_FILENO, reset.data(), reset.size());
       }
     }
     if (terminal_saved_) ::tcsetattr(STDIN_FILENO, TCSANOW, &terminal_);

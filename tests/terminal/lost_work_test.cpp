@@ -1,0 +1,145 @@
+// Work typed into formpad on a real terminal that ends the hard way: a
+// hang-up, a stop request, a closed terminal, a kill. The chain runs through
+// the loader in a pseudo-terminal; the report file tells what was kept.
+#ifdef HAVE_VTERM
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/support/pty_session.h"
+#include "tests/support/suite_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::bin;
+using testsupport::PtySession;
+
+class LostWork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // The first run provisions the installation; the selector ends on Esc.
+    auto first = home_.run("<Esc>");
+    ASSERT_EQ(first.exit_code, 0) << first.output;
+  }
+
+  // formpad on SMITH.ECA through the loader, on a terminal.
+  std::unique_ptr<PtySession> start_formpad() {
+    const std::string home = home_.home().string();
+    auto p = std::make_unique<PtySession>([home] {
+      ::setenv("HOME", home.c_str(), 1);
+      ::unsetenv("XDG_CONFIG_HOME");
+      ::unsetenv("XDG_DATA_HOME");
+      ::setenv("TAMBO_TIME", "2026-12-22 10:00:00", 1);
+      if (::chdir(home.c_str()) != 0) return 127;
+      const std::string tambo = bin("tambo");
+      std::vector<char*> argv = {const_cast<char*>(tambo.c_str()), const_cast<char*>("C:\\TAMBO\\FORMPAD.EXE"),
+                                 const_cast<char*>("SMITH.ECA"), nullptr};
+      ::execv(argv[0], argv.data());
+      return 127;
+    });
+    return p;
+  }
+  fs::path report() const { return home_.data_file("SMITH.ECA"); }
+  std::string first_value() const {
+    const auto values = testsupport::report_values(testsupport::SuiteHome::read_file(report()));
+    return values.empty() ? "<no report>" : values[0];
+  }
+
+  testsupport::SuiteHome home_;
+};
+
+// Typed text, not yet past its field, is in the report after the program
+// was asked to stop or lost its terminal; the next start says so.
+TEST_F(LostWork, HangUpStopAndClosedTerminalSaveTheTypedText) {
+  enum class End { kHangUp, kStop, kClosed };
+  for (End end : {End::kHangUp, End::kStop, End::kClosed}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    fs::remove(report());
+    auto p = start_formpad();
+    ASSERT_TRUE(p->started());
+    ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
+    p->send("Harbour Lane");
+    ASSERT_TRUE(p->wait_for_text("Harbour Lane")) << p->screen_text();
+    switch (end) {
+      case End::kHangUp: ::kill(p->pid(), SIGHUP); break;
+      case End::kStop: ::kill(p->pid(), SIGTERM); break;
+      case End::kClosed: p->close_terminal(); break;
+    }
+    p->wait_exit(10000);
+    EXPECT_EQ(first_value(), "Harbour Lane");
+
+    auto again = start_formpad();
+    ASSERT_TRUE(again->wait_for_text("Report saved when the connection was lost")) << again->screen_text();
+    again->send("\r");
+    ASSERT_TRUE(again->wait_for_text("A-1-1")) << again->screen_text();
+    again->send("\x1bOP\x1bOR");  // F1, F3: leave with a save
+    ASSERT_TRUE(again->wait_for_text("Reports in")) << again->screen_text();
+  }
+}
+
+// The process of a program started by pid (formpad below the loader).
+pid_t child_of(pid_t parent) {
+  for (const auto& e : fs::directory_iterator("/proc")) {
+    const std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) return static_cast<pid_t>(std::stoi(name));
+  }
+  return -1;
+}
+
+// A kill leaves the recovery copy of the last field left after a change;
+// the next start offers it, and the answer decides what the report holds.
+TEST_F(LostWork, AKillLeavesChangesToRecover) {
+  for (const char* answer : {"Y", "N"}) {
+    SCOPED_TRACE(answer);
+    fs::remove(report());
+    auto p = start_formpad();
+    ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
+    p->send("Harbour Lane\r");
+    ASSERT_TRUE(p->wait_for_text("A-1-2")) << p->screen_text();
+    const pid_t formpad = child_of(p->pid());
+    ASSERT_GT(formpad, 0);
+    ::kill(formpad, SIGKILL);
+    // The loader puts the terminal back, autowrap included.
+    ASSERT_TRUE(p->read_until([&] { return p->output().find("ended abnormally") != std::string::npos ||
+                                           p->screen_text().find("Reports in") != std::string::npos; }))
+        << p->screen_text();
+    const size_t killed = p->output().rfind("\x1b[?1049l");
+    ASSERT_NE(killed, std::string::npos);
+    EXPECT_NE(p->output().rfind("\x1b[?7h", killed), std::string::npos) << "autowrap left off";
+    p.reset();
+    EXPECT_FALSE(fs::exists(report()));
+
+    auto again = start_formpad();
+    ASSERT_TRUE(again->wait_for_text("Recover unsaved changes <Y/N>?")) << again->screen_text();
+    again->send("x");  // not an answer: the bell, and the question stays
+    again->send(answer);
+    ASSERT_TRUE(again->wait_for_text("A-1-1")) << again->screen_text();
+    EXPECT_EQ(again->screen_text().find("Harbour Lane") != std::string::npos, *answer == 'Y')
+        << again->screen_text();
+    again->send("\x1bOP\x1bOR");
+    ASSERT_TRUE(again->wait_for_text("Reports in")) << again->screen_text();
+    EXPECT_EQ(first_value(), *answer == 'Y' ? "Harbour Lane" : "");
+    // Nothing is offered again after a save.
+    for (const auto& e : fs::directory_iterator(report().parent_path()))
+      EXPECT_EQ(e.path().filename().string().find(".recovery"), std::string::npos) << e.path();
+  }
+}
+
+}  // namespace
+#endif
