@@ -1,5 +1,6 @@
 #include "formpad/exit_path.h"
 
+#include "formpad/report_claim.h"
 #include "formpad/safekeeping.h"
 #include "formpad/screen_support.h"
 #include "formpad/startup.h"
@@ -67,6 +68,7 @@ void common_exit(Formpad& fp, int code, const std::string& message) {
   rt.hooks.exit_routine = nullptr;
   rt.hooks.loop_active = nullptr;
   fp.addendum.free_pool(fp);
+  release_report(fp);
   fp.report.free_values();
   rt.free_shared_buffers();
   sys::common_exit_screen(rt, code, message);

@@ -79,6 +79,10 @@ struct LoopState {
   // The text-like field whose text is being typed in the text editor (its
   // value is written when the field is left); none otherwise.
   form::FieldRecord* editing = nullptr;
+  // The claim on the report (report_claim.h): its lock's descriptor (-1
+  // none) and whether it set the hidden mark.
+  int claim_fd = -1;
+  bool claim_marked = false;
 };
 
 // The entry screen being shown.

@@ -8,6 +8,7 @@
 
 #include "formpad/exit_path.h"
 #include "formpad/marks.h"
+#include "formpad/report_claim.h"
 #include "formpad/startup.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -65,6 +66,7 @@ void save_on_stop(Formpad& fp) {
   } else {
     write_recovery_copy(fp);
   }
+  release_report(fp);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "formpad/buffer_pool.h"
 #include "formpad/exit_path.h"
+#include "formpad/report_claim.h"
 #include "formpad/safekeeping.h"
 #include "platform/machine.h"
 #include "platform/safe_replace.h"
@@ -144,6 +145,13 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   report_path(fp);
   if (rt.path_was_cut()) common_exit(fp, 1, "Report path too long");
   st.cur_field = -1;
+
+  // One formpad per report: a second one goes back to the file selector.
+  if (claim_report(fp) == ReportClaim::kInUse) {
+    rpt::show_report_message(rt, {"Report in use on another workstation"});
+    rt.set_next_command(selector_command(rt.seg(), rt.module));
+    common_exit(fp, 0, "Loading File Selector...");
+  }
 
   Opened opened = open_report(fp);
   if (offer_saved_work(fp)) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
+
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -29,9 +32,10 @@ class LostWork : public ::testing::Test {
   }
 
   // formpad on SMITH.ECA through the loader, on a terminal.
-  std::unique_ptr<PtySession> start_formpad() {
+  std::unique_ptr<PtySession> start_formpad(bool network_drive = false) {
     const std::string home = home_.home().string();
-    auto p = std::make_unique<PtySession>([home] {
+    auto p = std::make_unique<PtySession>([home, network_drive] {
+      if (network_drive) ::setenv("TAMBO_REMOTE_C", "1", 1);
       ::setenv("HOME", home.c_str(), 1);
       ::unsetenv("XDG_CONFIG_HOME");
       ::unsetenv("XDG_DATA_HOME");
@@ -138,6 +142,54 @@ TEST_F(LostWork, AKillLeavesChangesToRecover) {
     // Nothing is offered again after a save.
     for (const auto& e : fs::directory_iterator(report().parent_path()))
       EXPECT_EQ(e.path().filename().string().find(".recovery"), std::string::npos) << e.path();
+  }
+}
+
+// A second formpad on a report that is open goes back to the file selector;
+// the claim goes with the process that held it, however it ended. On a
+// network drive the report carries the hidden mark while it is open.
+TEST_F(LostWork, TwoFormpadsOnOneReport) {
+  for (bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network drive" : "local drive");
+    fs::remove(report());
+    home_.write_file(report(), "");  // an empty file: a new report
+    auto first = start_formpad(network);
+    ASSERT_TRUE(first->wait_for_text("A-1-1")) << first->screen_text();
+    first->send("Harbour Lane\r");
+    ASSERT_TRUE(first->wait_for_text("A-1-2")) << first->screen_text();
+    if (network) {
+      EXPECT_GT(::getxattr(report().c_str(), "user.DOSATTRIB", nullptr, 0), 0) << "no hidden mark";
+    }
+
+    auto second = home_.run("<snap:inuse><Enter><snap:selector><Esc>", {"C:\\TAMBO\\FORMPAD.EXE", "SMITH.ECA"});
+    EXPECT_EQ(second.exit_code, 0) << second.output;
+    const plat::Snapshot& s = second.snap("inuse");
+    EXPECT_EQ(s.row(22), "Report in use on another workstation") << s.screen();
+    EXPECT_TRUE(second.snap("selector").contains("Reports in")) << second.snap("selector").screen();
+    EXPECT_EQ(home_.read_file(report()), "");  // the second one saved nothing
+
+    // The first one leaves normally and saves; the mark goes with it.
+    first->send("\x1bOP\x1bOR");
+    ASSERT_TRUE(first->wait_for_text("Reports in")) << first->screen_text();
+    EXPECT_EQ(first_value(), "Harbour Lane");
+    uint8_t attr = 0;
+    char text[16] = {};
+    if (::getxattr(report().c_str(), "user.DOSATTRIB", text, sizeof text - 1) > 0)
+      attr = static_cast<uint8_t>(std::strtoul(text, nullptr, 16));
+    EXPECT_EQ(attr & 0x02, 0) << "hidden mark left: " << text;
+    first.reset();
+
+    // A claim does not outlive its process.
+    auto killed = start_formpad(network);
+    ASSERT_TRUE(killed->wait_for_text("A-1-2")) << killed->screen_text();
+    const pid_t formpad = child_of(killed->pid());
+    ASSERT_GT(formpad, 0);
+    ::kill(formpad, SIGKILL);
+    killed->wait_exit(1000);
+    killed.reset();
+    auto after = home_.run("<snap:open><F1><F3><Esc>", {"C:\\TAMBO\\FORMPAD.EXE", "SMITH.ECA"});
+    EXPECT_EQ(after.exit_code, 0) << after.output;
+    EXPECT_EQ(testsupport::position_code(after.snap("open")), "A-1-2") << after.snap("open").screen();
   }
 }
 

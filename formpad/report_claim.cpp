@@ -1,0 +1,84 @@
+#include "formpad/report_claim.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+#include "formpad/startup.h"
+#include "platform/dos.h"
+#include "platform/session_env.h"
+
+namespace fp {
+
+namespace {
+
+std::string claim_file(Formpad& fp) {
+  const auto host = dos::host_path(report_path(fp), false);
+  if (!host) return "";
+  const size_t slash = host->find_last_of('/');
+  return host->substr(0, slash + 1) + "." + host->substr(slash + 1) + ".claim";
+}
+
+char drive_of(const std::string& path) {
+  return path.size() >= 2 && path[1] == ':' ? static_cast<char>(path[0] & ~0x20) : dos::current_drive();
+}
+
+bool honour_stale_marks() {
+  const char* v = std::getenv(plat::env::kStaleClaims);
+  return v && std::string_view(v) == "honour";
+}
+
+}  // namespace
+
+ReportClaim claim_report(Formpad& fp) {
+  release_report(fp);
+  const std::string file = claim_file(fp);
+  if (file.empty()) return ReportClaim::kUnsupported;
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+  if (fd < 0) return ReportClaim::kUnsupported;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return err == EAGAIN || err == EACCES ? ReportClaim::kInUse : ReportClaim::kUnsupported;
+  }
+  fp.st.claim_fd = fd;
+  // The mark DOS workstations see, on a shared drive. A mark nobody's lock
+  // backs was left by a program that did not end properly: free, unless
+  // such marks are to be honoured.
+  const std::string path = report_path(fp);
+  uint8_t attr = 0;
+  if (dos::is_remote(drive_of(path)) && dos::get_attributes(path, attr) == 0) {
+    if (attr & dos::kHidden) {
+      if (honour_stale_marks()) {
+        release_report(fp);
+        return ReportClaim::kInUse;
+      }
+      fp.st.claim_marked = true;  // taken over, and cleared on release
+    } else if (dos::set_attributes(path, static_cast<uint8_t>(attr | dos::kHidden)) == 0) {
+      fp.st.claim_marked = true;
+    }
+  }
+  return ReportClaim::kTaken;
+}
+
+void release_report(Formpad& fp) {
+  if (fp.st.claim_marked) {
+    const std::string path = report_path(fp);
+    uint8_t attr = 0;
+    if (dos::get_attributes(path, attr) == 0 && (attr & dos::kHidden))
+      (void)dos::set_attributes(path, static_cast<uint8_t>(attr & ~dos::kHidden));
+    fp.st.claim_marked = false;
+  }
+  if (fp.st.claim_fd >= 0) ::close(fp.st.claim_fd);
+  fp.st.claim_fd = -1;
+}
+
+}  // namespace fp
