@@ -24,21 +24,25 @@ namespace enginetest {
 
 namespace fs = std::filesystem;
 
-// Keys typed ahead: the stop key check sees them waiting.
+// Keys for the prompts and boxes, read when asked for; the first `ahead` of
+// them were typed ahead, so the stop key check sees them waiting.
 class TypedKeys : public plat::KeySource {
  public:
   std::deque<uint16_t> keys;
+  size_t ahead = 0;
   std::vector<plat::VideoMemory> seen;  // the screen at each key read
-  bool key_available() override { return !keys.empty(); }
+  bool key_available() override { return ahead > 0 && !keys.empty(); }
   bool read_key(uint16_t& code) override {
     seen.push_back(plat::video());
     if (keys.empty()) return false;
     code = keys.front();
     keys.pop_front();
+    if (ahead > 0) --ahead;
     return true;
   }
   bool wait_key(int) override { return false; }
-  bool exhausted() override { return keys.empty(); }
+  // The prompt keys are never "waiting": a key wait reads them at once.
+  bool exhausted() override { return ahead == 0; }
 };
 
 // The text of a screen row.
@@ -93,6 +97,10 @@ struct Engine {
   std::string printed() const { return testsupport::read_host_file(out_path()); }
   void type(std::initializer_list<uint16_t> list) {
     for (uint16_t k : list) keys->keys.push_back(k);
+  }
+  void type_ahead(std::initializer_list<uint16_t> list) {
+    type(list);
+    keys->ahead += list.size();
   }
 
   void use_config(int n) {
