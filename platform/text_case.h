@@ -30,6 +30,17 @@ constexpr bool equal_no_case(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Order of two texts when letters are compared without regard to case (both
+// upper-cased, bytes unsigned): negative, 0 or positive.
+constexpr int compare_no_case(std::string_view a, std::string_view b) {
+  const size_t n = a.size() < b.size() ? a.size() : b.size();
+  for (size_t i = 0; i < n; ++i) {
+    const auto x = static_cast<unsigned char>(upper(a[i])), y = static_cast<unsigned char>(upper(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 constexpr bool starts_no_case(std::string_view s, std::string_view prefix) {
   return s.size() >= prefix.size() && equal_no_case(s.substr(0, prefix.size()), prefix);
 }

@@ -193,6 +193,29 @@ bool Runtime::release_file(std::string_view path) {
   return ok;
 }
 
+bool Runtime::replace_claimed_file(std::string_view written, std::string_view path) {
+  int* ours = nullptr;
+  const std::string key = claim_key(path);
+  if (claims_) {
+    auto it = claims_->held.find(key);
+    if (it != claims_->held.end()) ours = &it->second;
+  }
+  int fd = -1;
+  if (ours) {
+    fd = open_lock_fd(written);
+    if (take_claim_lock(fd) != Lock::kTaken) close_fd(fd);
+  }
+  if (dos::rename_replace(written, path) != 0) {
+    close_fd(fd);
+    return false;
+  }
+  if (ours && fd >= 0) {
+    close_fd(*ours);
+    *ours = fd;
+  }
+  return true;
+}
+
 void Runtime::release_all_claims() {
   if (!claims_) return;
   for (auto& [path, fd] : claims_->held) {

@@ -73,6 +73,7 @@ class Keyboard {
 };
 
 // Character classes; letter case is the platform's (platform/text_case.h).
+using plat::compare_no_case;
 using plat::equal_no_case;
 using plat::lower;
 using plat::upper;

@@ -107,6 +107,11 @@ class Runtime {
   bool network_drive(char letter);
   bool claim_file(std::string_view dos_path);
   bool release_file(std::string_view dos_path);
+  // Renames a fully written file over a library (DOS paths, one drive). A
+  // claim this program holds on the library moves to the new file before it
+  // takes the library's place, so that no other program can claim it in
+  // between. False when the rename fails; the library is then untouched.
+  [[nodiscard]] bool replace_claimed_file(std::string_view written, std::string_view dos_path);
   // Drops every claim this program holds (locks and hidden marks).
   void release_all_claims();
   int dos_major_version = 5;
