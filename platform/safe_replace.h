@@ -55,6 +55,9 @@ class FileReplacer {
   [[nodiscard]] bool write(const void* data, size_t n);
   [[nodiscard]] bool commit();
   void abandon();
+  // The host path of the temporary file between begin and commit (so that a
+  // caller can lock the new file before it takes the target's place).
+  const std::string& temp_host_path() const { return temp_; }
 
  private:
   bool fail(int err);

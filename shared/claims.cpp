@@ -193,28 +193,27 @@ bool Runtime::release_file(std::string_view path) {
   return ok;
 }
 
-bool Runtime::replace_claimed_file(std::string_view written, std::string_view path) {
-  int* ours = nullptr;
-  const std::string key = claim_key(path);
-  if (claims_) {
-    auto it = claims_->held.find(key);
-    if (it != claims_->held.end()) ours = &it->second;
-  }
-  int fd = -1;
-  if (ours) {
-    fd = open_lock_fd(written);
-    if (take_claim_lock(fd) != Lock::kTaken) close_fd(fd);
-  }
-  if (dos::rename_replace(written, path) != 0) {
-    close_fd(fd);
-    return false;
-  }
-  if (ours && fd >= 0) {
-    close_fd(*ours);
-    *ours = fd;
-  }
-  return true;
+int Runtime::lock_replacement(std::string_view path, const std::string& new_host_path) {
+  if (!claims_ || !claims_->held.count(claim_key(path))) return -1;
+  int fd = ::open(new_host_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+  if (take_claim_lock(fd) != Lock::kTaken) close_fd(fd);
+  return fd;
 }
+
+void Runtime::adopt_claim_lock(std::string_view path, int fd) {
+  if (fd < 0) return;
+  if (claims_) {
+    auto it = claims_->held.find(claim_key(path));
+    if (it != claims_->held.end()) {
+      close_fd(it->second);
+      it->second = fd;
+      return;
+    }
+  }
+  close_fd(fd);
+}
+
+void Runtime::drop_claim_lock(int fd) { close_fd(fd); }
 
 void Runtime::release_all_claims() {
   if (!claims_) return;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/safe_replace.h"
 #include "shared/keyboard.h"
 #include "shared/runtime.h"
 
@@ -268,12 +269,6 @@ Load load(std::string_view dos_path, Bytes& out, uint16_t* dos_error) {
   return Load::kOk;
 }
 
-std::string temporary_name(std::string_view dos_path) {
-  std::string t(dos_path);
-  if (!t.empty()) t.back() = '$';
-  return t;
-}
-
 namespace {
 char drive_letter(std::string_view path) {
   if (path.size() >= 2 && path[1] == ':') return scr::upper(path[0]);
@@ -281,35 +276,24 @@ char drive_letter(std::string_view path) {
 }
 }  // namespace
 
-bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes) {
-  uint8_t attr = 0;
-  const bool existed = dos::get_attributes(dos_path, attr) == 0;
-  if (existed && (attr & dos::kReadOnly)) {
-    dos::set_last_error(dos::kAccessDenied);
+bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes, const dos::ReplaceOptions& options) {
+  const bool existed = dos::exists(dos_path);
+  dos::FileReplacer r;
+  if (!r.begin(dos_path, options) || !r.write(bytes.data(), bytes.size())) return false;
+  // The claim moves to the new file before it takes the old one's place.
+  const int lock = rt.lock_replacement(dos_path, r.temp_host_path());
+  if (!r.commit()) {
+    sys::Runtime::drop_claim_lock(lock);
     return false;
   }
-  if (!existed) attr = rt.network_drive(drive_letter(dos_path)) ? dos::kHidden : 0;
-  const std::string tmp = temporary_name(dos_path);
-  dos::remove(tmp);
-  const int h = dos::create(tmp, static_cast<uint8_t>(attr & ~dos::kReadOnly));
-  if (h < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const size_t part = std::min<size_t>(bytes.size() - done, 1u << 16);
-    const long n = dos::write(h, bytes.data() + done, part);
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+  rt.adopt_claim_lock(dos_path, lock);
+  // A new library on a network drive that supports locking starts hidden,
+  // as DOS workstations create it.
+  if (!existed && rt.network_drive(drive_letter(dos_path))) {
+    uint8_t attr = 0;
+    if (dos::get_attributes(dos_path, attr) == 0) (void)dos::set_attributes(dos_path, attr | dos::kHidden);
   }
-  if (ok && dos::commit(h) != 0) ok = false;
-  if (dos::close(h) != 0) ok = false;
-  if (ok) ok = rt.replace_claimed_file(tmp, dos_path);
-  if (!ok) {
-    const uint16_t e = dos::last_error();
-    dos::remove(tmp);
-    dos::set_last_error(e);
-  }
-  return ok;
+  return true;
 }
 
 bool remove_library(sys::Runtime& rt, std::string_view dos_path) {

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/safe_replace.h"
+
 namespace sys {
 class Runtime;
 }
@@ -109,14 +111,13 @@ int find_text(std::span<const uint8_t> file, std::string_view needle, int after)
 enum class Load { kOk, kMissing, kError };
 // Reads a whole library file (DOS path). kError carries the DOS error in dos_error.
 [[nodiscard]] Load load(std::string_view dos_path, Bytes& out, uint16_t* dos_error = nullptr);
-// The temporary file of a library: its name with the last character "$".
-std::string temporary_name(std::string_view dos_path);
-// Puts bytes in place as the library at dos_path: written whole beside it,
-// flushed, then renamed over it. The old file's attributes (the hidden mark
+// Puts bytes in place as the library at dos_path through the one safe file
+// replace (written whole beside it, flushed, then renamed over it). The old file's attributes (the hidden mark
 // of a claim) and the claim this program holds on it carry over to the new
 // file; a new file is created hidden on a network drive that supports
 // locking. On failure the old file is untouched and false is returned.
-[[nodiscard]] bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes);
+[[nodiscard]] bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes,
+                         const dos::ReplaceOptions& options = {});
 // Removes a library that no longer holds any document.
 [[nodiscard]] bool remove_library(sys::Runtime& rt, std::string_view dos_path);
 

@@ -107,11 +107,16 @@ class Runtime {
   bool network_drive(char letter);
   bool claim_file(std::string_view dos_path);
   bool release_file(std::string_view dos_path);
-  // Renames a fully written file over a library (DOS paths, one drive). A
-  // claim this program holds on the library moves to the new file before it
-  // takes the library's place, so that no other program can claim it in
-  // between. False when the rename fails; the library is then untouched.
-  [[nodiscard]] bool replace_claimed_file(std::string_view written, std::string_view dos_path);
+  // A library this program holds a claim on is being replaced by the file at
+  // new_host_path (written, not yet renamed over it): takes the claim's lock
+  // on the new file, so that no other program can claim it once it is in
+  // place. Returns the descriptor for adopt_claim_lock, or -1 when there is
+  // no claim to carry over.
+  [[nodiscard]] int lock_replacement(std::string_view dos_path, const std::string& new_host_path);
+  // After the replace: the claim on dos_path is held by fd from now on (the
+  // old descriptor is closed). A failed replace passes fd to drop instead.
+  void adopt_claim_lock(std::string_view dos_path, int fd);
+  static void drop_claim_lock(int fd);
   // Drops every claim this program holds (locks and hidden marks).
   void release_all_claims();
   int dos_major_version = 5;

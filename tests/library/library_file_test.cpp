@@ -28,7 +28,6 @@ TEST(LibraryNames, FromFormCodeAndKey) {
   EXPECT_EQ(lib::document_library_name("C-1-14", "ECA"), "C-1-14.ECD");
   EXPECT_EQ(lib::document_library_name("", "ECA"), ".ECD");
   EXPECT_EQ(lib::scrap_library_name("ECA"), "SCRAP.ECD");
-  EXPECT_EQ(lib::temporary_name("C:\\DOCS\\A-1-6.ECD"), "C:\\DOCS\\A-1-6.EC$");
 }
 
 TEST(LibraryRead, Cases) {

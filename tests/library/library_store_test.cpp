@@ -57,7 +57,6 @@ TEST_F(LibraryStore, WritesAndReadsThroughTheDosLayer) {
   lib::Document d;
   EXPECT_TRUE(lib::read_doc(rt, kLib, 2, d));
   EXPECT_EQ(d, lib::Document{"2nd"});
-  EXPECT_FALSE(std::filesystem::exists(fx_.host("A-1-6.EC$")));
   EXPECT_EQ(lib::doc_count(kLib), 2);
 }
 
@@ -65,18 +64,22 @@ TEST_F(LibraryStore, AFailedWriteLeavesTheOldLibrary) {
   sys::Runtime& rt = fx_.runtime();
   const std::string old = "\xFF\x01\x01\0old\0\x1A"s;
   fx_.write_file("A-1-6.ECD", old);
-  // The temporary file cannot be made: a folder stands in its place.
-  std::filesystem::create_directories(fx_.host("A-1-6.EC$") + "/x");
+  lib::Bytes bigger;
+  ASSERT_EQ(lib::load(kLib, bigger), lib::Load::kOk);
+  int index = 0;
+  ASSERT_EQ(lib::write_document(bigger, {"new"}, 0, index), lib::Fault::kNone);
+  struct Case {
+    const char* name;
+    dos::ReplaceOptions options;
+  } cases[] = {{"disk full part-way", {false, 0666, 3, false}}, {"killed before the rename", {false, 0666, -1, true}}};
+  for (const Case& c : cases) {
+    EXPECT_FALSE(lib::store(rt, kLib, bigger, c.options)) << c.name;
+    EXPECT_EQ(fx_.read_file("A-1-6.ECD"), old) << c.name;
+  }
+  // A read-only library is refused.
+  std::filesystem::permissions(fx_.host("A-1-6.ECD"), std::filesystem::perms::owner_read);
   EXPECT_EQ(lib::write_doc(rt, kLib, {"new"}, 1), -1);
   EXPECT_EQ(fx_.read_file("A-1-6.ECD"), old);
-}
-
-TEST_F(LibraryStore, AStaleTemporaryFileIsReplaced) {
-  sys::Runtime& rt = fx_.runtime();
-  fx_.write_file("A-1-6.ECD", "\xFF\x01\x01\0old\0\x1A"s);
-  fx_.write_file("A-1-6.EC$", "half a library from a killed run");
-  EXPECT_EQ(lib::write_doc(rt, kLib, {"new"}, 0), 1);
-  EXPECT_EQ(lib::doc_count(kLib), 2);
 }
 
 TEST_F(LibraryStore, TheClaimAndTheHiddenMarkCarryOver) {
