@@ -22,12 +22,7 @@ void put_word(Bytes& b, size_t at, uint16_t v) {
 
 }  // namespace
 
-std::string extension(std::string_view form_code) {
-  std::string ext(form_code);
-  if (ext.empty()) return "D";
-  ext.back() = 'D';
-  return ext;
-}
+std::string extension(std::string_view form_code) { return ldr::companion_extension(std::string(form_code), 'D'); }
 
 std::string document_library_name(std::string_view field_key, std::string_view form_code) {
   return std::string(field_key) + "." + extension(form_code);
@@ -288,11 +283,8 @@ bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes, cons
   }
   rt.adopt_claim_lock(dos_path, lock);
   // A new library on a network drive that supports locking starts hidden,
-  // as DOS workstations create it.
-  if (!existed && rt.network_drive(drive_letter(dos_path))) {
-    uint8_t attr = 0;
-    if (dos::get_attributes(dos_path, attr) == 0) (void)dos::set_attributes(dos_path, attr | dos::kHidden);
-  }
+  // as DOS workstations create it: claimed by this program.
+  if (!existed && rt.network_drive(drive_letter(dos_path))) (void)rt.claim_file(dos_path);
   return true;
 }
 

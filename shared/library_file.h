@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/safe_replace.h"
+#include "shared/loader_block.h"
 
 namespace sys {
 class Runtime;
@@ -114,8 +115,8 @@ enum class Load { kOk, kMissing, kError };
 // Puts bytes in place as the library at dos_path through the one safe file
 // replace (written whole beside it, flushed, then renamed over it). The old file's attributes (the hidden mark
 // of a claim) and the claim this program holds on it carry over to the new
-// file; a new file is created hidden on a network drive that supports
-// locking. On failure the old file is untouched and false is returned.
+// file; a new file on a network drive that supports locking is claimed
+// (and so hidden) at once. On failure the old file is untouched and false is returned.
 [[nodiscard]] bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes,
                          const dos::ReplaceOptions& options = {});
 // Removes a library that no longer holds any document.
