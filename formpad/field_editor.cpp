@@ -224,6 +224,8 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
         next = mark_key(fp, table, s.layouts.data(), index, k, 0);
       }
       if (next != index) {
+        // The libraries claimed on this field are given back.
+        fp.library.leave_field(fp);
         // The label goes back to its own colour.
         rt.screen.put_text(field.label_row, field.label_col, field.label ? field.label : "", colour::kLabel);
         // The rules of the field just left; -2 leaves the screen upwards.

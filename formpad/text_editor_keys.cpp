@@ -241,12 +241,8 @@ struct TextEditor::Keys {
     e.show_from_cursor(true);
     return Step::kGoOn;
   }
-  static Step document_key(TextEditor& e, const KeyContext& c) {
-    if (e.owner_ == nullptr) return Step::kGoOn;
-    e.owner_->library.document_key(*e.owner_, c.key);
-    e.show_from_cursor(true);
-    return Step::kGoOn;
-  }
+  // Taken by the library before the key is classified; comparables mode has none.
+  static Step document_key(TextEditor&, const KeyContext&) { return Step::kGoOn; }
   static Step enter(TextEditor& e, const KeyContext& c) {
     // A text of one blank left with Enter is emptied.
     char* t = e.text();
@@ -338,6 +334,16 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
       place_cursor();
     }
     const uint16_t key = rt_.kb.get_key();
+    // The document keys, and every key while their sequence runs.
+    if (form && owner_ != nullptr && mode == EditMode::kFormField &&
+        (owner_->library.sequence_running() || key == k::kF6 || key == kShiftF6 || key == kAltF6)) {
+      const Library::KeyAction done_by_library = owner_->library.document_key(*owner_, *this, key);
+      if (done_by_library == Library::KeyAction::kUsed) continue;
+      if (done_by_library == Library::KeyAction::kEndEdit) {
+        rt_.kb.push_key(k::kF6);
+        return t;
+      }
+    }
     Action a = classify(key, mode, restricted);
     // Accented letters (é, ñ, ß) go into texts; number and code fields refuse them.
     if (a.op == Op::kBeep && accented_letters && scr::is_cp437_letter(key)) a = {Op::kType};

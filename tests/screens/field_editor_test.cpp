@@ -241,8 +241,6 @@ struct MissingCase {
 
 TEST(FieldEditorModules, SayWhatIsNotAvailable) {
   const MissingCase cases[] = {
-      // On a box the field editor sees F6 itself (a text field's editor handles it there).
-      {1, "<F6><snap:message> <F1>", 0, "The document library is not available in this version. Press any key."},
       {0, "<Down><A-x><snap:message> <F1>", 1, "Section extraction is not available in this version. Press any key."},
   };
   for (const MissingCase& c : cases) {

@@ -276,25 +276,45 @@ struct FormEditor {
 
 std::string row24(const std::string& text) { return text + std::string(76 - text.size(), ' '); }
 
-// Alt-A, F6, Shift-F6 and Alt-F6 open the addendum sections and the document
-// library; this version has neither, and a bell and one line on row 24 say
-// so until a key is pressed. The text and the cursor stay as they were.
+// Alt-A opens the addendum sections; this version has none, and a bell and
+// one line on row 24 say so until a key is pressed. The text and the cursor
+// stay as they were.
 TEST(EditKeys, FormKeysSayWhatIsNotAvailable) {
   const std::string addendum = row24("The addendum writer is not available in this version. Press any key.");
-  const std::string library = row24("The document library is not available in this version. Press any key.");
+  FormEditor f("<A-a><snap:message>x<Esc>");
+  EXPECT_EQ(f.edit(kLayout, kText, 4), kEsc);
+  EXPECT_EQ(std::string(f.pad.editor.text()), kText);
+  EXPECT_EQ(f.pad.editor.text_pos(), 4);
+  EXPECT_EQ(f.message(), std::make_pair(addendum, 1));
+  EXPECT_EQ(f.e.cells(24, 1, 9), " INSERT  ") << "row 24 restored";
+}
+
+// The document keys show their sequence at the cursor ("~" for F6, the
+// number list as typed) with the library status on row 24; a key that
+// cancels takes it all out again and leaves the text as it was.
+TEST(EditKeys, DocumentKeySequencesShowAndCancel) {
   struct C {
     const char* keys;
-    const std::string& message;
+    const char* shown;   // cells at the cursor while the sequence runs
+    const char* status;  // row 24 from column 50
+  } cases[] = {
+      {"<F6><snap:message><Esc><Esc>", "~a", "No documents available"},
+      {"<F6>1,2<BS>3<snap:message><Esc><Esc>", "~1,3a", "No documents available"},
+      {"<F6><F6>7<snap:message>x<Esc>", "~~7a", "No documents available"},
+      {"<S-F6>4<snap:message><Up><Esc>", "~4a", "No scraps available   "},
   };
-  for (const C& c : {C{"<A-a><snap:message>x<Esc>", addendum}, C{"<F6><snap:message>x<Esc>", library},
-                     C{"<S-F6><snap:message>x<Esc>", library}, C{"<A-F6><snap:message>x<Esc>", library}}) {
+  for (const C& c : cases) {
     SCOPED_TRACE(c.keys);
     FormEditor f(c.keys);
     EXPECT_EQ(f.edit(kLayout, kText, 4), kEsc);
     EXPECT_EQ(std::string(f.pad.editor.text()), kText);
     EXPECT_EQ(f.pad.editor.text_pos(), 4);
-    EXPECT_EQ(f.message(), std::make_pair(c.message, 1));
-    EXPECT_EQ(f.e.cells(24, 1, 9), " INSERT  ") << "row 24 restored";
+    for (const plat::Snapshot& s : plat::read_snapshots(f.e.fx.temp_dir() + "/snapshots.txt")) {
+      if (s.label != "message") continue;
+      EXPECT_EQ(s.text(2, 9, static_cast<int>(std::string(c.shown).size())), c.shown);
+      EXPECT_EQ(s.text(24, 50, 22), c.status);
+    }
+    EXPECT_EQ(f.e.cells(24, 50, 22), std::string(22, ' ')) << "status cleared";
   }
 }
 
