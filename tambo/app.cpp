@@ -89,6 +89,7 @@ void ensure_launchers(const Config& cfg, const std::string& bin_dir, std::vector
   const std::pair<std::string, std::string> wanted[] = {
       {dos_dir_of(cfg.entry_path, cfg) + cfg.entry_program, built.formpad},
       {dos_dir_of(cfg.print_path, cfg) + cfg.print_program, built.vantex},
+      {dos_dir_of(cfg.print_path, cfg) + "DOCOUT.COM", built.docout},
       {program_dir + "ZOQ.EXE", built.selector},
       {program_dir + "SELVO.EXE", built.selector},
   };

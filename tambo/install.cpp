@@ -129,6 +129,7 @@ BuiltFiles built_files_beside(const std::string& bin_dir) {
   b.formpad = bin_dir + "/formpad";
   b.vantex = bin_dir + "/vantex";
   b.selector = bin_dir + "/selector";
+  b.docout = bin_dir + "/docout";
   std::string parent = bin_dir.substr(0, bin_dir.find_last_of('/'));
   b.data_dir = parent + "/data";
   return b;
