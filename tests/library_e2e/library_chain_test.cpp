@@ -1,0 +1,77 @@
+// The document and scrap libraries through the real chain: tambo starts
+// formpad, scripted keys save, insert, cut and browse, and the library files
+// are compared byte for byte.
+#include <string>
+
+#include "tests/formpad_e2e/formpad_home.h"
+
+namespace fpe2e {
+namespace {
+
+using namespace std::string_literals;
+
+std::string library(uint16_t count, const std::string& body) {
+  std::string h = "\xFF\x01"s;
+  h += static_cast<char>(count & 0xFF);
+  h += static_cast<char>(count >> 8);
+  return h + body;
+}
+
+class LibraryChain : public FormpadHome {
+ protected:
+  fs::path docs(const std::string& name) const { return home_.tambo_dir() / "DOCS" / name; }
+};
+
+TEST_F(LibraryChain, SaveAFieldThenPlaceItInAnotherReport) {
+  // Field A-1-1 saved as document 1; a scrap cut out of it and put back at its end.
+  auto one = formpad("Standard text<F6><F6><F6><snap:saved>"
+                     "<Home><A-F6><Right*7><A-F6><Enter><snap:scrap>"
+                     "<End><S-F6>1<Enter><snap:inserted>" "<F1><F3><Esc>",
+                     {"ONE.ECA"});
+  ASSERT_EQ(one.exit_code, 0) << one.output << one.trail();
+  EXPECT_EQ(one.snap("saved").text(24, 50, 16), "<Doc saved as 1>");
+  EXPECT_EQ(one.snap("scrap").text(24, 50, 18), "<Scrap saved as 1>");
+  EXPECT_EQ(read(docs("A-1-1.ECD")), library(1, "Standard text\0\x1A"s));
+  EXPECT_EQ(read(docs("SCRAP.ECD")), library(1, "Standard\0\x1A"s));
+  EXPECT_EQ(values_of(read(data("ONE.ECA")))[0], "Standard textStandard");
+
+  // F6 1 Enter in the same field of another report.
+  auto two = formpad("<F6>1<Enter><snap:placed><F1><F3><Esc>", {"TWO.ECA"});
+  ASSERT_EQ(two.exit_code, 0) << two.output << two.trail();
+  const std::string file = read(data("TWO.ECA"));
+  EXPECT_EQ(values_of(file)[0], "Standard text");
+  EXPECT_EQ(word_at(file, 12), 1) << "the number chosen on the first code is the client number";
+  EXPECT_EQ(read(docs("A-1-1.ECD")), library(1, "Standard text\0\x1A"s)) << "reading changes nothing";
+}
+
+// The browser on a library laid out by hand: find, blank, renumber,
+// alphabetize, each leaving the file that the operation gives.
+TEST_F(LibraryChain, BrowserFindsRenumbersAndAlphabetizes) {
+  write(docs("A-1-1.ECD"), library(5, "pear\0\x1A" "apple\0\x1A" "Plum tree\0\x1A" "banana\0\x1A" "Apple\0\x1A"s));
+  auto run = formpad("<F6><Enter><snap:browser>"
+                     "Fplum<Enter><snap:found>" "N<snap:again>"
+                     "4<Del><snap:blanked>" "RY<snap:renumbered>"
+                     "AY<snap:sorted>" "<Esc><F1><F3><Esc>",
+                     {"ONE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const plat::Snapshot& b = run.snap("browser");
+  EXPECT_TRUE(b.contains("VIEW DOCUMENTS (A-1-1), 5 Available")) << b.screen();
+  EXPECT_TRUE(b.contains("  1: pear")) << b.screen();
+  EXPECT_TRUE(b.contains("Enter Document Number:")) << b.screen();
+  // The document found is numbered in its own colour; a search past the
+  // last match rings the bell and starts again at the first next time.
+  const plat::Snapshot& f = run.snap("found");
+  ASSERT_EQ(f.text(8, 13, 14), "  3: Plum tree") << f.screen();
+  EXPECT_NE(f.attrs[8][15], f.attrs[6][15]) << "document 3 in the found colour";
+  EXPECT_EQ(run.snap("again").bells, 1);
+  EXPECT_EQ(run.snap("blanked").bells, 0) << run.snap("blanked").screen();
+  EXPECT_TRUE(run.snap("renumbered").contains("VIEW DOCUMENTS (A-1-1), 4 Available")) << run.snap("renumbered").screen();
+  // After renumbering: pear, apple, Plum tree, Apple. Alphabetized: the keys
+  // A, A, P, P; "apple" and "Apple" compare equal and keep their order.
+  EXPECT_EQ(read(docs("A-1-1.ECD")), library(4, "apple\0\x1A" "Apple\0\x1A" "pear\0\x1A" "Plum tree\0\x1A"s));
+  EXPECT_TRUE(run.snap("sorted").contains("  1: apple")) << run.snap("sorted").screen();
+  EXPECT_EQ(values_of(read(data("ONE.ECA")))[0], "") << "Esc in the browser places nothing";
+}
+
+}  // namespace
+}  // namespace fpe2e
