@@ -73,5 +73,34 @@ TEST_F(LibraryChain, BrowserFindsRenumbersAndAlphabetizes) {
   EXPECT_EQ(values_of(read(data("ONE.ECA")))[0], "") << "Esc in the browser places nothing";
 }
 
+// Alt-P in the browser prints the library with DOCOUT.COM (installed by
+// tambo in print_path) to PRN, a printer file in the default installation.
+TEST_F(LibraryChain, BrowserPrintsTheLibraryWithDocout) {
+  write(docs("A-1-1.ECD"), library(2, "First standard text\0\x1A" "Second one\0more\0\x1A"s));
+  auto run = formpad("<F6><Enter><A-p><snap:back><Esc><F1><F3><Esc>", {"ONE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_TRUE(fs::exists(home_.tambo_dir() / "DOCOUT.COM"));
+  EXPECT_TRUE(run.snap("back").contains("VIEW DOCUMENTS (A-1-1), 2 Available")) << run.snap("back").screen();
+  EXPECT_EQ(read(data("PRINTER.PRN")),
+            "A-1-1.ECD - 2 documents\r\n\r\n"
+            "1: First standard text\r\n\r\n"
+            "2: Second one\r\n   more\r\n\r\n\f");
+}
+
+// Without DOCOUT.COM the browser says it cannot start it and goes on.
+TEST_F(LibraryChain, BrowserSaysWhenDocoutCannotStart) {
+  write(docs("A-1-1.ECD"), library(1, "x\0\x1A"s));
+  // Not a launcher (tambo leaves it alone) and not executable.
+  fs::remove(home_.tambo_dir() / "DOCOUT.COM");
+  write(home_.tambo_dir() / "DOCOUT.COM", "not a program");
+  auto run = formpad("<F6><Enter><A-p><snap:error> <snap:back><Esc><F1><F3><Esc>", {"ONE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const plat::Snapshot& e = run.snap("error");
+  EXPECT_EQ(e.text(10, 23, 31), "Error...Cannot Spawn DOCOUT.COM") << e.screen();
+  EXPECT_EQ(e.text(11, 27, 25), "Press any key to continue");
+  EXPECT_TRUE(run.snap("back").contains("VIEW DOCUMENTS (A-1-1), 1 Available"));
+  EXPECT_FALSE(fs::exists(data("PRINTER.PRN")));
+}
+
 }  // namespace
 }  // namespace fpe2e
