@@ -7,6 +7,7 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -80,6 +81,37 @@ TEST_F(LibraryStore, AFailedWriteLeavesTheOldLibrary) {
   std::filesystem::permissions(fx_.host("A-1-6.ECD"), std::filesystem::perms::owner_read);
   EXPECT_EQ(lib::write_doc(rt, kLib, {"new"}, 1), -1);
   EXPECT_EQ(fx_.read_file("A-1-6.ECD"), old);
+}
+
+// A program killed while it rewrites a library over and over (its documents
+// in one order, then in the other) leaves a library that loads whole: the old one
+// or the new one.
+TEST_F(LibraryStore, AKillDuringRewritesLeavesALibraryThatLoads) {
+  lib::Bytes file;
+  int index = 0;
+  for (int i = 0; i < 512; ++i)
+    ASSERT_EQ(lib::write_document(file, {std::string(1, static_cast<char>('a' + i % 26)) + std::string(200, 'x')}, 0,
+                                  index),
+              lib::Fault::kNone);
+  sys::Runtime& rt = fx_.runtime();
+  ASSERT_TRUE(lib::store(rt, kLib, file));
+  std::vector<lib::Document> docs = lib::read_all(file);
+  std::reverse(docs.begin(), docs.end());
+  const lib::Bytes other = lib::rebuild(docs);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    sys::Runtime child;
+    for (bool flip = false;; flip = !flip)
+      if (!lib::store(child, kLib, flip ? file : other)) ::_exit(3);
+  }
+  ::usleep(50 * 1000);
+  ::kill(pid, SIGKILL);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
+  lib::Bytes after;
+  ASSERT_EQ(lib::load(kLib, after), lib::Load::kOk);
+  EXPECT_TRUE(after == file || after == other) << "a mix of the two, " << after.size() << " bytes";
 }
 
 TEST_F(LibraryStore, TheClaimAndTheHiddenMarkCarryOver) {
