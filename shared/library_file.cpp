@@ -138,6 +138,12 @@ Fault write_document(Bytes& file, const Document& doc, int number, int& index) {
     return Fault::kNone;
   }
   if (h.count >= kMaxDocuments) return Fault::kFull;
+  // An appended document must become number count + 1: the documents the
+  // count names must all be there and ended.
+  if (h.count > 0) {
+    const size_t last = locate(file, h.count - 1);
+    if (last == kMissing || document_length(file, last) == 0) return Fault::kDamaged;
+  }
   file.insert(file.end(), bytes.begin(), bytes.end());
   index = h.count;
   put_word(file, 2, static_cast<uint16_t>(h.count + 1));

@@ -97,6 +97,12 @@ TEST(LibraryWrite, Cases) {
       {"short header unchanged", Bytes{0xFF}, {"x"}, 0, Fault::kShortHeader, -1, Bytes{0xFF}},
       {"count past the documents", lib_bytes(511, 3, "a\0\x1A"s), {"x"}, 3, Fault::kPastEnd, -1,
        lib_bytes(511, 3, "a\0\x1A"s)},
+      {"append past missing documents", lib_bytes(511, 3, "a\0\x1A"s), {"x"}, 0, Fault::kDamaged, -1,
+       lib_bytes(511, 3, "a\0\x1A"s)},
+      {"append after an unended document", lib_bytes(511, 1, "a\0b"s), {"x"}, 0, Fault::kDamaged, -1,
+       lib_bytes(511, 1, "a\0b"s)},
+      {"append after bytes past the count", lib_bytes(511, 0, "junk\0\x1A"s), {"x"}, 0, Fault::kNone, 0,
+       lib_bytes(511, 1, "junk\0\x1A" "x\0\x1A"s)},
   };
   for (const Case& c : cases) {
     Bytes f = c.before;
