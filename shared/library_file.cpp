@@ -34,7 +34,8 @@ Fault read_header(std::span<const uint8_t> file, Header& header) {
   if (file.size() < kHeaderSize) return Fault::kShortHeader;
   header.version = word_at(file, 0);
   header.count = word_at(file, 2);
-  return header.version == kVersion ? Fault::kNone : Fault::kBadVersion;
+  if (header.version != kVersion) return Fault::kBadVersion;
+  return header.count <= kMaxDocuments ? Fault::kNone : Fault::kDamaged;
 }
 
 Bytes new_library() { return Bytes{0xFF, 0x01, 0x00, 0x00}; }

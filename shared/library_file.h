@@ -53,7 +53,7 @@ enum class Fault {
   kNoSuchDocument,  // past the count, or the file ends first
   kFull,            // appending to 512 documents
   kPastEnd,         // replacing a number not below the count (or 512)
-  kDamaged,         // appending where the count runs past the documents, or the last is not ended
+  kDamaged,         // a count past 512; appending where the count runs past the documents or the last is not ended
 };
 
 struct Header {

@@ -45,6 +45,7 @@ TEST(LibraryRead, Cases) {
       {"number 0", lib3(), 0, Fault::kNoSuchDocument, {}},
       {"bad version", lib_bytes(510, 3, "one\0\x1A"s), 1, Fault::kBadVersion, {}},
       {"short header", Bytes{0xFF, 0x01, 0}, 1, Fault::kShortHeader, {}},
+      {"count past 512", lib_bytes(511, 513, "a\0\x1A"s), 1, Fault::kDamaged, {}},
       {"count 0 with bytes after", lib_bytes(511, 0, "junk\0\x1A"s), 1, Fault::kNoSuchDocument, {}},
       {"starts with 0x1A", lib_bytes(511, 1, "\x1A"), 1, Fault::kNone, {}},
       {"count past the documents", lib_bytes(511, 5, "a\0\x1A"s), 3, Fault::kNoSuchDocument, {}},
