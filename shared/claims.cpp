@@ -193,27 +193,18 @@ bool Runtime::release_file(std::string_view path) {
   return ok;
 }
 
-int Runtime::lock_replacement(std::string_view path, const std::string& new_host_path) {
-  if (!claims_ || !claims_->held.count(claim_key(path))) return -1;
-  int fd = ::open(new_host_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-  if (take_claim_lock(fd) != Lock::kTaken) close_fd(fd);
+plat::UniqueFd Runtime::lock_replacement(std::string_view path, const std::string& new_host_path) {
+  if (!claims_ || !claims_->held.count(claim_key(path))) return {};
+  plat::UniqueFd fd(::open(new_host_path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  if (take_claim_lock(fd.get()) != Lock::kTaken) fd.reset();
   return fd;
 }
 
-void Runtime::adopt_claim_lock(std::string_view path, int fd) {
-  if (fd < 0) return;
-  if (claims_) {
-    auto it = claims_->held.find(claim_key(path));
-    if (it != claims_->held.end()) {
-      close_fd(it->second);
-      it->second = fd;
-      return;
-    }
-  }
-  close_fd(fd);
+void Runtime::adopt_claim_lock(std::string_view path, plat::UniqueFd fd) {
+  if (!fd.valid() || !claims_) return;
+  auto it = claims_->held.find(claim_key(path));
+  if (it != claims_->held.end()) it->second = std::move(fd);
 }
-
-void Runtime::drop_claim_lock(int fd) { close_fd(fd); }
 
 void Runtime::release_all_claims() {
   if (!claims_) return;

@@ -283,12 +283,9 @@ bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes, cons
   dos::FileReplacer r;
   if (!r.begin(dos_path, options) || !r.write(bytes.data(), bytes.size())) return false;
   // The claim moves to the new file before it takes the old one's place.
-  const int lock = rt.lock_replacement(dos_path, r.temp_host_path());
-  if (!r.commit()) {
-    sys::Runtime::drop_claim_lock(lock);
-    return false;
-  }
-  rt.adopt_claim_lock(dos_path, lock);
+  plat::UniqueFd lock = rt.lock_replacement(dos_path, r.temp_host_path());
+  if (!r.commit()) return false;
+  rt.adopt_claim_lock(dos_path, std::move(lock));
   // A new library on a network drive that supports locking starts hidden,
   // as DOS workstations create it: claimed by this program.
   if (!existed && rt.network_drive(drive_letter(dos_path))) (void)rt.claim_file(dos_path);

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fd.h"
 #include "platform/loader_segment.h"
 #include "shared/keyboard.h"
 #include "shared/loader_block.h"
@@ -110,13 +111,12 @@ class Runtime {
   // A library this program holds a claim on is being replaced by the file at
   // new_host_path (written, not yet renamed over it): takes the claim's lock
   // on the new file, so that no other program can claim it once it is in
-  // place. Returns the descriptor for adopt_claim_lock, or -1 when there is
-  // no claim to carry over.
-  [[nodiscard]] int lock_replacement(std::string_view dos_path, const std::string& new_host_path);
+  // place. Returns the descriptor for adopt_claim_lock (none when there is no
+  // claim to carry over); dropped unused when the replace fails.
+  [[nodiscard]] plat::UniqueFd lock_replacement(std::string_view dos_path, const std::string& new_host_path);
   // After the replace: the claim on dos_path is held by fd from now on (the
-  // old descriptor is closed). A failed replace passes fd to drop instead.
-  void adopt_claim_lock(std::string_view dos_path, int fd);
-  static void drop_claim_lock(int fd);
+  // old descriptor is closed).
+  void adopt_claim_lock(std::string_view dos_path, plat::UniqueFd fd);
   // Drops every claim this program holds (locks and hidden marks).
   void release_all_claims();
   int dos_major_version = 5;
