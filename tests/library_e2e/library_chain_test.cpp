@@ -44,6 +44,25 @@ TEST_F(LibraryChain, SaveAFieldThenPlaceItInAnotherReport) {
   EXPECT_EQ(read(docs("A-1-1.ECD")), library(1, "Standard text\0\x1A"s)) << "reading changes nothing";
 }
 
+// A field of the document group table (A-1-6, three fields) saves and
+// places the texts of all three at once.
+TEST_F(LibraryChain, AGroupOfFieldsIsOneDocument) {
+  auto one = formpad("<Down*5>12 Main St<Enter>Unit 4<Enter>Springfield<Up><Up><snap:first>"
+                     "<F6><F6><F6><snap:saved><F1><F3><Esc>",
+                     {"ONE.ECA"});
+  ASSERT_EQ(one.exit_code, 0) << one.output << one.trail();
+  EXPECT_EQ(position_code(one.snap("first")), "A-1-6") << one.snap("first").screen();
+  EXPECT_EQ(one.snap("saved").text(24, 50, 16), "<Doc saved as 1>");
+  EXPECT_EQ(read(docs("A-1-6.ECD")), library(1, "12 Main St\0Unit 4\0Springfield\0\x1A"s));
+
+  auto two = formpad("<Down*5><F6>1<Enter><snap:placed><F1><F3><Esc>", {"TWO.ECA"});
+  ASSERT_EQ(two.exit_code, 0) << two.output << two.trail();
+  const auto values = values_of(read(data("TWO.ECA")));
+  EXPECT_EQ(values[5], "12 Main St");
+  EXPECT_EQ(values[6], "Unit 4");
+  EXPECT_EQ(values[7], "Springfield");
+}
+
 // The browser on a library laid out by hand: find, blank, renumber,
 // alphabetize, each leaving the file that the operation gives.
 TEST_F(LibraryChain, BrowserFindsRenumbersAndAlphabetizes) {
