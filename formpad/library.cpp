@@ -93,6 +93,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
       break;
   }
   untype_all(ed, ks);
+  ed.show_from_cursor(true);
   const bool save = r.result == docs::Result::kSave;
   if (ks.kind == docs::Kind::kDocuments) {
     // The form screen does the rest once the edit has ended.

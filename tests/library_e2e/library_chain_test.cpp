@@ -26,14 +26,17 @@ TEST_F(LibraryChain, SaveAFieldThenPlaceItInAnotherReport) {
   // Field A-1-1 saved as document 1; a scrap cut out of it and put back at its end.
   auto one = formpad("Standard text<F6><F6><F6><snap:saved>"
                      "<Home><A-F6><Right*7><A-F6><Enter><snap:scrap>"
-                     "<End><S-F6>1<Enter><snap:inserted>" "<F1><F3><Esc>",
+                     "<End><S-F6>1<Enter><snap:inserted>" "<S-F6><Enter><snap:scraps>1<Enter>" "<F1><F3><Esc>",
                      {"ONE.ECA"});
   ASSERT_EQ(one.exit_code, 0) << one.output << one.trail();
   EXPECT_EQ(one.snap("saved").text(24, 50, 16), "<Doc saved as 1>");
   EXPECT_EQ(one.snap("scrap").text(24, 50, 18), "<Scrap saved as 1>");
   EXPECT_EQ(read(docs("A-1-1.ECD")), library(1, "Standard text\0\x1A"s));
   EXPECT_EQ(read(docs("SCRAP.ECD")), library(1, "Standard\0\x1A"s));
-  EXPECT_EQ(values_of(read(data("ONE.ECA")))[0], "Standard textStandard");
+  EXPECT_TRUE(one.snap("scraps").contains("VIEW SCRAPS, 1 Available")) << one.snap("scraps").screen();
+  EXPECT_TRUE(one.snap("scraps").contains("  1: Standard")) << one.snap("scraps").screen();
+  EXPECT_EQ(one.snap("scraps").text(3, 2, 30), "Client: Standard textStandard_") << "the keys' \"~\" is gone";
+  EXPECT_EQ(values_of(read(data("ONE.ECA")))[0], "Standard textStandardStandard");
 
   // F6 1 Enter in the same field of another report.
   auto two = formpad("<F6>1<Enter><snap:placed><F1><F3><Esc>", {"TWO.ECA"});
