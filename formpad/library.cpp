@@ -10,6 +10,7 @@
 #include "formpad/paint.h"
 #include "formpad/screen_support.h"
 #include "formpad/text_editor.h"
+#include "platform/dos.h"
 #include "platform/machine.h"
 #include "shared/library_file.h"
 
@@ -219,6 +220,58 @@ int Library::field_documents(Formpad& fp, int index) {
   ls.list.clear();
   clear_library_status(fp);
   return index;
+}
+
+std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string& key_of_field, int left, int bottom) {
+  scr::Screen& scr = fp.rt.screen;
+  const bool scraps = key != scr::key::kF6;
+  const std::string path = scraps ? scrap_library_path(fp) : document_library_path(fp, key_of_field);
+  if (!dos::exists(path)) {
+    scr.put_text(bottom, left + 10, "No Documents Available", 9);
+    return "";
+  }
+  docs::NumberList& list = state.list;
+  list.clear();
+  constexpr int kEntryCol = 22, kEntryWidth = 57;
+  scr.put_text(bottom, left + 1, scraps ? "   Scraps Available: " : "Documents Available: ", 5);
+  for (;;) {
+    std::string shown = list.text;
+    shown.resize(kEntryWidth, ' ');
+    scr.put_text(bottom, left + kEntryCol, shown, 7);
+    for (int c = left + kEntryCol + kEntryWidth; c < scr.width() - 1; ++c) scr.put_char(bottom, c, '\xC4', 3);
+    scr.set_cursor(bottom, left + kEntryCol + static_cast<int>(list.text.size()));
+    const uint16_t k = fp.rt.kb.get_key();
+    if (k == scr::key::kEsc) {
+      list.clear();
+      return "";
+    }
+    if (k == scr::key::kEnter) {
+      if (!list.empty()) break;
+      const int chosen = browse_library(fp, state, path, scraps, -1, key_of_field);
+      if (chosen <= 0) {
+        list.clear();
+        return "";
+      }
+      if (list.empty()) list.text = std::to_string(chosen);
+      break;
+    }
+    if (k == scr::key::kBackspace) {
+      if (!list.backspace()) plat::ring_bell();
+    } else if (!((k >= '0' && k <= '9') || k == ',') || !list.add(static_cast<char>(k))) {
+      plat::ring_bell();
+    }
+  }
+  std::string text;
+  bool first = true;
+  for (int number : list.numbers()) {
+    lib::Document d;
+    if (number < 1 || !lib::read_doc(fp.rt, path, number, d) || d.empty()) continue;
+    if (!first) text += ' ';
+    text += d[0];
+    first = false;
+  }
+  list.clear();
+  return text;
 }
 
 void Library::leave_field(Formpad& fp) {

@@ -4,6 +4,7 @@
 // and the release of the libraries when the cursor leaves a field.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "formpad/library_browser.h"
 
@@ -30,6 +31,14 @@ class Library {
   [[nodiscard]] int field_documents(Formpad& fp, int index);
   // The cursor left the field: its libraries are released.
   void leave_field(Formpad& fp);
+  // F6 (documents of the library of field_key) or Shift-F6 (scraps) in the
+  // addendum editor, whose window has its left edge at column left and its
+  // bottom row at bottom: the user types a number list on the bottom row (or
+  // chooses in the browser); returns the first texts of the documents listed,
+  // one blank before each after the first, to go in at the editor's cursor.
+  // Empty when the library is missing or the user pressed Esc.
+  [[nodiscard]] std::string addendum_text(Formpad& fp, uint16_t key, const std::string& field_key, int left,
+                                          int bottom);
 
   LibraryState state;
 
