@@ -105,6 +105,127 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
   return next;
 }
 
+namespace {
+
+// What a key that ended a field's entry does on the screen.
+enum class FieldAction : uint8_t {
+  kNext, kPrevious, kTab, kShiftTab, kStay, kEsc, kLeave, kPrint, kF4, kSave,
+  kExtract, kDocuments, kCalculator, kIgnore, kMark, kNone,
+};
+
+FieldAction classify_field_key(uint16_t k, uint8_t kind) {
+  if (keys::is_next_field_key(k)) return FieldAction::kNext;
+  if (is_previous_key(k)) return FieldAction::kPrevious;
+  if (k == key::kTab) return FieldAction::kTab;
+  if (k == key::kShiftTab) return FieldAction::kShiftTab;
+  if (is_stay_key(k)) return FieldAction::kStay;
+  if (k == key::kEsc) return FieldAction::kEsc;
+  if (is_leave_key(k)) return FieldAction::kLeave;
+  if (k == kAltP) return FieldAction::kPrint;
+  if (k == key::kF4) return FieldAction::kF4;
+  if (k == key::kF2) return FieldAction::kSave;
+  if (k == keys::kAltX) return FieldAction::kExtract;
+  if (k == key::kF6) return FieldAction::kDocuments;
+  if (k == key::kAltEquals) return FieldAction::kCalculator;
+  if (is_ignored_key(k)) return FieldAction::kIgnore;
+  if (is_mark_kind(kind)) return FieldAction::kMark;
+  return FieldAction::kNone;
+}
+
+struct FieldKeyContext {
+  Formpad& fp;
+  form::FieldRecord* table;
+  form::FieldRecord& field;
+  int records;
+  int index;       // the field whose entry ended
+  bool from_menu;
+  uint16_t& key;   // the key, which an action may change
+};
+
+// Each action answers the field to go on with (-1: leave the screen).
+int next_field(FieldKeyContext& c) {
+  const int next = is_mark_kind(c.field.field_kind())
+                       ? mark_key(c.fp, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0)
+                       : c.index + 1;
+  return next == c.index ? c.index + 1 : next;
+}
+int previous(FieldKeyContext& c) {
+  const int next = previous_field(c.table, c.index);
+  if (next >= 0) return next;
+  c.key = keys::kUpPast;
+  return -1;
+}
+int tab(FieldKeyContext& c) { return same_row_field(c.table, c.index, true); }
+int shift_tab(FieldKeyContext& c) { return same_row_field(c.table, c.index, false); }
+// The text editor goes on where it stopped (fp.screen.text_start).
+int stay(FieldKeyContext& c) { return c.index; }
+int esc(FieldKeyContext& c) {
+  c.fp.st.save_on_exit = 0;
+  c.key = key::kF3;
+  return -1;
+}
+int leave(FieldKeyContext&) { return -1; }
+// Print: saved and handed over as from the main menu, back to this field.
+int print(FieldKeyContext& c) {
+  c.fp.st.save_on_exit = 1;
+  c.fp.st.print_from_screen = true;
+  return -1;
+}
+int f4(FieldKeyContext& c) { return c.from_menu ? -1 : c.index; }
+int save(FieldKeyContext& c) {
+  save_report_and_addendum(c.fp);
+  clear_prompt_row(c.fp);
+  return c.index;
+}
+int extract(FieldKeyContext& c) {
+  c.fp.extraction.extract_section(c.fp);
+  return c.index;
+}
+int documents(FieldKeyContext& c) {
+  const int d = c.fp.library.field_documents(c.fp, c.index);
+  return d >= 0 && d < c.records ? d : c.index;
+}
+// The total goes in where the field's edit stopped.
+int calculator(FieldKeyContext& c) {
+  std::string text(field_value(c.field));
+  int pos = c.fp.screen.text_start;
+  if (c.fp.calculator.run(c.fp, text, pos)) {
+    set_field_value(c.field, text);
+    c.fp.screen.text_start = std::min<int>(pos, c.field.width);
+  }
+  return c.index;
+}
+// The field is entered again.
+int ignore(FieldKeyContext& c) { return c.index; }
+int mark(FieldKeyContext& c) { return mark_key(c.fp, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0); }
+
+using FieldKeyAction = int (*)(FieldKeyContext&);
+struct FieldActionEntry {
+  FieldAction action;
+  FieldKeyAction run;
+};
+// In the order of FieldAction.
+constexpr FieldActionEntry kFieldActions[] = {
+    {FieldAction::kNext, next_field},      {FieldAction::kPrevious, previous},
+    {FieldAction::kTab, tab},              {FieldAction::kShiftTab, shift_tab},
+    {FieldAction::kStay, stay},            {FieldAction::kEsc, esc},
+    {FieldAction::kLeave, leave},          {FieldAction::kPrint, print},
+    {FieldAction::kF4, f4},                {FieldAction::kSave, save},
+    {FieldAction::kExtract, extract},      {FieldAction::kDocuments, documents},
+    {FieldAction::kCalculator, calculator}, {FieldAction::kIgnore, ignore},
+    {FieldAction::kMark, mark},            {FieldAction::kNone, ignore},
+};
+constexpr bool field_actions_in_order() {
+  for (size_t i = 0; i < std::size(kFieldActions); ++i)
+    if (static_cast<size_t>(kFieldActions[i].action) != i) return false;
+  return std::size(kFieldActions) == static_cast<size_t>(FieldAction::kNone) + 1;
+}
+static_assert(field_actions_in_order(), "one action per FieldAction, in its order");
+
+FieldKeyAction field_action(FieldAction a) { return kFieldActions[static_cast<size_t>(a)].run; }
+
+}  // namespace
+
 uint16_t field_editor(Formpad& fp, bool from_menu) {
   sys::Runtime& rt = fp.rt;
   LoopState& st = fp.st;
@@ -173,56 +294,8 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       if (is_text_like_kind(kind) && rt.kb.counter() >= 0 && rt.kb.peek_key() == k) rt.kb.get_key();
       mark_text_shown = is_mark_kind(kind);
       // What the key does.
-      int next = index;
-      if (keys::is_next_field_key(k)) {
-        next = is_mark_kind(kind) ? mark_key(fp, table, s.layouts.data(), index, k, 0) : index + 1;
-        if (next == index) next = index + 1;
-      } else if (is_previous_key(k)) {
-        next = previous_field(table, index);
-        if (next < 0) {
-          next = -1;
-          k = keys::kUpPast;
-        }
-      } else if (k == key::kTab) {
-        next = same_row_field(table, index, true);
-      } else if (k == key::kShiftTab) {
-        next = same_row_field(table, index, false);
-      } else if (is_stay_key(k)) {
-        // The text editor goes on where it stopped (fp.screen.text_start).
-      } else if (k == key::kEsc) {
-        st.save_on_exit = 0;
-        k = key::kF3;
-        next = -1;
-      } else if (is_leave_key(k)) {
-        next = -1;
-      } else if (k == kAltP) {
-        // Print: saved and handed over as from the main menu, back to this field.
-        st.save_on_exit = 1;
-        st.print_from_screen = true;
-        next = -1;
-      } else if (k == key::kF4) {
-        if (from_menu) next = -1;
-      } else if (k == key::kF2) {
-        save_report_and_addendum(fp);
-        clear_prompt_row(fp);
-      } else if (k == keys::kAltX) {
-        fp.extraction.extract_section(fp);
-      } else if (k == key::kF6) {
-        const int d = fp.library.field_documents(fp, index);
-        if (d >= 0 && d < records) next = d;
-      } else if (k == key::kAltEquals) {
-        // The total goes in where the field's edit stopped.
-        std::string text(field_value(field));
-        int pos = s.text_start;
-        if (fp.calculator.run(fp, text, pos)) {
-          set_field_value(field, text);
-          s.text_start = std::min<int>(pos, field.width);
-        }
-      } else if (is_ignored_key(k)) {
-        // The field is entered again.
-      } else if (is_mark_kind(kind)) {
-        next = mark_key(fp, table, s.layouts.data(), index, k, 0);
-      }
+      FieldKeyContext c{fp, table, field, records, index, from_menu, k};
+      int next = field_action(classify_field_key(k, kind))(c);
       if (next != index) {
         // The libraries claimed on this field are given back.
         fp.library.leave_field(fp);
