@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) and runs every test in both builds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
+[ -n "${TAMBO_SKIP_DEPS:-}" ] || "$root/scripts/deps.sh" --test
 jobs="$(nproc)"
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTS=ON -DBUILD_BENCH=ON
 cmake --build "$root/build" -j"$jobs"

@@ -19,4 +19,19 @@ TEST(FirstRun, NewReportOpensInFormpadAndF3ReturnsToTheSelector) {
   EXPECT_TRUE(std::filesystem::exists(home.config_file()));
 }
 
+// The shipped map file gives every screen that shows it this build's release
+// version (the main menu's frame, the print program's start).
+TEST(FirstRun, ScreensShowThisBuildsReleaseVersion) {
+  testsupport::SuiteHome home;
+  auto run = home.run("N" "VER<Enter>" "<F1><snap:menu><A-p><snap:print><F3>Y" "<F3>Y<Esc>");
+  EXPECT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const std::string version = SUITE_RELEASE_VERSION;
+  const auto& menu = run.snap("menu");
+  EXPECT_EQ(menu.text(20, 61 - static_cast<int>(version.size()), static_cast<int>(version.size())), version)
+      << menu.screen();
+  EXPECT_FALSE(menu.contains("??"));
+  EXPECT_TRUE(run.snap("print").contains("Version:  " + version)) << run.snap("print").screen();
+  EXPECT_TRUE(std::filesystem::exists(home.tambo_dir() / "ECA_MAP.FMI"));
+}
+
 }  // namespace
