@@ -124,4 +124,27 @@ int unicode_to_cp437(char32_t u) {
   return -1;
 }
 
+char cp437_to_ascii(uint8_t c) {
+  if (c >= 32 && c <= 126) return static_cast<char>(c);
+  if (c == 0 || c == 255) return ' ';
+  // 0x80-0xA5: the accented letters and a few symbols, in code page order.
+  static constexpr char kLatin[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounN";
+  if (c >= 0x80 && c <= 0xA5) return kLatin[c - 0x80];
+  if (c == 0xE1) return 's';  // sharp s
+  const char32_t u = cp437_to_unicode(c);
+  if (u == 0x2500 || u == 0x2550) return '-';
+  if (u == 0x2502 || u == 0x2551) return '|';
+  if (u >= 0x2500 && u <= 0x257F) return '+';  // corners, tees, crossings
+  if ((u >= 0x2580 && u <= 0x259F) || u == 0x25A0) return '#';
+  switch (u) {
+    case 0x25B2: case 0x2191: return '^';
+    case 0x25BC: case 0x2193: return 'v';
+    case 0x25BA: case 0x2192: return '>';
+    case 0x25C4: case 0x2190: return '<';
+    case 0x00B0: return 'o';
+    case 0x2219: case 0x00B7: return '.';
+    default: return '?';
+  }
+}
+
 }  // namespace plat

@@ -20,6 +20,11 @@ std::string cp437_to_utf8(const std::string& cp437_text);
 // characters and the glyphs of 1-31 are not typed characters and give -1.
 int unicode_to_cp437(char32_t u);
 
+// The ASCII character that stands in for a byte's glyph where the terminal
+// cannot show Unicode: frames as + - |, blocks as #, accented letters as
+// their letter, other glyphs as a look-alike or '?'.
+char cp437_to_ascii(uint8_t c);
+
 // UTF-8 encoding of a code point (at most U+10FFFF).
 void append_utf8(std::string& out, char32_t u);
 

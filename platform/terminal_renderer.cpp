@@ -23,24 +23,21 @@ struct Glyph {
 
 struct GlyphTable {
   std::array<Glyph, 256> g{};
-  GlyphTable() {
+  explicit GlyphTable(bool ascii) {
     for (int c = 0; c < 256; ++c) {
       std::string s;
-      append_cp437_utf8(s, static_cast<uint8_t>(c));
+      if (ascii) s = std::string(1, cp437_to_ascii(static_cast<uint8_t>(c)));
+      else append_cp437_utf8(s, static_cast<uint8_t>(c));
       std::memcpy(g[c].bytes, s.data(), s.size());
       g[c].len = static_cast<uint8_t>(s.size());
     }
   }
 };
 
-const Glyph& glyph(uint8_t c) {
-  static const GlyphTable t;
-  return t.g[c];
-}
-
-void put_glyph(std::string& out, uint8_t c) {
-  const Glyph& g = glyph(c);
-  out.append(g.bytes, g.len);
+// The glyphs as UTF-8, or as ASCII stand-ins.
+const GlyphTable& glyph_table(bool ascii) {
+  static const GlyphTable unicode(false), plain(true);
+  return ascii ? plain : unicode;
 }
 
 void append_num(std::string& out, int n) {
@@ -72,8 +69,65 @@ bool cell_equal(const VideoMemory& v, const std::array<uint8_t, kVideoBytes>& sh
 
 }  // namespace
 
+int TerminalRenderer::glyph_len(uint8_t c) const { return glyph_table(caps_.ascii).g[c].len; }
+
+void TerminalRenderer::put_glyph(std::string& out, uint8_t c) const {
+  const Glyph& g = glyph_table(caps_.ascii).g[c];
+  out.append(g.bytes, g.len);
+}
+
+namespace {
+
+// The locale's character set is UTF-8 (LC_ALL, else LC_CTYPE, else LANG).
+bool locale_is_utf8(std::string& name) {
+  const char* v = nullptr;
+  for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    v = std::getenv(var);
+    if (v && *v) break;
+    v = nullptr;
+  }
+  name = v ? v : "";
+  std::string low;
+  for (char c : name) low += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return low.find("utf-8") != std::string::npos || low.find("utf8") != std::string::npos;
+}
+
+// TERM names that speak xterm's sequences (or the Linux console's, which it
+// is told from).
+bool known_term(const char* term) {
+  static const char* const kKnown[] = {"xterm", "screen", "tmux", "linux", "vt1", "vt2", "vt3", "rxvt",
+                                       "putty", "foot", "kitty", "alacritty", "gnome", "konsole", "st-",
+                                       "wezterm", "vte", "ansi", "cygwin", "mintty", "iterm", "contour"};
+  if (std::strcmp(term, "st") == 0) return true;
+  for (const char* k : kKnown)
+    if (starts_with(term, k)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string terminal_notice() {
+  std::string out;
+  const char* term = std::getenv("TERM");
+  if (!term || !*term || std::strcmp(term, "dumb") == 0) {
+    out += std::string("TERM is ") + (term && *term ? "\"dumb\"" : "not set") +
+           ": this terminal may not show a full screen; the screen is drawn with xterm's sequences.\n";
+  } else if (!known_term(term)) {
+    out += std::string("TERM=") + term + " is not a terminal these programs know; the screen is drawn with "
+           "xterm's sequences.\n";
+  }
+  std::string locale;
+  if (!locale_is_utf8(locale)) {
+    out += "The locale (" + (locale.empty() ? std::string("none set") : locale) +
+           ") is not UTF-8: frames, shades and accented letters are drawn with ASCII characters.\n";
+  }
+  return out;
+}
+
 TerminalCaps TerminalCaps::from_env() {
   TerminalCaps caps;
+  std::string locale;
+  caps.ascii = !locale_is_utf8(locale);
   const char* term = std::getenv("TERM");
   caps.linux_console = starts_with(term, "linux");
   // REP only where the terminal surely has it: xterm itself, tmux, and a
@@ -244,7 +298,7 @@ void TerminalRenderer::horizontal(const VideoMemory& v, int row, int from, int t
     int rewrite = 0;
     for (int c = from; c < to && rewrite >= 0; ++c) {
       if (v.attr(row, c) != attr_) rewrite = -1;
-      else rewrite += glyph(v.ch(row, c)).len;
+      else rewrite += glyph_len(v.ch(row, c));
     }
     const int cuf = csi_n_cost(to - from);
     if (rewrite >= 0 && rewrite <= cuf && rewrite <= cha) {
@@ -339,13 +393,13 @@ void TerminalRenderer::render(const VideoMemory& video, std::string& out) {
       set_attr(at, out);
       put_glyph(out, ch);
       int run = 1;
-      if (caps_.repeat && (!caps_.repeat_ascii_only || glyph(ch).len == 1)) {
+      if (caps_.repeat && (!caps_.repeat_ascii_only || glyph_len(ch) == 1)) {
         // Cells that repeat this one; unchanged ones at the end are not needed.
         while (c + run < kScreenCols && v.ch(r, c + run) == ch && v.attr(r, c + run) == at) ++run;
         if (valid_)
           while (run > 1 && cell_equal(v, shown_, r, c + run - 1)) --run;
         const int n = run - 1;
-        if (n > 0 && n * glyph(ch).len > csi_n_cost(n)) {
+        if (n > 0 && n * glyph_len(ch) > csi_n_cost(n)) {
           csi_n(out, n, 'b');
         } else {
           run = 1;

@@ -22,10 +22,20 @@ struct TerminalCaps {
   // character once it was a UTF-8 one (a frame line), so REP after it
   // repeats nothing.
   bool repeat_ascii_only = false;
+  // The locale is not UTF-8: glyphs go out as ASCII stand-ins (frames as
+  // + - |, accented letters as their letter).
+  bool ascii = false;
 
-  // From TERM and the environment (TMUX, STY, XTERM_VERSION, TAMBO_TERM_REP).
+  // From TERM and the environment (TMUX, STY, XTERM_VERSION, TAMBO_TERM_REP,
+  // LC_ALL, LC_CTYPE, LANG).
   static TerminalCaps from_env();
 };
+
+// What the programs tell the user about the terminal before they take it
+// over: which output is used for a TERM they do not know (or "dumb", or
+// none), and the ASCII frames of a locale that is not UTF-8. "" when all is
+// as expected. One line per point.
+std::string terminal_notice();
 
 // Environment setting that forces REP on ("1") or off ("0").
 inline constexpr const char* kTermRepeatEnv = "TAMBO_TERM_REP";
@@ -64,6 +74,8 @@ class TerminalRenderer {
   void paint_margins(const VideoMemory& v, std::string& out);
   void position(int row, int col, std::string& out) const;
   void move_to(const VideoMemory& v, int row, int col, std::string& out);
+  int glyph_len(uint8_t c) const;
+  void put_glyph(std::string& out, uint8_t c) const;
   void horizontal(const VideoMemory& v, int row, int from, int to, std::string& out) const;
   void set_attr(uint8_t attr, std::string& out);
 

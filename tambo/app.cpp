@@ -1,14 +1,17 @@
 #include "tambo/app.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/dos.h"
+#include "platform/keytest.h"
+#include "platform/terminal.h"
+#include "platform/terminal_renderer.h"
 #include "tambo/install.h"
 #include "tambo/loader.h"
-
-#include "platform/keytest.h"
 
 namespace tambo {
 
@@ -113,6 +116,18 @@ int main_entry(const std::vector<std::string>& args) {
   if (opt.help) {
     std::fputs(help_text().c_str(), stdout);
     return 0;
+  }
+  // What the terminal gets, where TERM or the locale leave it in doubt: said
+  // once, before any program takes the screen (and left on it afterwards).
+  const bool on_terminal = std::getenv("TAMBO_KEYS") == nullptr && plat::terminal_available();
+  if (on_terminal) {
+    const std::string notice = plat::terminal_notice();
+    if (!notice.empty()) {
+      size_t from = 0;
+      for (size_t end; (end = notice.find('\n', from)) != std::string::npos; from = end + 1)
+        std::fprintf(stderr, "tambo: %s\n", notice.substr(from, end - from).c_str());
+      ::sleep(2);  // long enough to be read before the screen is taken
+    }
   }
   if (opt.keytest) return plat::run_key_test();
 

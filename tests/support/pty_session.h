@@ -51,6 +51,7 @@ class PtySession {
       for (const char* v : {"TAMBO_KEYS", "TAMBO_SNAPSHOTS", "TAMBO_SEGMENT", "TAMBO_PSP", "TAMBO_KEYPOS"})
         ::unsetenv(v);
       ::setenv("TERM", "xterm-256color", 1);
+      ::setenv("LC_ALL", "C.UTF-8", 1);
       ::setenv("TAMBO_ESC_MS", "40", 1);
       ::_exit(body());
     }

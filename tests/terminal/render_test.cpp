@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <vterm.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -372,6 +374,66 @@ TEST(TerminalRender, BiggerWindowCentresThePicture) {
   put(v, 12, 40, "moved", 0x4F);
   e.feed(r.render(v));
   EXPECT_EQ(difference(e, v, TerminalCaps{}, {0, 25, 2, 10}), "");
+}
+
+// Where the locale is not UTF-8 every glyph goes out as one ASCII character:
+// frames as + - |, shades as #, accented letters as their letter.
+TEST(TerminalRender, AsciiStandInsWhereTheLocaleIsNotUtf8) {
+  Emulator e;
+  TerminalCaps caps;
+  caps.ascii = true;
+  TerminalRenderer r(caps);
+  VideoMemory v = busy_screen();
+  put(v, 3, 4, "Caf\x82 M\x81ller \xB0\xDB \xE1", 0x1F);
+  const std::string out = r.render(v);
+  EXPECT_EQ(std::count_if(out.begin(), out.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), 0);
+  e.feed(out);
+  auto text = [&](int row, int col, int len) {
+    std::string s;
+    for (int c = col; c < col + len; ++c) s += static_cast<char>(e.cell(row, c).chars[0] ? e.cell(row, c).chars[0] : ' ');
+    return s;
+  };
+  EXPECT_EQ(text(1, 2, 3), "+--");
+  EXPECT_EQ(text(2, 2, 1), "|");
+  EXPECT_EQ(text(3, 4, 16), "Cafe Muller ## s");
+}
+
+struct NoticeCase {
+  const char* term;    // nullptr: not set
+  const char* locale;  // LANG (LC_ALL and LC_CTYPE unset); nullptr: not set
+  const char* says;    // "" nothing
+};
+
+TEST(TerminalNotice, SaysWhichOutputIsUsed) {
+  const NoticeCase cases[] = {
+      {"xterm-256color", "en_US.UTF-8", ""},
+      {"tmux-256color", "C.utf8", ""},
+      {"linux", "de_DE.UTF-8", ""},
+      {"dumb", "en_US.UTF-8", "TERM is \"dumb\": this terminal may not show a full screen; the screen is drawn "
+                              "with xterm's sequences.\n"},
+      {nullptr, "en_US.UTF-8", "TERM is not set: this terminal may not show a full screen; the screen is drawn "
+                               "with xterm's sequences.\n"},
+      {"hp2621", "en_US.UTF-8", "TERM=hp2621 is not a terminal these programs know; the screen is drawn with "
+                                "xterm's sequences.\n"},
+      {"xterm", "de_DE.ISO-8859-1", "The locale (de_DE.ISO-8859-1) is not UTF-8: frames, shades and accented "
+                                    "letters are drawn with ASCII characters.\n"},
+      {"xterm", nullptr, "The locale (none set) is not UTF-8: frames, shades and accented letters are drawn with "
+                         "ASCII characters.\n"},
+  };
+  const char* saved_term = std::getenv("TERM");
+  const std::string term_was = saved_term ? saved_term : "";
+  for (const char* var : {"LC_ALL", "LC_CTYPE"}) ::unsetenv(var);
+  for (const NoticeCase& c : cases) {
+    SCOPED_TRACE(std::string(c.term ? c.term : "(none)") + " " + (c.locale ? c.locale : "(none)"));
+    if (c.term) ::setenv("TERM", c.term, 1);
+    else ::unsetenv("TERM");
+    if (c.locale) ::setenv("LANG", c.locale, 1);
+    else ::unsetenv("LANG");
+    EXPECT_EQ(plat::terminal_notice(), c.says);
+    EXPECT_EQ(TerminalCaps::from_env().ascii, c.locale == nullptr || std::string(c.locale).find("ISO") != std::string::npos);
+  }
+  if (saved_term) ::setenv("TERM", term_was.c_str(), 1);
+  ::setenv("LANG", "C.UTF-8", 1);
 }
 
 TEST(TerminalRender, LastCellOfTheScreenDoesNotScroll) {
