@@ -74,9 +74,9 @@ std::string zero_text(const form::FieldRecord& field, const FormatEnv& env, bool
   const int idx = field.zero_index() & 3;
   const std::string& t = print ? env.zero_print[static_cast<size_t>(idx)] : env.zero_screen[static_cast<size_t>(idx)];
   if (t != "0") return t;
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", static_cast<int>(field.decimals()), 0.0);
-  return buf;
+  // 0 with the field's decimals, as "%.*f" writes it.
+  const int d = field.decimals();
+  return d > 0 ? "0." + std::string(static_cast<size_t>(d), '0') : std::string("0");
 }
 
 std::string thousands(std::string_view value, int width, const FormatEnv& env) {
