@@ -179,3 +179,59 @@ TEST(Commands, RunTimeErrorsOfThePakAreFatalWithBlockAndCommand) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Alignment, TheDialogueMovesTheMarksUntilEnterAndEscStopsTheRun) {
+  struct Case {
+    std::initializer_list<uint16_t> keys;
+    std::string printed;
+    bool stopped;
+  };
+  const std::string nl = "\r\n";
+  const Case cases[] = {
+      // Enter at the prompt: carriage return and the line feeds
+      {{13}, "\r" + nl + nl + "after", false},
+      // Space: pass 0, pass 1, then Enter ends with a carriage return
+      {{' ', ' ', 13},
+       "\r" + std::string(9, ' ') + "X" + std::string(9, ' ') + "Y" + "\r" + std::string(14, ' ') + "X" +
+           std::string(4, ' ') + "Y" + "\r" + nl + nl + "after",
+       false},
+      // after the last pass the passes start again
+      {{' ', ' ', ' ', 27}, "\r" + std::string(9, ' ') + "X" + std::string(9, ' ') + "Y" + "\r" +
+                                std::string(14, ' ') + "X" + std::string(4, ' ') + "Y" + "\r" +
+                                std::string(9, ' ') + "X" + std::string(9, ' ') + "Y" + "\r" + nl + nl,
+       true},
+      // Esc at the prompt stops the run at once
+      {{27}, "", true},
+  };
+  for (const Case& c : cases) {
+    Engine e;  // the plain text printer: output kind 2, no margin, no alignment texts of its own
+    const std::string pak = e.pak("AL.PAK", "T a\nN 1 1 0 0 0\nA 10 2 5 'X' 20 'Y' 'A' 2\nC \"after\"\n*\n");
+    e.type(c.keys);
+    EXPECT_EQ(e.print(pak), c.stopped ? run::kStopped : 0);
+    EXPECT_EQ(e.printed(), c.printed);
+    EXPECT_NE(enginetest::screen_row(e.keys->seen.front(), 14).find("_ Press RETURN to print or SPACE to align paper."),
+              std::string::npos);
+  }
+}
+
+TEST(Alignment, OnlyOnPrintersOfOutputKindTwoAndBadColumnsAreFatal) {
+  {
+    Engine e;
+    e.use_config(2);  // laser printer: the command does nothing
+    const std::string pak = e.pak("AL.PAK", "T a\nN 1 1 0 0 0\nA 10 2 5 'X' 20 'Y' 'A' 2\n*\n");
+    EXPECT_EQ(e.print(pak), 0);
+    EXPECT_TRUE(e.keys->seen.empty());
+  }
+  {
+    Engine e;
+    const std::string pak = e.pak("AL.PAK", "T a\nN 1 1 0 0 0\nA 10 2 5 'X' 110 'Y' 'A' 2\n*\n");
+    e.type({' ', 13});
+    EXPECT_THROW(e.print(pak), testsupport::ProgramExit);
+    EXPECT_NE(enginetest::screen_row(e.keys->seen.back(), 11).find("position_form() Bad values in align command"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
