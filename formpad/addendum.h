@@ -3,12 +3,18 @@
 // sections (the Alt-A menu, Alt-A in a form field, typing past a full
 // field).
 #pragma once
+#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+
+#include "formpad/addendum_lines.h"
 
 namespace fp {
 
 struct Formpad;
+class AddendumEditor;
 
 class Addendum {
  public:
@@ -16,7 +22,8 @@ class Addendum {
   void init_pool(Formpad& fp);
   void free_pool(Formpad& fp);
   // The report's addendum file: read once the report is open, written with
-  // every save of the report.
+  // every save of the report. A save that cannot write the file asks as the
+  // report's save does and keeps the old file.
   void load(Formpad& fp);
   void save(Formpad& fp);
   // Whether the section named by a field's position code holds text.
@@ -28,6 +35,35 @@ class Addendum {
   // A printable key typed past the end of a full form field while section
   // codes are on: true when a section took the typing over.
   [[nodiscard]] bool take_overflow(Formpad& fp, uint16_t key);
+
+  // Opens the editor on a section: from the menu, or from the current form
+  // field with its text exchanged (see the field import in addendum.cpp).
+  void open_section(Formpad& fp, int section, bool from_menu);
+  // Alt-Z in the editor: the section's lines freed and its defaults loaded
+  // (first paragraph only, then an empty line).
+  void zap_section(Formpad& fp, int section);
+
+  // The document library's entry point while the editor runs (F6,
+  // Shift-F6): inserts text at the editor's cursor as new lines (CR ends a
+  // paragraph, LF is skipped) and re-flows. false when no editor runs or
+  // the pool has too few lines (the text is then as it was).
+  [[nodiscard]] bool insert_at_cursor(std::string_view text);
+  // The key of the section being edited, or of the section opened last:
+  // a field's position code selects that field's document library; empty
+  // for the stand-alone sections.
+  const std::string& field_key() const { return field_key_; }
+
+  add::LinePool& pool() { return *pool_; }
+  const add::LinePool& pool() const { return *pool_; }
+
+  AddendumEditor* editing = nullptr;  // set while the editor runs
+
+ private:
+  std::unique_ptr<add::LinePool> pool_ = std::make_unique<add::LinePool>();
+  std::array<std::string, add::kSectionCount> titles_{};
+  std::string field_key_;
+  bool marker_upper_ = false;  // the marker text was upper-cased
+  std::string marker_ = "See Attached Addendum.";
 };
 
 }  // namespace fp

@@ -55,6 +55,9 @@ class TextEditor {
 
   // Builds the line slots of a layout (fatal "SCREEN_CONVERT: Text field too large").
   void screen_convert(const form::FieldLayout& layout);
+  // The layout of the last screen_convert (an edit that opened another one
+  // inside it, such as the addendum editor, puts its own back with it).
+  const form::FieldLayout& layout() const { return layout_; }
   // Starts an edit with text (nullptr: empty) and shows it whole
   // (fatal "INIT_TEXT: String too long").
   void init_text(const char* text);
@@ -129,6 +132,7 @@ class TextEditor {
   void show_ruler();
   sys::Runtime& rt_;
   Formpad* owner_;
+  form::FieldLayout layout_{};
   std::unique_ptr<State> st_;
 };
 

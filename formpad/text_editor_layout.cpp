@@ -15,6 +15,7 @@ using te::Slot;
 using te::SlotUse;
 
 void TextEditor::screen_convert(const form::FieldLayout& l) {
+  layout_ = l;
   State& s = *st_;
   s.slots.clear();
   s.split_first = s.split_second = -1;

@@ -453,6 +453,27 @@ bool load_config(const std::string& host_file, Config& cfg, ConfigError& err) {
   return parse_config(ss.str(), host_file, cfg, err);
 }
 
+namespace {
+
+// The folder a path entry names, as "C:\DIR\" in upper case ("0:" is the
+// master entry's; no drive or a relative folder starts from start_dir).
+std::string resolved_folder(const Config& cfg, const PathText& entry) {
+  const PathText& p = entry.dir == "0:" ? cfg.paths[0] : entry;
+  const std::string start = upper(cfg.start_dir);
+  std::string drive = p.drive.empty() || p.drive == "0:" ? start.substr(0, 2) : p.drive;
+  if (p.drive == "0:" && !cfg.paths[0].drive.empty()) drive = cfg.paths[0].drive;
+  std::string start_dir = start.size() > 2 ? start.substr(2) : "\\";
+  if (start_dir.back() != '\\') start_dir += '\\';
+  std::string dir = p.dir;
+  if (dir.empty() || dir == "0:")
+    dir = start_dir;
+  else if (dir.front() != '\\')
+    dir = start_dir + dir;
+  return upper(drive + dir);
+}
+
+}  // namespace
+
 bool check_config(const Config& cfg, ConfigError& err) {
   for (auto& [letter, folder] : cfg.drives) {
     struct stat sb;
@@ -460,6 +481,21 @@ bool check_config(const Config& cfg, ConfigError& err) {
       err = ConfigError{cfg.file, 0, std::string("drive ") + letter + ": folder " + folder + " does not exist"};
       return false;
     }
+  }
+  return true;
+}
+
+bool check_addendum_folder(const Config& cfg, std::string& why) {
+  // With a form code ending in "A" a report's addendum file has the
+  // report's own name: one folder for both would let each save of the
+  // addendum overwrite the report.
+  if (cfg.form_code.empty() || std::toupper(static_cast<unsigned char>(cfg.form_code.back())) != 'A') return true;
+  const std::string add = resolved_folder(cfg, cfg.paths[5]);
+  for (size_t i : {1u, 2u}) {
+    if (resolved_folder(cfg, cfg.paths[i]) != add) continue;
+    why = std::string("ADDPATH and ") + kPathNames[i] + " name the same folder " + add +
+          ": the addendum files would overwrite the reports there";
+    return false;
   }
   return true;
 }

@@ -70,6 +70,9 @@ struct ConfigError {
 
 // Parses the text of a configuration. On failure err names the line.
 bool parse_config(const std::string& text, const std::string& file_name, Config& cfg, ConfigError& err);
+// ADDPATH must not be the folder of DATPATH or DEFPATH when the addendum
+// files take the reports' own names (a form code ending in "A").
+bool check_addendum_folder(const Config& cfg, std::string& why);
 // Reads and parses a file.
 bool load_config(const std::string& host_file, Config& cfg, ConfigError& err);
 // Checks what can only be checked on the machine: every drive folder exists,

@@ -127,6 +127,7 @@ bool Loader::prepare(std::string& error) {
     return false;
   }
   start_host_dir_ = *host;
+  if (!check_addendum_folder(cfg_, error)) return false;
 
   runtime_dir_ = make_runtime_dir();
   if (runtime_dir_.empty()) {

@@ -90,14 +90,13 @@ TEST(MainMenu, F2SavesClearsSavingAndRedrawsTheTexts) {
 
 // Alt-A and Alt-D open what this version does not have: a bell and one line
 // on row 24 say so until a key is pressed; the menu then goes on.
-TEST(MainMenu, AltAAndAltDSayWhatIsNotAvailable) {
+TEST(MainMenu, AltDSaysWhatIsNotAvailable) {
   struct C {
     const char* keys;
     uint16_t result;
     const char* message;
   };
-  for (const C& c : {C{"<A-a><snap:message> B", 'B', "The addendum writer is not available in this version."},
-                     C{"<A-d><snap:message> ", keys::kAltD, "The draw menu is not available in this version."}}) {
+  for (const C& c : {C{"<A-d><snap:message> ", keys::kAltD, "The draw menu is not available in this version."}}) {
     SCOPED_TRACE(c.keys);
     Pad p(c.keys);
     EXPECT_EQ(fp::main_menu(p.pad), c.result);

@@ -276,17 +276,15 @@ struct FormEditor {
 
 std::string row24(const std::string& text) { return text + std::string(76 - text.size(), ' '); }
 
-// Alt-A opens the addendum sections; this version has none, and a bell and
-// one line on row 24 say so until a key is pressed. The text and the cursor
-// stay as they were.
-TEST(EditKeys, FormKeysSayWhatIsNotAvailable) {
-  const std::string addendum = row24("The addendum writer is not available in this version. Press any key.");
-  FormEditor f("<A-a><snap:message>x<Esc>");
+// Alt-A opens the addendum sections keyed to the field; on a field without
+// one it rings the bell, and the text and the cursor stay as they were.
+TEST(EditKeys, AltAOnAFieldWithoutASectionRingsTheBell) {
+  FormEditor f("<A-a><snap:message><Esc>");
   EXPECT_EQ(f.edit(kLayout, kText, 4), kEsc);
   EXPECT_EQ(std::string(f.pad.editor.text()), kText);
   EXPECT_EQ(f.pad.editor.text_pos(), 4);
-  EXPECT_EQ(f.message(), std::make_pair(addendum, 1));
-  EXPECT_EQ(f.e.cells(24, 1, 9), " INSERT  ") << "row 24 restored";
+  EXPECT_EQ(f.e.bells(), 1);
+  EXPECT_EQ(f.e.cells(24, 1, 9), " INSERT  ");
 }
 
 // The document keys show their sequence at the cursor ("~" for F6, the
@@ -319,16 +317,16 @@ TEST(EditKeys, DocumentKeySequencesShowAndCancel) {
 }
 
 // Typing past a full form field with section codes on opens the field's
-// addendum section; without the addendum writer the character is kept as
-// in any full field, after the message.
-TEST(EditKeys, TypingPastAFullFieldTellsOfTheAddendum) {
+// addendum section; a field without one keeps the character as any full
+// field does.
+TEST(EditKeys, TypingPastAFullFieldWithoutASectionKeepsTheCharacter) {
   struct C {
     uint8_t codes_on;
     bool restricted;
     const char* keys;
     bool message;
   };
-  for (const C& c : {C{1, false, "X<snap:message>y<Esc>", true}, C{0, false, "X<Esc>", false},
+  for (const C& c : {C{1, false, "X<Esc>", false}, C{0, false, "X<Esc>", false},
                      C{1, true, "X<Esc>", false}}) {
     SCOPED_TRACE(c.keys);
     FormEditor f(c.keys);
@@ -336,8 +334,7 @@ TEST(EditKeys, TypingPastAFullFieldTellsOfTheAddendum) {
     EXPECT_EQ(f.edit(form::one_line_layout(5, 3, 5), "abcde", 5, c.restricted), kEsc);
     EXPECT_EQ(std::string(f.pad.editor.text()), "abcdeX");
     EXPECT_EQ(f.e.cells(3, 5, 6), "abcde.");
-    const std::string want = row24("The addendum writer is not available in this version. Press any key.");
-    EXPECT_EQ(f.message(), c.message ? std::make_pair(want, 1) : std::make_pair(std::string(), 0));
+    EXPECT_EQ(f.message(), std::make_pair(std::string(), 0));
   }
 }
 
