@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/safe_replace.h"
 #include "shared/keyboard.h"
 #include "shared/loader_block.h"
 #include "shared/runtime.h"
@@ -252,21 +253,6 @@ bool read_file(const std::string& dos_path, Bytes& out) {
   return true;
 }
 
-int write_file(const std::string& dos_path, const Bytes& bytes) {
-  // Beside the old file under a temporary name, flushed, then renamed over it.
-  const size_t cut = dos_path.find_last_of("\\:");
-  const std::string dir = cut == std::string::npos ? "" : dos_path.substr(0, cut + 1);
-  std::string temp;
-  const int h = dos::create_temp(dir, temp);
-  if (h < 0) return -1;
-  const bool written = dos::write(h, bytes.data(), bytes.size()) == static_cast<long>(bytes.size());
-  const bool flushed = written && dos::commit(h) == 0;
-  const bool closed = dos::close(h) == 0;
-  if (!flushed || !closed || dos::rename_replace(temp, dos_path) != 0) {
-    dos::remove(temp);
-    return -1;
-  }
-  return 0;
-}
+int write_file(const std::string& dos_path, const Bytes& bytes) { return dos::replace_file(dos_path, bytes); }
 
 }  // namespace fp::add

@@ -459,7 +459,7 @@ namespace {
 // master entry's; no drive or a relative folder starts from start_dir).
 std::string resolved_folder(const Config& cfg, const PathText& entry) {
   const PathText& p = entry.dir == "0:" ? cfg.paths[0] : entry;
-  const std::string start = upper(cfg.start_dir);
+  const std::string start = plat::upper(cfg.start_dir);
   std::string drive = p.drive.empty() || p.drive == "0:" ? start.substr(0, 2) : p.drive;
   if (p.drive == "0:" && !cfg.paths[0].drive.empty()) drive = cfg.paths[0].drive;
   std::string start_dir = start.size() > 2 ? start.substr(2) : "\\";
@@ -469,7 +469,7 @@ std::string resolved_folder(const Config& cfg, const PathText& entry) {
     dir = start_dir;
   else if (dir.front() != '\\')
     dir = start_dir + dir;
-  return upper(drive + dir);
+  return plat::upper(drive + dir);
 }
 
 }  // namespace
