@@ -1,0 +1,131 @@
+// The addendum writer through the real chain: sections typed in the editor
+// saved with the report and read back, and a long field comment taken into
+// the addendum with the marker text left in the field.
+#include "tests/formpad_e2e/formpad_home.h"
+
+namespace fpe2e {
+namespace {
+
+// The lines of each section of an addendum file: text and flags.
+struct FileLine {
+  std::string text;
+  int flags;
+  bool operator==(const FileLine&) const = default;
+};
+std::vector<std::vector<FileLine>> sections_of(const std::string& f) {
+  std::vector<std::vector<FileLine>> out;
+  size_t pos = 1;
+  while (pos < f.size() && out.size() < 7) {
+    std::vector<FileLine> lines;
+    for (;;) {
+      if (pos >= f.size()) break;
+      const size_t len = static_cast<uint8_t>(f[pos]);
+      const int16_t prev = word_at(f, pos + 1), next = word_at(f, pos + 3);
+      const std::string text = f.substr(pos + 5, len - 7);
+      const int flags = byte_at(f, pos + 5 + len - 6);
+      pos += 1 + len;
+      if (!(text.empty() && prev == -1 && next == -1)) lines.push_back({text, flags});
+      if (next == -1) break;
+    }
+    out.push_back(lines);
+  }
+  return out;
+}
+
+class AddendumChain : public FormpadHome {
+ protected:
+  fs::path addendum(const std::string& name) const { return home_.tambo_dir() / "ADDENDA" / name; }
+};
+
+const std::string kDot(1, static_cast<char>(249));
+
+TEST_F(AddendumChain, SectionTypedWithARulerAndADecimalTabReadsBack) {
+  // Main menu, Alt-A, "C. Other fees"; a ruler with a decimal stop at 20,
+  // a line aligned on it, a second paragraph; F2, then out.
+  std::string keys = "<F1><A-a><snap:menu><Down><Enter><snap:open>";
+  keys += "<A-i>";
+  for (int i = 0; i < 20; ++i) keys += "<Right>";
+  keys += "D<Down>Pool fee<Tab>12.50<Enter>Second paragraph of the fees.<F2><snap:typed><F3><snap:back><Esc><F3><Esc>";
+  auto run = formpad(keys, {"FEES.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const plat::Snapshot& menu = run.snap("menu");
+  EXPECT_NE(menu.screen().find("ADDENDUM WRITER SECTIONS"), std::string::npos) << menu.screen();
+  EXPECT_EQ(menu.text(10, 20, 16), "  C. Other fees ");
+  const plat::Snapshot& open = run.snap("open");
+  EXPECT_EQ(open.text(12, 34, 10), " ADDENDUM ");
+  EXPECT_EQ(open.text(12, 54, 20), "Remaining Lines: 393");
+  EXPECT_EQ(open.text(24, 26, 27), " <F3>,<ESC> RETURN TO FORM ");
+
+  const plat::Snapshot& typed = run.snap("typed");
+  // The decimal point stands at the stop, the digits before it.
+  EXPECT_EQ(typed.text(15, 1, 23), "Pool fee          12.50");
+  EXPECT_EQ(typed.text(16, 1, 29), "Second paragraph of the fees.");
+  EXPECT_EQ(typed.text(13, 21, 1), "D");
+  // Back in the menu, the section is marked as holding text.
+  EXPECT_EQ(run.snap("back").text(10, 20, 4), "* C.");
+
+  const std::string first = read(addendum("FEES.ECA"));
+  auto secs = sections_of(first);
+  ASSERT_EQ(secs.size(), 7u);
+  std::string ruler;
+  for (int i = 0; i < 78; ++i) ruler += i == 20 ? "D" : kDot;
+  const std::vector<FileLine> want = {{ruler, 0x10}, {"Pool fee          12.50", 1}, {"Second paragraph of the fees.", 0}};
+  EXPECT_EQ(secs[1], want);
+  for (int s : {0, 2, 3, 4, 5, 6}) EXPECT_TRUE(secs[static_cast<size_t>(s)].empty()) << s;
+
+  // Started again: the editor shows the same text, and a file read back
+  // is written again byte for byte.
+  auto again = formpad("<F1><A-a><Down><Enter><snap:again><F3><Esc><F3><Esc>", {"FEES.ECA"});
+  ASSERT_EQ(again.exit_code, 0) << again.output << again.trail();
+  EXPECT_EQ(again.snap("again").text(15, 1, 23), "Pool fee          12.50");
+  const std::string second = read(addendum("FEES.ECA"));
+  EXPECT_EQ(sections_of(second)[1], want);
+  auto third = formpad("<F1><F3><Esc>", {"FEES.ECA"});
+  ASSERT_EQ(third.exit_code, 0) << third.output << third.trail();
+  EXPECT_EQ(read(addendum("FEES.ECA")), second);
+}
+
+TEST_F(AddendumChain, LongFieldCommentGoesToTheAddendum) {
+  std::string comment;
+  while (comment.size() < 150) comment += "fee" + std::to_string(comment.size()) + " ";
+  comment.resize(150);
+  // Section C, field 14 ("Other fees", 192 characters).
+  std::string keys = "<F1>C";
+  for (int i = 0; i < 13; ++i) keys += "<Enter>";
+  keys += "<snap:field>" + comment + "<A-a><snap:imported><F3><snap:ask>n<snap:marker><F1><F3><Esc>";
+  auto run = formpad(keys, {"LONG.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  ASSERT_EQ(position_code(run.snap("field")), "C-1-14") << run.snap("field").screen();
+  const plat::Snapshot& imported = run.snap("imported");
+  EXPECT_EQ(imported.text(14, 1, 20), comment.substr(0, 20)) << imported.screen();
+  EXPECT_EQ(run.snap("ask").text(24, 1, 22), "Import Addendum Field?");
+
+  const auto values = values_of(read(data("LONG.ECA")));
+  ASSERT_EQ(values.size(), static_cast<size_t>(kFields));
+  EXPECT_EQ(values[96 + 13], "See Attached Addendum.");
+  const auto secs = sections_of(read(addendum("LONG.ECA")));
+  ASSERT_EQ(secs.size(), 7u);
+  std::string joined;
+  for (const FileLine& l : secs[1]) {
+    EXPECT_LE(l.text.size(), 78u);
+    joined += (joined.empty() || joined.back() == ' ' ? "" : " ") + l.text;
+  }
+  EXPECT_EQ(joined, comment.substr(0, comment.find_last_not_of(' ') + 1));
+  EXPECT_GE(secs[1].size(), 2u);
+}
+
+TEST_F(AddendumChain, AnsweringYesGivesTheTextBackAndLeavesNoFile) {
+  const std::string comment = "A short comment typed into the field and moved into the addendum and back again ok";
+  std::string keys = "<F1>C";
+  for (int i = 0; i < 13; ++i) keys += "<Enter>";
+  keys += comment + "<A-a><F3>y<F1><F3><Esc>";
+  auto run = formpad(keys, {"BACK.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const auto values = values_of(read(data("BACK.ECA")));
+  ASSERT_EQ(values.size(), static_cast<size_t>(kFields));
+  EXPECT_EQ(values[96 + 13], comment);
+  EXPECT_FALSE(fs::exists(addendum("BACK.ECA")));
+}
+
+}  // namespace
+}  // namespace fpe2e
