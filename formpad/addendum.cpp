@@ -103,7 +103,7 @@ void Addendum::load(Formpad& fp) {
     // to find: the next save writes over the file itself.
     const std::string keep = add::damaged_copy_path(path);
     if (add::write_file(keep, file) == 0)
-      rt.screen.message_line("Addendum file could not be read whole; a copy is kept as " + keep, rt.kb);
+      rt.screen.message_line(("Damaged addendum file copied to " + keep).substr(0, 79), rt.kb);
   }
 }
 

@@ -129,3 +129,42 @@ TEST_F(AddendumChain, AnsweringYesGivesTheTextBackAndLeavesNoFile) {
 
 }  // namespace
 }  // namespace fpe2e
+
+namespace fpe2e {
+namespace {
+
+class AddendumFaults : public FormpadHome {
+ protected:
+  fs::path addendum(const std::string& name) const { return home_.tambo_dir() / "ADDENDA" / name; }
+};
+
+TEST_F(AddendumFaults, ADamagedFileIsKeptBesideItAndReadAsFarAsItGoes) {
+  // Version 2, an empty first section, then a record whose chain goes on
+  // but the file ends.
+  std::string damaged("\x02\x07\xFF\xFF\xFF\xFF\x00\x00\x00", 9);
+  const std::string text = "Kept text";
+  damaged += static_cast<char>(7 + text.size());
+  damaged += std::string("\xFF\xFF\x05\x00", 4) + text + std::string("\0\0\0", 3);
+  write(addendum("DAM.ECA"), damaged);
+  auto run = formpad("<snap:msg>x<F1><F3><Esc>", {"DAM.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_NE(run.snap("msg").row(24).find("Damaged addendum file copied to C:\\TAMBO\\ADDENDA\\DAM.BAD"),
+            std::string::npos)
+      << run.snap("msg").row(24);
+  EXPECT_EQ(read(addendum("DAM.BAD")), damaged);
+  const std::string saved = read(addendum("DAM.ECA"));
+  EXPECT_NE(saved.find(text), std::string::npos);
+  EXPECT_NE(saved, damaged);
+}
+
+TEST_F(AddendumFaults, TheLoaderRefusesOneFolderForAddendumFilesAndReports) {
+  ASSERT_TRUE(home_.set_config("ADDPATH", "C:\\TAMBO\\DATA\\"));
+  auto run = formpad("<F1><F3><Esc>", {"ONE.ECA"});
+  EXPECT_NE(run.exit_code, 0);
+  EXPECT_NE(run.output.find("ADDPATH and DATPATH name the same folder C:\\TAMBO\\DATA\\"), std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(data("ONE.ECA")));
+}
+
+}  // namespace
+}  // namespace fpe2e
