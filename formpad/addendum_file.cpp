@@ -235,7 +235,7 @@ std::string damaged_copy_path(const std::string& dos_path) {
   const std::string stem = dos_path.substr(0, dos_path.find('.', name_start));
   std::string path = stem + ".BAD";
   for (int n = 1; n < 100 && dos::exists(path); ++n) {
-    char ext[8];
+    char ext[16];
     std::snprintf(ext, sizeof ext, ".B%02d", n);
     path = stem + ext;
   }
