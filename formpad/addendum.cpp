@@ -107,7 +107,7 @@ void Addendum::load(Formpad& fp) {
   }
 }
 
-void Addendum::save(Formpad& fp) {
+void Addendum::save(Formpad& fp, bool ask) {
   sys::Runtime& rt = fp.rt;
   bool counted = false;
   const add::Bytes bytes = add::addendum_image(*pool_, counted);
@@ -117,7 +117,7 @@ void Addendum::save(Formpad& fp) {
   // over a report that lies in the same folder.
   add::Bytes head;
   if (dos::exists(path) && add::read_file(path, head) && add::looks_like_report(head, rt.seg().form_code())) {
-    rt.screen.put_text(23, 0, "The addendum was not saved: " + path + " is a report.", kPromptColour);
+    if (ask) rt.screen.put_text(23, 0, "The addendum was not saved: " + path + " is a report.", kPromptColour);
     return;
   }
   if (!counted) {
@@ -125,7 +125,7 @@ void Addendum::save(Formpad& fp) {
     return;
   }
   while (add::write_file(path, bytes) != 0)
-    if (!sys::write_error_prompt(rt, path)) return;
+    if (!ask || !sys::write_error_prompt(rt, path)) return;
 }
 
 bool Addendum::holds_text(const Formpad&, std::string_view code) const {

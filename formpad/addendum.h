@@ -22,10 +22,10 @@ class Addendum {
   void init_pool(Formpad& fp);
   void free_pool(Formpad& fp);
   // The report's addendum file: read once the report is open, written with
-  // every save of the report. A save that cannot write the file asks as the
-  // report's save does and keeps the old file.
+  // every save of the report. A save that cannot write the file keeps the
+  // old one and, when ask is set, asks as the report's save does.
   void load(Formpad& fp);
-  void save(Formpad& fp);
+  void save(Formpad& fp, bool ask = true);
   // Whether the section named by a field's position code holds text.
   [[nodiscard]] bool holds_text(const Formpad& fp, std::string_view code) const;
   // Alt-A in the main menu: the sections menu.

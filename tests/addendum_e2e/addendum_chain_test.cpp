@@ -157,6 +157,23 @@ TEST_F(AddendumFaults, ADamagedFileIsKeptBesideItAndReadAsFarAsItGoes) {
   EXPECT_NE(saved, damaged);
 }
 
+TEST_F(AddendumFaults, AFileThatCannotBeWrittenIsSaidAndTheOldOneKept) {
+  std::string old("\x02\x07\xFF\xFF\xFF\xFF\x00\x00\x00", 9);
+  const std::string text = "Old text";
+  old += static_cast<char>(7 + text.size());
+  old += std::string("\xFF\xFF\xFF\xFF", 4) + text + std::string("\0\x01\0", 3);
+  for (int s = 2; s < 7; ++s) old += std::string("\x07\xFF\xFF\xFF\xFF\x00\x00\x00", 8);
+  write(addendum("RO.ECA"), old);
+  ::chmod(addendum("RO.ECA").c_str(), 0444);  // read-only: DOS refuses to write over it
+  auto run = formpad("<F1><A-a><Down><Enter>more<F2><snap:err>A<F3><Esc><F3>A<Esc>", {"RO.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_NE(run.snap("err").row(23).find("Error writing C:\\TAMBO\\ADDENDA\\RO.ECA:  A=Abort/R=Retry"),
+            std::string::npos)
+      << run.snap("err").row(23);
+  EXPECT_EQ(read(addendum("RO.ECA")), old);
+  EXPECT_TRUE(fs::exists(data("RO.ECA")));  // the report itself is saved regardless
+}
+
 TEST_F(AddendumFaults, TheLoaderRefusesOneFolderForAddendumFilesAndReports) {
   ASSERT_TRUE(home_.set_config("ADDPATH", "C:\\TAMBO\\DATA\\"));
   auto run = formpad("<F1><F3><Esc>", {"ONE.ECA"});
