@@ -274,12 +274,10 @@ struct FormEditor {
   fp::Formpad pad;
 };
 
-std::string row24(const std::string& text) { return text + std::string(76 - text.size(), ' '); }
-
 // Alt-A opens the addendum sections keyed to the field; on a field without
 // one it rings the bell, and the text and the cursor stay as they were.
 TEST(EditKeys, AltAOnAFieldWithoutASectionRingsTheBell) {
-  FormEditor f("<A-a><snap:message><Esc>");
+  FormEditor f("<A-a><Esc>");
   EXPECT_EQ(f.edit(kLayout, kText, 4), kEsc);
   EXPECT_EQ(std::string(f.pad.editor.text()), kText);
   EXPECT_EQ(f.pad.editor.text_pos(), 4);
