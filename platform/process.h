@@ -11,16 +11,16 @@
 namespace plat {
 
 struct ProcessStart {
-  std::vector<std::string> argv;  // argv[0]: the host path of the program
-  std::vector<std::string> env;   // the child's whole environment
-  std::string dir;                // host folder to run in ("": the present one)
-  bool dir_required = false;      // a folder that cannot be entered stops the start
-  bool shell_for_scripts = false; // a file without "#!" that is not a program runs under /bin/sh
-  int stdin_fd = -1;              // becomes the child's standard input (-1: inherited)
-  int stdout_fd = -1;             // becomes the child's standard output (-1: inherited)
-  bool drop_output = false;       // standard error, and output not given above, go to /dev/null
+  std::vector<std::string> argv;     // argv[0]: the host path of the program
+  std::vector<std::string> env;      // the child's whole environment
+  std::string dir;                   // host folder to run in ("": the present one)
+  bool dir_required = false;         // a folder that cannot be entered stops the start
+  bool shell_for_scripts = false;    // a file without "#!" that is not a program runs under /bin/sh
+  int stdin_fd = -1;                 // becomes the child's standard input (-1: inherited)
+  int stdout_fd = -1;                // becomes the child's standard output (-1: inherited)
+  bool drop_output = false;          // standard error, and output not given above, go to /dev/null
   std::vector<int> default_signals;  // set back to their default action in the child
-  sigset_t mask{};                // the child's signal mask
+  sigset_t mask{};                   // the child's signal mask
 };
 
 struct Started {
