@@ -13,6 +13,7 @@
 #include "shared/loader_block.h"
 #include "shared/runtime.h"
 #include "tambo/loader.h"
+#include "tambo/report_files.h"
 
 namespace tambo {
 
@@ -30,7 +31,7 @@ constexpr const char* kNameCharsText = "A report name may hold letters and digit
 constexpr const char* kNameLengthText = "A report name has at most 8 characters.";
 
 // Colour indices.
-constexpr int kCBack = 11, kCItem = 4, kCSelected = 5, kCMessage = 9, kCTitle = 0;
+constexpr int kCBack = 11, kCItem = 4, kCSelected = 5, kCMessage = 9, kCTitle = 0, kCFrame = 3;
 
 struct View {
   sys::Runtime& rt;
@@ -38,21 +39,36 @@ struct View {
   int selected = 0;
   int top = 0;
   std::string folder;  // DOS text of DATPATH
+  bool by_name = false;  // sorted by name, else newest first
+  std::string search;    // typed so far to find a report
 };
+
+void sort_list(View& v) {
+  if (v.by_name) sort_by_name(v.list);
+  else sort_newest_first(v.list);
+}
 
 void show_message(sys::Runtime& rt, const std::string& text) {
   rt.screen.clear_rect(kCBack, kMessageRow, 0, kMessageRow, 79);
   rt.screen.put_text_cut(kMessageRow, 1, text, kCMessage, 78);
 }
 
+// The key line: each key in the item colour, then what it does.
 void draw_keys(sys::Runtime& rt) {
   rt.screen.clear_rect(kCBack, kKeysRow, 0, kKeysRow, 79);
-  rt.screen.put_text(kKeysRow, 2, "Enter", kCItem);
-  rt.screen.put_text(kKeysRow, 8, "Open the report", kCBack);
-  rt.screen.put_text(kKeysRow, 27, "N", kCItem);
-  rt.screen.put_text(kKeysRow, 29, "New report", kCBack);
-  rt.screen.put_text(kKeysRow, 43, "Esc", kCItem);
-  rt.screen.put_text(kKeysRow, 47, "Leave the suite", kCBack);
+  struct KeyText {
+    const char* key;
+    const char* what;
+  };
+  static const KeyText kKeys[] = {{"Enter", "Open"}, {"N", "New"},   {"Del", "Archive"}, {"F6", "Rename"},
+                                  {"F7", "Copy"},    {"F4", "Sort"}, {"F1", "Help"},     {"Esc", "Leave"}};
+  int col = 1;
+  for (const KeyText& k : kKeys) {
+    rt.screen.put_text(kKeysRow, col, k.key, kCItem);
+    col += static_cast<int>(std::strlen(k.key)) + 1;
+    rt.screen.put_text(kKeysRow, col, k.what, kCBack);
+    col += static_cast<int>(std::strlen(k.what)) + 2;
+  }
 }
 
 void draw_row(View& v, int index) {
@@ -83,6 +99,10 @@ void draw_list(View& v) {
     v.rt.screen.put_text(kFirstRow + 1, kColName, "No reports in " + v.folder + " yet.", kCItem);
     v.rt.screen.put_text(kFirstRow + 2, kColName, "Press N to start a new report.", kCItem);
   }
+  // Marks on the frame: more reports above the first row shown, or below the last.
+  const int n = static_cast<int>(v.list.size());
+  v.rt.screen.put_char(kFirstRow, kWinRight, static_cast<char>(v.top > 0 ? 0x1E : 179), kCFrame);
+  v.rt.screen.put_char(kLastRow, kWinRight, static_cast<char>(v.top + kVisible < n ? 0x1F : 179), kCFrame);
 }
 
 void draw_all(View& v) {
@@ -95,6 +115,7 @@ void draw_all(View& v) {
   s.put_text(kHeadRow, kColDate, "Date", kCItem);
   s.put_text(kHeadRow, kColTime, "Time", kCItem);
   s.put_text(kHeadRow, kColClient, "Client", kCItem);
+  s.put_text(kHeadRow, kWinRight - 16, v.by_name ? "  sorted by name" : "    newest first", kCBack);
   s.draw_divider(scr::Divider{kDividerRow, kWinLeft, 1, static_cast<uint8_t>(kWinRight - kWinLeft)});
   draw_list(v);
   draw_keys(v.rt);
@@ -138,10 +159,10 @@ bool open_report(View& v, const std::string& file) {
   leave(v.rt, cmd);
 }
 
-// Asks for a new report's name on the keys row. Returns "" when cancelled.
-std::string ask_new_name(View& v) {
+// Asks for a report name on the keys row, after the prompt. Returns "" when
+// cancelled.
+std::string ask_name(View& v, const std::string& prompt) {
   scr::Screen& s = v.rt.screen;
-  const std::string prompt = "New report name (letters and digits, at most 8): ";
   const int field_col = 2 + static_cast<int>(prompt.size());
   std::string name;
   s.clear_rect(kCBack, kKeysRow, 0, kKeysRow, 79);
@@ -222,6 +243,11 @@ std::string read_client(std::string_view dos_path) {
   return client;
 }
 
+void sort_by_name(std::vector<ReportEntry>& list) {
+  std::stable_sort(list.begin(), list.end(),
+                   [](const ReportEntry& a, const ReportEntry& b) { return plat::upper(a.file) < plat::upper(b.file); });
+}
+
 void sort_newest_first(std::vector<ReportEntry>& list) {
   std::stable_sort(list.begin(), list.end(), [](const ReportEntry& a, const ReportEntry& b) {
     uint32_t sa = (static_cast<uint32_t>(a.date) << 16) | a.time;
@@ -291,8 +317,142 @@ bool folder_exists(const std::string& dos_dir) {
   return dos::get_attributes(d, attr) == 0 && (attr & 0x10);
 }
 
+namespace {
+
+// A yes/no question on the message row; Enter takes the default, Esc is no.
+bool ask_yes_no(View& v, const std::string& question, bool yes_default) {
+  scr::Screen& s = v.rt.screen;
+  const std::string text = question + " <Y/N>? " + (yes_default ? "Y" : "N");
+  show_message(v.rt, text);
+  s.normal_cursor();
+  s.set_cursor(kMessageRow, 1 + static_cast<int>(text.size()) - 1);
+  bool answer = yes_default;
+  for (;;) {
+    const uint16_t k = v.rt.kb.get_key();
+    if (k == 'y' || k == 'Y') answer = true;
+    else if (k == 'n' || k == 'N' || k == scr::key::kEsc) answer = false;
+    else if (k != scr::key::kEnter) {
+      plat::ring_bell();
+      continue;
+    }
+    break;
+  }
+  s.hide_cursor();
+  show_message(v.rt, "");
+  return answer;
+}
+
+// Lists the reports again, sorted as chosen, with the named one selected.
+void reload(View& v, const std::string& select) {
+  v.list = list_reports(v.rt);
+  sort_list(v);
+  v.selected = 0;
+  for (size_t i = 0; i < v.list.size(); ++i)
+    if (plat::equal_no_case(v.list[i].file, select)) v.selected = static_cast<int>(i);
+  v.top = std::clamp(v.selected - kVisible / 2, 0, std::max(0, static_cast<int>(v.list.size()) - kVisible));
+  draw_all(v);
+}
+
+std::string files_text(size_t n) {
+  return n <= 1 ? "" : n == 2 ? " and its companion file" : " and its " + std::to_string(n - 1) + " companion files";
+}
+
+// Del: the report and its companions go to ARCPATH, after a question.
+void archive_report(View& v) {
+  const ReportEntry& e = v.list[v.selected];
+  const std::string archive = v.rt.make_path(ldr::ARCPATH, "");
+  if (!folder_exists(archive)) {
+    plat::ring_bell();
+    show_message(v.rt, "The archive folder " + archive + " does not exist (ARCPATH).");
+    return;
+  }
+  const std::string file = e.file;
+  const auto steps = report_file_steps(v.rt, file, file.substr(0, file.find('.')), archive);
+  if (!ask_yes_no(v, "Move " + file + files_text(steps.size()) + " to " + archive, false)) return;
+  std::string why;
+  if (!apply_file_steps(steps, FileOp::kMove, why)) {
+    plat::ring_bell();
+    show_message(v.rt, why);
+    return;
+  }
+  const int at = v.selected;
+  reload(v, "");
+  v.selected = std::min(at, std::max(0, static_cast<int>(v.list.size()) - 1));
+  draw_all(v);
+  show_message(v.rt, file + " was moved to " + archive + ".");
+}
+
+// F6 and F7: the report and its companions under a new name.
+void rename_or_copy(View& v, FileOp op) {
+  const std::string file = v.list[v.selected].file;
+  const std::string verb = op == FileOp::kCopy ? "Copy " : "Rename ";
+  const std::string name = ask_name(v, verb + file + " to: ");
+  if (name.empty()) return;
+  const std::string ext = file.substr(file.find('.'));
+  const std::string target = name + ext;
+  const auto steps = report_file_steps(v.rt, file, name);
+  std::string why;
+  if (!apply_file_steps(steps, op, why)) {
+    plat::ring_bell();
+    show_message(v.rt, why);
+    return;
+  }
+  reload(v, target);
+  show_message(v.rt, (op == FileOp::kCopy ? file + files_text(steps.size()) + " copied to " + target
+                                          : file + files_text(steps.size()) + " renamed to " + target) + ".");
+}
+
+// F1: what the keys do.
+void show_key_help(View& v) {
+  scr::Screen& s = v.rt.screen;
+  static const char* const kLines[] = {
+      "Up, Down, PgUp, PgDn, Home, End   choose a report",
+      "Enter      open the chosen report",
+      "N          start a new report (letters and digits, at most 8)",
+      "Del        move the report and its files to the archive folder",
+      "F6         rename the report and its files",
+      "F7         copy the report and its files under a new name",
+      "F4         sort by name, or newest first",
+      "A-Z, 0-9   find a report by the start of its name or client",
+      "           (Backspace takes a letter back, Esc ends the search)",
+      "Esc, F3    leave the suite",
+      "",
+      "A report's files (addendum, backup, pictures) share its name and",
+      "go with it when it is moved, renamed or copied.",
+  };
+  const int top = 4, left = 6, bottom = top + static_cast<int>(std::size(kLines)) + 3, right = 73;
+  s.save_area(scr::Rect{static_cast<uint8_t>(top), static_cast<uint8_t>(left), static_cast<uint8_t>(bottom + 1),
+                        static_cast<uint8_t>(right + 1)});
+  s.open_window(left, top, right, bottom, "The list of reports: keys", kCBack);
+  for (size_t i = 0; i < std::size(kLines); ++i) s.put_text(top + 2 + static_cast<int>(i), left + 2, kLines[i], kCItem);
+  s.put_text(bottom - 1, left + 2, "Press any key.", kCBack);
+  v.rt.kb.get_key();
+  s.restore_area(scr::Rect{static_cast<uint8_t>(top), static_cast<uint8_t>(left), static_cast<uint8_t>(bottom + 1),
+                           static_cast<uint8_t>(right + 1)});
+}
+
+// Typing: the first report whose name, else whose client, starts with the
+// text typed so far. false (the text unchanged) when there is none.
+bool find_report(View& v, const std::string& text) {
+  for (int pass = 0; pass < 2; ++pass)
+    for (size_t i = 0; i < v.list.size(); ++i) {
+      const std::string& what = pass == 0 ? v.list[i].file : v.list[i].client;
+      if (what.size() >= text.size() && plat::equal_no_case(std::string_view(what).substr(0, text.size()), text)) {
+        move_selection(v, static_cast<int>(i));
+        return true;
+      }
+    }
+  return false;
+}
+
+void show_search(View& v) {
+  show_message(v.rt, v.search.empty() ? "" : "Find: " + v.search + "   (Backspace takes back, Esc ends)");
+}
+
+}  // namespace
+
 int run_selector(sys::Runtime& rt) {
-  View v{rt, list_reports(rt), 0, 0, rt.make_path(ldr::DATPATH, "")};
+  View v{rt, list_reports(rt), 0, 0, rt.make_path(ldr::DATPATH, ""), false, ""};
   const bool folder_ok = folder_exists(v.folder);
   const std::string no_folder = "The report folder " + v.folder + " does not exist (DATPATH).";
   draw_all(v);
@@ -307,6 +467,28 @@ int run_selector(sys::Runtime& rt) {
   for (;;) {
     uint16_t k = rt.kb.get_key();
     int n = static_cast<int>(v.list.size());
+    // Letters and digits find a report; N starts a new one unless a search
+    // is being typed.
+    const bool typed = k < 0x80 && std::isalnum(static_cast<unsigned char>(k));
+    if (typed && (!v.search.empty() || (k != 'n' && k != 'N'))) {
+      const std::string text = v.search + static_cast<char>(k);
+      if (find_report(v, text)) v.search = text;
+      else plat::ring_bell();
+      show_search(v);
+      continue;
+    }
+    if (k == scr::key::kBackspace && !v.search.empty()) {
+      v.search.pop_back();
+      if (!v.search.empty()) find_report(v, v.search);
+      show_search(v);
+      continue;
+    }
+    if (!v.search.empty()) {
+      v.search.clear();
+      show_search(v);
+      if (k == scr::key::kEsc) continue;  // Esc ends the search only
+    }
+    const bool have = n > 0;
     switch (k) {
       case scr::key::kUp: move_selection(v, v.selected - 1); break;
       case scr::key::kDown: move_selection(v, v.selected + 1); break;
@@ -315,7 +497,7 @@ int run_selector(sys::Runtime& rt) {
       case scr::key::kHome: move_selection(v, 0); break;
       case scr::key::kEnd: move_selection(v, n - 1); break;
       case scr::key::kEnter:
-        if (n == 0) {
+        if (!have) {
           plat::ring_bell();
           show_message(rt, "No report to open: press N for a new one.");
         } else {
@@ -325,6 +507,25 @@ int run_selector(sys::Runtime& rt) {
       case scr::key::kEsc:
       case scr::key::kF3:
         leave(rt, "");
+      case scr::key::kF1: show_key_help(v); break;
+      case scr::key::kF4: {
+        v.by_name = !v.by_name;
+        const std::string current = have ? v.list[v.selected].file : "";
+        reload(v, current);
+        break;
+      }
+      case scr::key::kDel:
+      case scr::key::kF6:
+      case scr::key::kF7:
+        if (!have) {
+          plat::ring_bell();
+          show_message(rt, "No report chosen: press N for a new one.");
+        } else if (k == scr::key::kDel) {
+          archive_report(v);
+        } else {
+          rename_or_copy(v, k == scr::key::kF7 ? FileOp::kCopy : FileOp::kMove);
+        }
+        break;
       case 'n':
       case 'N': {
         // A new report could not be saved there.
@@ -333,8 +534,14 @@ int run_selector(sys::Runtime& rt) {
           show_message(rt, no_folder);
           break;
         }
-        std::string name = ask_new_name(v);
-        if (!name.empty()) open_report(v, plat::upper(name) + "." + form_code);
+        std::string name = ask_name(v, "New report name (letters and digits, at most 8): ");
+        if (name.empty()) break;
+        const std::string file = plat::upper(name) + "." + form_code;
+        // A name already used is the report of that name: open it, or not.
+        if (dos::exists(v.rt.make_path(ldr::DATPATH, file)) &&
+            !ask_yes_no(v, file + " exists already. Open it", true))
+          break;
+        open_report(v, file);
         break;
       }
       default:

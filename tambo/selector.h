@@ -22,6 +22,7 @@ struct ReportEntry {
 // The reports (*. + form_code) of DATPATH, newest first.
 std::vector<ReportEntry> list_reports(sys::Runtime& rt);
 void sort_newest_first(std::vector<ReportEntry>& list);
+void sort_by_name(std::vector<ReportEntry>& list);
 // The first field of a report file; "" when it holds none, nullopt-like
 // "(not a report)" when the file is not a report.
 std::string read_client(std::string_view dos_path);
