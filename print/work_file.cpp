@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/safe_replace.h"
+
 #include "shared/form_def.h"
 #include "shared/number_text.h"
 
@@ -109,6 +111,12 @@ std::string address_unit(const form::FormDef& def) {
 }
 
 }  // namespace
+
+bool save_lines(std::string_view dos_path, const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const auto& l : lines) bytes += l + "\r\n";
+  return dos::replace_file(dos_path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) == 0;
+}
 
 bool write_lines(std::FILE* f, const std::vector<std::string>& lines) {
   for (const auto& l : lines) {

@@ -46,6 +46,9 @@ std::vector<std::string> work_file_lines(const form::FormDef& def, const HeaderN
 // photo_screen is F1, F2 or F3.
 std::vector<std::string> photo_file_lines(const form::FormDef& def, int photo_screen);
 
+// Saves lines as a DOS text file (each ended by CR LF) through the safe file
+// replace: a failed save leaves the file that was there. True when saved.
+[[nodiscard]] bool save_lines(std::string_view dos_path, const std::vector<std::string>& lines);
 // Writes the lines, each ended by a line end. True when the stream's error
 // flag is still clear afterwards.
 [[nodiscard]] bool write_lines(std::FILE* f, const std::vector<std::string>& lines);
