@@ -160,7 +160,12 @@ RunEnd run_blocks(const pak::BlockTable& table, int which, RunPosition& pos, Loo
         if (host.stop_requested()) return RunEnd::kStopped;
         if (!host.masks_fit(cmd->mask1, cmd->mask2)) break;
         host.before(*cmd, pos);
-        const std::string_view arg = std::string_view(cmd->text).substr(1);
+        std::string_view arg = std::string_view(cmd->text).substr(1);
+        std::optional<std::string> text;
+        if (cmd->text[0] == 'I' || cmd->text[0] == 'J') {
+          text = host.replaced(*cmd, pos);
+          if (text) arg = *text;
+        }
         std::string label;
         switch (cmd->text[0]) {
           case ':':
@@ -260,6 +265,13 @@ class ProgramHost final : public PakHost {
       std::snprintf(head, sizeof head, "PAK TRACE %d %d >", at.block, at.command);
       prt::warning_text(r_.rt, head + cmd.text);
     }
+  }
+
+  std::optional<std::string> replaced(const pak::Command& cmd, const RunPosition& at) override {
+    r_.pos = at;
+    auto rep = replace(r_, std::string_view(cmd.text).substr(1), kReplaceMax);
+    if (rep && r_.trace) prt::warning_text(r_.rt, "--REPLACED >" + *rep);
+    return rep;
   }
 
   void execute(const pak::Command& cmd, const RunPosition& at) override {

@@ -22,6 +22,7 @@
 // belongs to a menu screen is redrawn through the MenuScreen the menus set.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,13 @@ class PakHost {
   virtual void before(const pak::Command& command, const RunPosition& at) {
     (void)command;
     (void)at;
+  }
+  // The text of an "I" or "J" line after its variables were replaced
+  // (without its type letter); none keeps the text as it stands.
+  virtual std::optional<std::string> replaced(const pak::Command& command, const RunPosition& at) {
+    (void)command;
+    (void)at;
+    return std::nullopt;
   }
   // Every other command (type letter first): ":" labels and "G", "I", "J",
   // "L" are handled by the core. The position is the command's.

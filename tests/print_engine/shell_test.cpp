@@ -235,3 +235,28 @@ TEST(Alignment, OnlyOnPrintersOfOutputKindTwoAndBadColumnsAreFatal) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Commands, TestsOfILinesAndJLinesSeeTheirVariablesReplaced) {
+  Engine e;
+  e.fx.write_file("SAMPLE.TXT", "x");
+  const std::string pak = e.pak("IJ.PAK",
+                                "T c\nN 1 1 0 0 0\n"
+                                "I \"Y\" \"&FILE&.TXT\" \"a\"\nC \"no-a \"\n: a\n"
+                                "J \"Y\" \"&FILE&\" \"==\" \"SAMPLE\" \"b\"\nC \"no-b \"\n: b\nC \"end\"\n*\n");
+  EXPECT_EQ(e.print(pak), 0);
+  EXPECT_EQ(e.printed(), "end");
+}
+
+TEST(DoPrint, AnAutomaticRunWithAnUnknownStatelineFunctionWarnsAndRunsNothing) {
+  Engine e;
+  e.run().resume_function = 'Z';
+  e.type({13});
+  EXPECT_EQ(e.print(e.item_a()), 0);
+  EXPECT_EQ(box_lines(e), (std::vector<std::string>{"WARNING: Bad function in stateline[0] ascii(90)."}));
+  EXPECT_EQ(e.printed(), "");
+  EXPECT_EQ(e.run().resume_function, 0);
+}
+
+}  // namespace
