@@ -1,6 +1,8 @@
 // Character devices: CON, PRN, LPT1-3, AUX, COM1-2 open what the loader's
-// configuration maps them to ("file:PATH", "dev:PATH", "cmd:COMMAND").
+// configuration maps them to ("file:PATH", "dev:PATH", "cmd:COMMAND",
+// "pdf:PATH", "cups:QUEUE").
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,6 +72,20 @@ static int spawn_reader(const std::string& command, int& write_fd, pid_t& pid) {
   return 0;
 }
 
+// The whole content of a memory file.
+static bool read_memory_file(int fd, std::string& out) {
+  char buf[65536];
+  off_t at = 0;
+  for (;;) {
+    ssize_t n = ::pread(fd, buf, sizeof buf, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    out.append(buf, static_cast<size_t>(n));
+    at += n;
+  }
+}
+
 // One attempt; -1 with errno on failure (ENXIO when there is no mapping).
 static int try_open(const std::string& name, bool want_read, bool want_write, DeviceTarget& out) {
   std::string m = mapping_for(name);
@@ -99,6 +115,25 @@ static int try_open(const std::string& name, bool want_read, bool want_write, De
     }
     return spawn_reader(m.substr(4), out.fd, out.pid);
   }
+  if (m.rfind("pdf:", 0) == 0 || m.rfind("cups:", 0) == 0) {
+    if (want_read) {
+      errno = EACCES;
+      return -1;
+    }
+    // A queue that is stopped, missing or refusing jobs is not ready now,
+    // not a failure found after the run.
+    if (m[0] == 'c') {
+      if (int err = cups_queue_check(m.substr(5))) {
+        errno = err;
+        return -1;
+      }
+    }
+    // The run's bytes are kept in a memory file and handed on at the close.
+    out.fd = ::memfd_create("printer", MFD_CLOEXEC);
+    if (out.fd < 0) return -1;
+    state().sinks[out.fd] = m;
+    return 0;
+  }
   errno = ENXIO;  // not mapped (or an unknown kind of mapping): not ready
   return -1;
 }
@@ -123,6 +158,17 @@ int open_device(const std::string& name, bool want_read, bool want_write, Device
 
 int close_device(DeviceTarget& t) {
   int rc = 0;
+  auto sink = state().sinks.find(t.fd);
+  if (sink != state().sinks.end()) {
+    const std::string m = sink->second;
+    state().sinks.erase(sink);
+    std::string bytes;
+    if (!read_memory_file(t.fd, bytes)) rc = -1;
+    ::close(t.fd);
+    t.fd = -1;
+    if (rc == 0) rc = (m[0] == 'p' ? pdf_sink(bytes, m.substr(4)) : cups_sink(bytes, m.substr(5))) == 0 ? 0 : -1;
+    return rc < 0 ? fail(kWriteFault) : 0;
+  }
   if (t.fd >= 0 && ::close(t.fd) != 0 && errno != EINTR) rc = -1;
   t.fd = -1;
   if (t.pid > 0) {

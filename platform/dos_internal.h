@@ -45,6 +45,7 @@ struct State {
   char current = 'C';
   uint16_t last_error = 0;
   std::map<std::string, std::string> devices;  // "PRN" -> "cmd:lp"
+  std::map<int, std::string> sinks;            // memory file of an open "pdf:"/"cups:" device -> its mapping
   std::map<int, HandleInfo> handles;
   CritHandler crit;
   bool in_handler = false;
@@ -118,6 +119,14 @@ struct DeviceTarget {
 int open_device(const std::string& name, bool want_read, bool want_write, DeviceTarget& out);
 // Closes and, for commands, waits. A command that failed makes it fail.
 int close_device(DeviceTarget& t);
+// What "pdf:PATH" and "cups:QUEUE" do with a run's bytes when the device is
+// closed: write the PDF file, or send one raw job to the queue ("" the
+// default one) and wait for it to print. 0 done, 1 failed.
+int pdf_sink(const std::string& bytes, const std::string& host_path);
+int cups_sink(const std::string& bytes, const std::string& queue);
+// 0 when the queue ("" the default one) takes jobs; else ENXIO (missing,
+// stopped, no server) or EBUSY (refusing jobs).
+int cups_queue_check(const std::string& queue);
 
 // --- critical errors -------------------------------------------------------
 // After a failed operation: true when the caller should repeat it (the

@@ -224,8 +224,9 @@ bool handle_device(Config& c, const std::string& name, const std::string& value,
   if (!known) { why = "unknown device \"" + name + "\" (CON, PRN, LPT1-LPT3, AUX, COM1, COM2)"; return false; }
   std::string v = unquote(value);
   auto starts = [&](const char* p) { return v.compare(0, std::strlen(p), p) == 0 && v.size() > std::strlen(p); };
-  if (!starts("file:") && !starts("dev:") && !starts("cmd:")) {
-    why = dev + ": give file:PATH, dev:PATH or cmd:COMMAND";
+  // "cups:" alone is the default queue.
+  if (!starts("file:") && !starts("dev:") && !starts("cmd:") && !starts("pdf:") && v != "cups:" && !starts("cups:")) {
+    why = dev + ": give file:PATH, dev:PATH, cmd:COMMAND, pdf:PATH or cups:QUEUE";
     return false;
   }
   c.devices[dev] = v;

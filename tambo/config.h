@@ -52,7 +52,7 @@ struct Config {
   uint8_t section_codes_on = 0;
   uint8_t addendum_import_auto = 0;
   uint8_t selector_alt = 0;
-  std::map<std::string, std::string> devices;  // "PRN" -> "cmd:lp -d Q -o raw"
+  std::map<std::string, std::string> devices;  // "PRN" -> "cups:Q"
   std::string start_dir = "C:\\TAMBO";         // starting drive and directory
   std::string first_command;                   // empty: the file selector
 

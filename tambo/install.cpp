@@ -311,11 +311,10 @@ std::string cups_device_from_lpstat(const std::string& out) {
   q = q.substr(b);
   while (!q.empty() && std::isspace(static_cast<unsigned char>(q.back()))) q.pop_back();
   if (q.empty()) return "";
-  // The queue name goes into a shell command: accept only the characters CUPS
-  // allows in plain queue names.
+  // Accept only the characters CUPS allows in plain queue names.
   for (unsigned char c : q)
     if (!std::isalnum(c) && c != '_' && c != '-' && c != '.' && c != '@') return "";
-  return "cmd:lp -d " + q + " -o raw";
+  return "cups:" + q;
 }
 
 Config default_config(const InstallPaths& paths, const std::string& prn_device) {
@@ -333,6 +332,8 @@ Config default_config(const InstallPaths& paths, const std::string& prn_device) 
   std::string prn = prn_device.empty() ? "file:" + paths.drive_c + "/TAMBO/DATA/PRINTER.PRN" : prn_device;
   c.devices["PRN"] = prn;
   c.devices["LPT1"] = prn;
+  // The shipped "PDF file" printer prints on LPT2.
+  c.devices["LPT2"] = "pdf:" + paths.drive_c + "/TAMBO/DATA/PRINTOUT.PDF";
   c.start_dir = "C:\\TAMBO";
   return c;
 }

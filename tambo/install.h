@@ -33,7 +33,7 @@ extern const std::vector<std::string> kInstallFolders;  // "DATA", "DEFAULTS", .
 
 // The configuration of a fresh installation on drive_c.
 Config default_config(const InstallPaths& paths, const std::string& prn_device);
-// "cmd:lp -d QUEUE -o raw" when lpstat names a default CUPS queue, else "".
+// "cups:QUEUE" when lpstat names a default CUPS queue, else "".
 std::string default_cups_device();
 // The device for the output of "lpstat -d"; "" when it names no queue or a
 // queue name that is not plain (it goes into a command).

@@ -321,8 +321,9 @@ TEST(ShippedVelmPcd, LoadsWithEveryPrinter) {
     ASSERT_TRUE(l.ok) << c << ": " << l.failure.message();
     EXPECT_EQ(l.def.label, r.tables.pconfig[c].name);
     EXPECT_EQ(l.def.output_kind(), r.tables.pconfig[c].kind == 1 ? 2 : r.tables.pconfig[c].kind);
-    // The new-line command ends every printed row.
-    EXPECT_EQ(l.def.newline_command(), "C\r\n");
+    // The new-line command ends every printed row; the text file printer
+    // writes plain Linux text.
+    EXPECT_EQ(l.def.newline_command(), l.def.label == "File" ? "C\n" : "C\r\n") << l.def.label;
     if (l.def.output_kind() == 3) {
       laser = true;
       // Reset, Letter, portrait, 8 lines/inch, top margin 0, PC-8, 16.67 cpi.
@@ -337,6 +338,9 @@ TEST(ShippedVelmPcd, LoadsWithEveryPrinter) {
   }
   EXPECT_TRUE(laser);
   EXPECT_TRUE(file);
+  EXPECT_EQ(r.tables.pconfig[4].name, "File");
+  EXPECT_EQ(r.tables.pconfig[5].name, "PDF file");
+  EXPECT_EQ(r.tables.pconfig[5].detail, "LPT2");
 }
 
 TEST(ShippedVelmPcd, EpsonSetsUpEightLinesPerInchOnLetter) {

@@ -143,7 +143,7 @@ TEST(Install, FirstRunProvisionsAndLaterRunsKeepUserFiles) {
   EXPECT_EQ(c.access_flags & 1, 1);
   EXPECT_EQ(c.colours, scr::kColourSets[0]);
   ASSERT_TRUE(c.devices.count("PRN"));
-  EXPECT_TRUE(c.devices["PRN"].rfind("cmd:lp -d ", 0) == 0 || c.devices["PRN"].rfind("file:" + p.drive_c, 0) == 0);
+  EXPECT_TRUE(c.devices["PRN"].rfind("cups:", 0) == 0 || c.devices["PRN"].rfind("file:" + p.drive_c, 0) == 0);
 
   // The user changes a shipped file and the configuration; a newer build
   // ships a changed help file and a new PAK file.
@@ -215,8 +215,8 @@ TEST(Install, PrinterIsTheDefaultCupsQueueWhenThereIsOne) {
     const char* device;
   };
   const Case cases[] = {
-      {"system default destination: Office_Laser\n", "cmd:lp -d Office_Laser -o raw"},
-      {"system default destination: hp-4050@printhost\n", "cmd:lp -d hp-4050@printhost -o raw"},
+      {"system default destination: Office_Laser\n", "cups:Office_Laser"},
+      {"system default destination: hp-4050@printhost\n", "cups:hp-4050@printhost"},
       {"no system default destination\n", ""},
       {"", ""},
       {"system default destination: \n", ""},
