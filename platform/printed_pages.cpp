@@ -38,7 +38,20 @@ std::vector<PrintedPage> lay_out_pages(std::string_view bytes) {
   std::vector<PrintedPage> pages;
   Sheet sheet;
   int line = 0, column = 0;
-  for (unsigned char c : bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c == 27) {
+      // An escape sequence prints nothing: a parameterised one (PCL: a group
+      // character, then parameters up to the upper-case letter that ends
+      // it), or the escape and the one byte after it.
+      if (i + 1 < bytes.size() && bytes[i + 1] >= 0x21 && bytes[i + 1] <= 0x2F) {
+        i += 2;
+        while (i < bytes.size() && !(bytes[i] >= 0x40 && bytes[i] <= 0x5E)) ++i;
+      } else {
+        ++i;
+      }
+      continue;
+    }
     switch (c) {
       case '\r':
         column = 0;

@@ -2,7 +2,7 @@
 // draw the pages themselves (the PDF device). A plain line printer model:
 // printable code page 437 bytes go into cells, carriage return goes back to
 // the first column, line feed goes down a line, form feed ends the page,
-// other control bytes print nothing. The paper is US Letter at 8 lines and
+// escape sequences and other control bytes print nothing. The paper is US Letter at 8 lines and
 // 16.67 characters per inch, as the shipped laser printer is set up: the
 // 84 x 103 page image of the print program fits with room to spare.
 #pragma once

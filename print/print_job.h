@@ -47,12 +47,19 @@ struct Item {
   int16_t printer = kNoPrinterMatch;
 };
 
-// The selected pages of the single page menu (one record for item A's PAK,
-// one for item C's).
+// The single page menu's record of one PAK (one for item A's PAK, one for
+// item C's), indexed by block.
 struct SinglePageRecord {
-  std::array<uint8_t, pak::kMaxBlocks> selected{};
-  std::array<uint8_t, pak::kMaxBlocks> block{};
-  int ablock = 1;
+  std::array<uint8_t, pak::kMaxBlocks + 1> shown{};    // menu letter; 0 hidden
+  std::array<uint8_t, pak::kMaxBlocks + 1> shownpg{};  // menu screen of the letter
+  std::array<uint8_t, pak::kMaxBlocks + 1> selected{};
+  std::array<uint8_t, pak::kMaxBlocks + 1> block{};    // printed: selected, and every hidden block
+  int16_t menuend = 0;     // last letter on the current screen
+  int16_t last_block = 0;
+  int16_t num_shown = 0;   // listed blocks
+  int16_t page = 1;        // current menu screen
+  int16_t ablock = 1;      // block of the first entry of the current screen
+  int16_t maxpage = 1;
 };
 
 struct MenuRows {

@@ -46,6 +46,7 @@ std::string describe_mapping(const std::string& m) {
   if (m.rfind("file:", 0) == 0) return "file " + m.substr(5);
   if (m.rfind("dev:", 0) == 0) return "device " + m.substr(4);
   if (m.rfind("pdf:", 0) == 0) return "PDF file " + m.substr(4);
+  if (m.rfind("cups:", 0) == 0) return m.size() > 5 ? "CUPS queue " + m.substr(5) : "the default CUPS queue";
   if (m.rfind("cmd:", 0) == 0) {
     std::string cmd = m.substr(4);
     if (cmd.rfind("lp ", 0) == 0 || cmd == "lp") {

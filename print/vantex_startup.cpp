@@ -8,6 +8,7 @@
 #include "print/critical_error.h"
 #include "print/job_queue.h"
 #include "print/message_box.h"
+#include "print/print_menus.h"
 #include "shared/custom_fields.h"
 #include "shared/keyboard.h"
 #include "shared/runtime.h"
@@ -135,37 +136,12 @@ void dispatch_stateline(Vantex& v) {
   if (!s.stateline.empty()) s.stateline[0] = scr::upper(s.stateline[0]);
 }
 
-void show_item_list(Vantex& v) {
-  sys::Runtime& rt = v.rt;
-  rt.screen.clear_screen(11);
-  rt.screen.put_text_centred(0, job::kMainTitle, 4);
-  show_version(rt);
-  std::string top = v.job.report_base;
-  rt.screen.put_text(1, 75 - static_cast<int>(top.size()), top, 5);
-  for (int i = 0; i < job::kItems; ++i) {
-    const job::Item& it = v.job.items[i];
-    if (it.title.empty()) continue;
-    rt.screen.put_char(5 + i, 14, static_cast<char>('A' + i), it.available ? 5 : 1);
-    rt.screen.put_text_cut(5 + i, 16, it.title, 1, 63);
-  }
-  rt.screen.put_text(20, 3, "F3 leaves the print program.", 6);
-  for (;;) {
-    // The menu takes keys without a cursor (none left in the corner).
-    rt.screen.hide_cursor();
-    uint16_t key = rt.kb.get_key();
-    if (key == scr::key::kF3) {
-      if (prt::stop_prompt(rt)) return;
-      continue;
-    }
-    plat::ring_bell();
-  }
-}
-
 void default_run_job(Vantex& v) {
   v.rt.screen.clear_screen(11);
   prt::install_critical_handler(v.rt);
   dispatch_stateline(v);
-  show_item_list(v);
+  menu::Menus menus(v.print);
+  menus.main_menu();
   dos::set_critical_handler({});
 }
 

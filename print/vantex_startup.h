@@ -1,7 +1,7 @@
 // VANTEX, the print program: its state, start-up, the one-job and queue
-// runs, the job run (the stateline dispatch and, until the main print menu
-// exists, a list of the items), and the common exit path that hands the
-// saved return command back to the loader.
+// runs, the job run (the stateline dispatch and the main print menu), and
+// the common exit path that hands the saved return command back to the
+// loader.
 #pragma once
 #include <functional>
 #include <string>
@@ -57,13 +57,10 @@ void load_form_definition(Vantex& v);
 // Returns whether the job ran.
 bool run_one_job(Vantex& v, const std::string& report_name);
 
-// The default job run: the stateline dispatch on argument 2 and the item list.
+// The default job run: the stateline dispatch on argument 2 and the main print menu.
 void default_run_job(Vantex& v);
 // The stateline dispatch of argument 2 (functions C, F, J, K).
 void dispatch_stateline(Vantex& v);
-// The report's print items, one letter each; other keys than F3 ring the
-// bell. Returns on F3 and a yes to the stop question.
-void show_item_list(Vantex& v);
 
 // Stores 171 into program_code, puts the saved return command into
 // next_command, frees the shared buffers, shows the message (and waits for

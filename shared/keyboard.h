@@ -16,13 +16,13 @@ inline constexpr uint16_t kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27;
 inline constexpr uint16_t kF1 = 0x3B00, kF2 = 0x3C00, kF3 = 0x3D00, kF4 = 0x3E00, kF5 = 0x3F00,
                           kF6 = 0x4000, kF7 = 0x4100, kF8 = 0x4200, kF9 = 0x4300, kF10 = 0x4400,
                           kF11 = 0x8500, kF12 = 0x8600;
-inline constexpr uint16_t kShiftF1 = 0x5400, kCtrlF1 = 0x5E00, kAltF1 = 0x6800;
+inline constexpr uint16_t kShiftF1 = 0x5400, kShiftF9 = 0x5C00, kShiftF10 = 0x5D00, kCtrlF1 = 0x5E00, kAltF1 = 0x6800;
 inline constexpr uint16_t kHome = 0x4700, kUp = 0x4800, kPgUp = 0x4900, kLeft = 0x4B00, kRight = 0x4D00,
                           kEnd = 0x4F00, kDown = 0x5000, kPgDn = 0x5100, kIns = 0x5200, kDel = 0x5300;
 inline constexpr uint16_t kShiftTab = 0x0F00, kCtrlLeft = 0x7300, kCtrlRight = 0x7400, kCtrlEnd = 0x7500,
                           kCtrlPgDn = 0x7600, kCtrlHome = 0x7700, kCtrlPgUp = 0x8400;
 inline constexpr uint16_t kShiftF6 = 0x5900, kCtrlF6 = 0x6300, kAltF6 = 0x6D00;
-inline constexpr uint16_t kAlt1 = 0x7800, kAlt6 = 0x7D00, kAlt0 = 0x8100, kAltMinus = 0x8200, kAltEquals = 0x8300;
+inline constexpr uint16_t kAlt1 = 0x7800, kAlt6 = 0x7D00, kAlt7 = 0x7E00, kAlt0 = 0x8100, kAltMinus = 0x8200, kAltEquals = 0x8300;
 // Ctrl + letter: 1 to 26 ('A' or 'a' -> 1).
 constexpr uint16_t ctrl(char letter) { return static_cast<uint16_t>(plat::upper(letter) - 'A' + 1); }
 inline constexpr uint16_t kCtrlA = ctrl('A'), kCtrlD = ctrl('D'), kCtrlE = ctrl('E'), kCtrlF = ctrl('F'),
@@ -44,7 +44,7 @@ inline constexpr uint16_t kAltA = alt_letter('A'), kAltC = alt_letter('C'), kAlt
                           kAltE = alt_letter('E'), kAltH = alt_letter('H'), kAltI = alt_letter('I'),
                           kAltM = alt_letter('M'), kAltO = alt_letter('O'), kAltP = alt_letter('P'),
                           kAltR = alt_letter('R'), kAltT = alt_letter('T'), kAltX = alt_letter('X'),
-                          kAltZ = alt_letter('Z');
+                          kAltZ = alt_letter('Z'), kAltB = alt_letter('B'), kAltV = alt_letter('V');
 static_assert(kAltA == 0x1E00 && kAltD == 0x2000 && kAltP == 0x1900 && kAltZ == 0x2C00 && kAltM == 0x3200);
 }  // namespace key
 

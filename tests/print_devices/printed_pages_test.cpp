@@ -36,7 +36,7 @@ TEST(PrintedPages, LinePrinterModel) {
       {"line feed keeps the column", "AB\nC", {{"AB", "  C"}}},
       {"tab to the next eighth column", "A\tB", {{"A       B"}}},
       {"trailing blanks cut, blank lines kept", "A   \r\n\r\n\r\nB  \r\n\r\n", {{"A", "", "", "B"}}},
-      {"escape sequences print their text only", "\x1b" "E" "X", {{"EX"}}},
+      {"escape sequences print nothing", "\x1b" "E" "X\x1b&l8D\x1b(s0p16.67h8.5v0s0b0TY", {{"XY"}}},
       {"box and check characters kept", "\xda\xc4\xbf \xfb", {{"\xda\xc4\xbf \xfb"}}},
   };
   for (const auto& c : cases) EXPECT_EQ(pages_of(c.bytes), c.pages) << c.what;

@@ -22,8 +22,11 @@ TEST_F(AltP, ListsTheShippedItemsAndF3ComesBackToTheSameField) {
   const auto& print = run.snap("print");
   EXPECT_EQ(print.program, "VANTEX");
   EXPECT_NE(print.row(0).find("*** MAIN PRINT-MENU [ERCC Form] ***"), std::string::npos) << print.screen();
-  EXPECT_EQ(print.row(1).substr(print.row(1).find_first_not_of(' ')), "SMITH");
-  EXPECT_TRUE(print.cursor_hidden()) << "cursor at " << print.cursor_row << "," << print.cursor_col;
+  EXPECT_EQ(top_line_report(print), "SMITH");
+  // The cursor waits at the "Enter: _" of the menu.
+  EXPECT_FALSE(print.cursor_hidden());
+  EXPECT_EQ(print.cursor_row, 15);
+  EXPECT_EQ(print.cursor_col, 10);
   // Only item A's PAK is shipped: A, and B as the single page menu of A;
   // C and D are not listed.
   EXPECT_EQ(item_rows(print), (std::vector<std::string>{"A ERC Condominium Addendum (ERCCA)",

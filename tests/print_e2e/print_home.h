@@ -22,15 +22,28 @@ inline constexpr const char* kVantex = "C:\\TAMBO\\VANTEX.EXE";
 
 using testsupport::position_code;
 
-// The rows of a snapshot that hold a print item: its letter in column 14,
-// its title from column 16.
+inline std::string trim(std::string s) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(' ') - b + 1);
+}
+
+// The items of the main print menu: the letter in column 10 and the title
+// from column 12, rows 4 to 12.
 inline std::vector<std::string> item_rows(const plat::Snapshot& s) {
   std::vector<std::string> out;
-  for (int r = 5; r < 14; ++r) {
-    const std::string row = s.row(r);
-    if (row.size() > 16 && row.compare(0, 14, std::string(14, ' ')) == 0) out.push_back(row.substr(14));
+  for (int r = 4; r < 13; ++r) {
+    const std::string item = trim(s.text(r, 10, 69));
+    if (!item.empty()) out.push_back(item);
   }
   return out;
+}
+
+// The report name at the right of the menus' top line (row 1, ending at column 74).
+inline std::string top_line_report(const plat::Snapshot& s) {
+  const std::string t = trim(s.text(1, 40, 35));
+  const size_t sp = t.find_last_of(' ');
+  return sp == std::string::npos ? t : t.substr(sp + 1);
 }
 
 // The rows of the message box that starts at row 10, frame and all.

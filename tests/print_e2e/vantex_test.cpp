@@ -61,8 +61,8 @@ TEST_F(Vantex, QueuePassPrintsTheUnmarkedReportsAndClearsTheMarks) {
   EXPECT_FALSE(run.has_snap("never")) << run.trail();
   const auto& end = run.last();
   EXPECT_EQ(end.program, "VANTEX");
-  // The last job was R3's: its name stands at the top of the item list.
-  EXPECT_EQ(end.row(1).substr(end.row(1).find_first_not_of(' ')), "R3") << end.screen();
+  // Each job leaves its menu by the two F3 of the automatic run.
+  EXPECT_EQ(end.row(12), std::string(33, ' ') + "Exiting print...") << end.screen();
   EXPECT_EQ(end.row(23), "Loading Previous Program...");
   EXPECT_EQ(read(data("JOBS.ECQ")), lines);
   EXPECT_FALSE(fs::exists(data("R1.ECS")));
@@ -126,7 +126,7 @@ TEST_F(Vantex, ReportOfVersion4IsConvertedAndPrinted) {
   const auto& menu = run.snap("menu");
   EXPECT_EQ(menu.find_row("First Run Maint"), -1) << menu.screen();
   EXPECT_EQ(item_rows(menu).size(), 2u) << menu.screen();
-  EXPECT_EQ(menu.row(1).substr(menu.row(1).find_first_not_of(' ')), "OLD");
+  EXPECT_EQ(top_line_report(menu), "OLD");
 }
 
 // The work file a job writes, caught through a second name of the file it
