@@ -346,7 +346,7 @@ bool Menus::laser_order() {
   if (c != 'A' && c != 'I' && c != 'N') return false;
   saved_order_ = r_.job.st.order_f;
   r_.job.st.order_f = c;
-  miscinfo(first_row(m_.menu) == 21 ? 3 : 3);
+  miscinfo(3);
   return true;
 }
 

@@ -67,8 +67,10 @@ std::string run(const std::string& command) {
   return out;
 }
 
-// pdftotext -layout keeps the columns but not the blank lines; it ends
-// every page with a form feed. So both sides are compared without them.
+// pdftotext -layout read at the printer's pitch (72 / 16.67 points a column)
+// keeps the columns, with the quarter-inch margin as four blanks in front,
+// but not the blank lines; it ends every page with a form feed. So both
+// sides are compared without blank lines.
 std::string without_blank_lines(const std::string& text) {
   std::string out, line;
   for (char c : text) {
@@ -82,7 +84,7 @@ std::string without_blank_lines(const std::string& text) {
   return out + line;
 }
 std::string pdf_text(const std::string& path) {
-  return without_blank_lines(run("pdftotext -layout '" + path + "' -"));
+  return without_blank_lines(run("pdftotext -layout -fixed 4.3191 '" + path + "' -"));
 }
 
 class PdfDevice : public DosTest {};
@@ -112,7 +114,14 @@ TEST_F(PdfDevice, PrintedBytesBecomeAPdfWhoseTextIsThePageImage) {
   ASSERT_EQ(dos::close(h), 0);
   ASSERT_EQ(slurp(pdf).rfind("%PDF-", 0), 0u);
 
-  EXPECT_EQ(pdf_text(pdf), without_blank_lines(plat::pages_text(plat::lay_out_pages(bytes)) + "\f"));
+  std::string margined;
+  bool line_start = true;
+  for (char c : without_blank_lines(plat::pages_text(plat::lay_out_pages(bytes)) + "\f")) {
+    if (line_start && c != '\f' && c != '\n') margined += "    ";
+    margined += c;
+    line_start = c == '\n' || c == '\f';
+  }
+  EXPECT_EQ(pdf_text(pdf), margined);
   const std::string info = run("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
   EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
