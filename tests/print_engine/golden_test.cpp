@@ -29,13 +29,17 @@ TEST(GoldenOutput, SampleReportPageOneOnEveryShippedPrinter) {
 
 TEST(GoldenOutput, TheFilePrinterAppendsEveryRunToItsFile) {
   enginetest::Engine e;
-  e.use_config(4);  // "Print to file PRINTOUT"
+  e.use_config(4);  // "File": plain text into PRINTOUT
   ASSERT_EQ(e.print(e.item_a()), 0);
   const std::string once = e.fx.read_file("PRINTOUT");
   const std::string golden =
       testsupport::read_host_file(std::string(SUITE_SOURCE_DIR) + "/tests/print_engine/golden/page1_text.prn");
-  // The same text as the plain text printer: neither has control codes around it.
-  EXPECT_EQ(once, golden);
+  // The same text as the plain text printer, with lines ended by a line
+  // feed alone: neither has control codes around it.
+  std::string text;
+  for (char c : golden)
+    if (c != '\r') text += c;
+  EXPECT_EQ(once, text);
   ASSERT_EQ(e.print(e.item_a()), 0);
   EXPECT_EQ(e.fx.read_file("PRINTOUT"), once + once);
 }
