@@ -295,7 +295,9 @@ TEST_F(Menus, PreviewShowsThePagesAndSendsNothing) {
 TEST_F(Menus, HelpFromTheMenuAndBack) {
   auto run = vantex("<A-h><snap:help><Esc><snap:main><F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(run.snap("help").find_row("MAIN PRINT-MENU"), -1) << run.snap("help").screen();
+  const auto& help = run.snap("help");
+  EXPECT_EQ(help.find_row("MAIN PRINT-MENU"), -1) << help.screen();
+  EXPECT_NE(help.find_row("preview: the printed pages on screen; nothing is printed"), -1) << help.screen();
   EXPECT_EQ(item_rows(run.snap("main")).size(), 2u);
 }
 
