@@ -760,12 +760,14 @@ void Menus::preview(bool pages) {
     r_.copies_key = '1';
     r_.first_page = true;
     prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer);
+    laser_order();  // the pages come in the order they would be printed
     run::propak(r_, path, run::kLoadOnly, false, 0, 0);
     run::config_ok(r_, 0);
     prt::prtopen(r_);
     r_.copy_char = '1';
     run::doprint(r_, s.main_rows.first, 3, path, run::kAllBlocks);
     prt::prtclose(r_);
+    restore_order();
   }
   r_.out.memory = nullptr;
   const int printer = s.current_printer;

@@ -40,7 +40,7 @@ class Menus : public PrintHome {
 };
 
 TEST_F(Menus, MainMenuScreen) {
-  auto run = vantex("<snap:main><F3>Y", {"SAMPLE.ECA"});
+  auto run = vantex("<snap:main><A-a><A-c><snap:locked><F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const auto& m = run.snap("main");
   EXPECT_NE(m.row(0).find("*** MAIN PRINT-MENU [ERCC Form] ***"), std::string::npos) << m.screen();
@@ -61,6 +61,12 @@ TEST_F(Menus, MainMenuScreen) {
   // The current configuration and the selected item stand out.
   EXPECT_NE(m.attr(18, 5), m.attr(19, 5));
   EXPECT_NE(m.attr(4, 10), m.attr(5, 10));
+  // Checking locked: the plain prompt, and the configuration chosen with
+  // Alt-A stays current.
+  const auto& locked = run.snap("locked");
+  EXPECT_EQ(trim(locked.text(3, 24, 14)), "Config LOCKED");
+  EXPECT_EQ(trim(locked.text(14, 10, 68)), "Press RETURN to process selected PAK.");
+  EXPECT_EQ(trim(locked.text(1, 1, 20)), "LPT1");
   const auto& end = run.last();
   EXPECT_EQ(end.row(12), std::string(33, ' ') + "Exiting print...");
 }
