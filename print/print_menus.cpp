@@ -373,8 +373,10 @@ void Menus::print_item(char copies_key) {
   laser_order();
   run::propak(r_, path, run::kLoadOnly, false, 0, 0);
   run::config_ok(r_, 0);
-  prt::begin_run(r_);
+  // The begin command goes to the opened printer, the end command before
+  // it is closed: run the other way round they would reach nothing.
   prt::prtopen(r_);
+  prt::begin_run(r_);
   char n = '1';
   for (;;) {
     show_copies_line(n, 0, 0, 2);
@@ -387,8 +389,8 @@ void Menus::print_item(char copies_key) {
     if (n >= copies_key) break;
     ++n;
   }
-  prt::prtclose(r_);
   prt::end_run(r_);
+  prt::prtclose(r_);
   restore_order();
   run_done();
 }
@@ -602,8 +604,8 @@ bool Menus::print_pages(char copies_key) {
   const bool any = first_selected >= 0;
   if (any) run::config_ok(r_, first_selected);
   // The preview runs no printer commands: only the pages go into memory.
-  if (!r_.out.memory) prt::begin_run(r_);
   prt::prtopen(r_);
+  if (!r_.out.memory) prt::begin_run(r_);
   sc.clear_rect(11, s.page_rows.first, 1, s.page_rows.second, 78);
   show_copies_line('1', copies_key, ' ', 1);
   bool stopped = false;
@@ -628,8 +630,8 @@ bool Menus::print_pages(char copies_key) {
     if (n >= copies_key) break;
     ++n;
   }
-  prt::prtclose(r_);
   if (!r_.out.memory) prt::end_run(r_);
+  prt::prtclose(r_);
   run_done();
   return !stopped;
 }

@@ -67,6 +67,26 @@ TEST_F(Destinations, AltPPrintsItemAToThePrinterFileAndF3ComesBackToTheSameField
   EXPECT_EQ(position_code(back), field) << back.screen();
 }
 
+TEST_F(Destinations, EveryShippedPrinterThroughTheMenusGivesItsGoldenOutput) {
+  struct Case {
+    const char* keys;  // Alt-A to the configuration
+    const char* device;
+    const char* golden;
+  };
+  const Case cases[] = {
+      {"", "PRN", "page1_text.prn"},
+      {"<A-a>", "LPT1", "page1_pcl.prn"},
+      {"<A-a*2>", "LPT1", "page1_escp.prn"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = home_.home() / (std::string(c.golden) + ".out");
+    set_device(c.device, "file:" + file.string());
+    auto run = vantex(std::string(c.keys) + "1<F3>Y", {"SAMPLE.ECA"});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(read(file), read(fs::path(SUITE_SOURCE_DIR) / "tests/print_engine/golden" / c.golden)) << c.golden;
+  }
+}
+
 TEST_F(Destinations, PdfFilePrinterMakesAPdfOfThePageImage) {
   // Configuration 5, "PDF file", prints on LPT2. Its bytes, caught in a file
   // first, are the page image that the PDF must show.
