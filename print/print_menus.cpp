@@ -318,6 +318,7 @@ void Menus::main_menu() {
     if (k == key::kEnter) k = static_cast<uint8_t>(r_.job.st.copies_key);
     if (k == key::kAlt0) {
       s.inf_copies = 'N';
+      miscinfo(3);
       k = '9';
     }
     if (k >= '1' && k <= '9') {
@@ -577,6 +578,7 @@ uint16_t Menus::dopmenu2() {
     if (k == key::kEnter) k = static_cast<uint8_t>(r_.job.st.copies_key);
     if (k == key::kAlt0) {
       s.inf_copies = 'N';
+      miscinfo(3);
       k = '9';
     }
     if (k >= '1' && k <= '9') {
@@ -753,7 +755,7 @@ void Menus::preview(bool pages) {
   const int saved_menu = m_.menu;
   std::string printed;
   // Queuing would send nothing at all: the preview shows what printing would.
-  if (r_.job.st.queue_f == 'N') r_.job.st.queue_f = 'F';
+  if (scr::upper(r_.job.st.queue_f) == 'N') r_.job.st.queue_f = 'F';
   r_.out.memory = &printed;
   if (pages) {
     print_pages('1');

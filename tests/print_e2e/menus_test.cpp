@@ -128,6 +128,7 @@ TEST_F(Menus, StopKeyEndsANineCopyRunAndInfiniteCopies) {
     const auto& asked = run.snap("asked");
     EXPECT_EQ(asked.row(24).substr(0, 30), "Do you want to stop. Y/N <Y> _") << copies << asked.screen();
     EXPECT_NE(asked.row(24).find("STOP PRINTING KEY HIT"), std::string::npos) << asked.screen();
+    EXPECT_EQ(asked.text(3, 12, 10) == "Inf copies", std::string(copies) == "<A-0>") << asked.screen();
     // The block being printed is named on the menu's first row.
     EXPECT_EQ(trim(asked.text(14, 3, 70)), "ERC Condominium Addendum") << copies << asked.screen();
     EXPECT_LT(count_of(read(out_), "Relocation Services of Ohio, Inc."), 9u) << copies;
