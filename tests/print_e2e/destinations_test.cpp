@@ -155,7 +155,7 @@ TEST_F(CupsDestination, PageOneArrivesInTheQueueByteForByte) {
   auto run = vantex("1<F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const std::string job = read(capture_);
-  EXPECT_EQ(count_of(job, kSampleName), 1u) << cups_.log();
+  EXPECT_EQ(job, read(fs::path(SUITE_SOURCE_DIR) / "tests/print_engine/golden/page1_text.prn")) << cups_.log();
   // The same print to a file gives the same bytes.
   const fs::path file = home_.home() / "prn.out";
   set_device("PRN", "file:" + file.string());
