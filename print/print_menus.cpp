@@ -25,7 +25,7 @@ bool locked(char c) { return c >= 'a' && c <= 'z'; }
 // Keys that the print program does not offer in this release: they ring the
 // bell (the help screens say which).
 bool reserved_key(uint16_t k) {
-  return k == key::alt_letter('B') || k == key::alt_letter('T') || k == key::kAlt7 || k == 0xFF || k == 0xFE;
+  return k == key::kAltB || k == key::kAltT || k == key::kAlt7 || k == 0xFF || k == 0xFE;
 }
 
 uint16_t upper_key(uint16_t k) {
@@ -224,7 +224,7 @@ void Menus::next_item(int step) {
 // Keys the main and single page menus share: Alt-H and the keys this
 // release does not offer. True when the key was taken.
 bool Menus::handle_common(uint16_t k, int which) {
-  if (k == key::alt_letter('H')) {
+  if (k == key::kAltH) {
     r_.rt.screen.show_help(r_.rt.module.help_file, 8, r_.rt.kb, r_.rt.bufs.work_buf);
     redoscreen(which);
     return true;
@@ -269,14 +269,14 @@ void Menus::main_menu() {
       next_item(1);
       continue;
     }
-    if (k == key::alt_letter('A')) {
+    if (k == key::kAltA) {
       const int n = r_.job.tables.config_count;
       s.current_printer = s.current_printer >= n ? 1 : s.current_printer + 1;
       show_printer_list(17, 3);
       show_top_line();
       continue;
     }
-    if (k == key::alt_letter('C')) {
+    if (k == key::kAltC) {
       s.config_check = s.config_check == 'N' ? 'F' : 'N';
       miscinfo(3);
       prompt_line(kMainMenu);
@@ -284,7 +284,7 @@ void Menus::main_menu() {
       show_top_line();
       continue;
     }
-    if (k == key::alt_letter('V')) {
+    if (k == key::kAltV) {
       if (item.path) preview(false);
       else plat::ring_bell();
       draw_main(true);
@@ -570,7 +570,7 @@ uint16_t Menus::dopmenu2() {
       page_screen();
       continue;
     }
-    if (k == key::alt_letter('V')) {
+    if (k == key::kAltV) {
       preview(true);
       page_screen();
       continue;
