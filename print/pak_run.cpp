@@ -277,6 +277,9 @@ class ProgramHost final : public PakHost {
   void execute(const pak::Command& cmd, const RunPosition& at) override {
     r_.pos = at;
     const char type = cmd.text[0];
+    // A print preview runs what prints and nothing else: no file is written
+    // or deleted, no program started, no question asked.
+    if (r_.out.memory && type != 'B' && type != 'C' && type != 'P') return;
     std::string text = cmd.text;
     if (std::strchr("BDEIJKORSWZ{", type)) {
       if (auto rep = replace(r_, std::string_view(cmd.text).substr(1), kReplaceMax)) {

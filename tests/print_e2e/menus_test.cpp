@@ -299,6 +299,22 @@ TEST_F(Menus, PreviewShowsThePagesAndSendsNothing) {
   }
 }
 
+TEST_F(Menus, PreviewRunsOnlyWhatPrints) {
+  write(data("KEEP.TXT"), "keep");
+  write_pak("ERCCA-A.PAK", "T Page\nN 1 1 1 0 0\nK C:\\TAMBO\\DATA\\KEEP.TXT\nE C:\\TAMBO\\DATA\\ADDED.TXT\nC \"SHOWN\" 0CH\n*\n");
+  auto run = vantex("<A-v><snap:preview><Esc><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.snap("preview").find_row("SHOWN"), -1) << run.snap("preview").screen();
+  EXPECT_TRUE(fs::exists(data("KEEP.TXT")));
+  EXPECT_FALSE(fs::exists(data("ADDED.TXT")));
+  EXPECT_FALSE(fs::exists(out_));
+  // Printing runs them.
+  run = vantex("1<F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_FALSE(fs::exists(data("KEEP.TXT")));
+  EXPECT_EQ(read(out_), "SHOWN\f");
+}
+
 TEST_F(Menus, HelpFromTheMenuAndBack) {
   auto run = vantex("<A-h><snap:help><Esc><snap:main><F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
