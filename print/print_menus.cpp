@@ -236,6 +236,17 @@ bool Menus::handle_common(uint16_t k, int which) {
   return false;
 }
 
+char Menus::copies_key(uint16_t k) {
+  if (k == key::kEnter) return r_.job.st.copies_key;
+  if (k == key::kAlt0) {
+    r_.job.settings.inf_copies = 'N';
+    miscinfo(3);
+    return '9';
+  }
+  if (k >= '1' && k <= '9') return static_cast<char>(k);
+  return 0;
+}
+
 void Menus::main_menu() {
   run::MenuScreen* old = r_.menu;
   r_.menu = this;
@@ -315,18 +326,13 @@ void Menus::main_menu() {
       draw_main(true);
       continue;
     }
-    if (k == key::kEnter) k = static_cast<uint8_t>(r_.job.st.copies_key);
-    if (k == key::kAlt0) {
-      s.inf_copies = 'N';
-      miscinfo(3);
-      k = '9';
-    }
-    if (k >= '1' && k <= '9') {
+    if (const char copies = copies_key(k)) {
       if (item.path) {
-        print_item(static_cast<char>(k));
+        print_item(copies);
         draw_main(true);
       } else {
         s.inf_copies = 'F';
+        miscinfo(3);
         plat::ring_bell();
       }
       continue;
@@ -575,14 +581,8 @@ uint16_t Menus::dopmenu2() {
       page_screen();
       continue;
     }
-    if (k == key::kEnter) k = static_cast<uint8_t>(r_.job.st.copies_key);
-    if (k == key::kAlt0) {
-      s.inf_copies = 'N';
-      miscinfo(3);
-      k = '9';
-    }
-    if (k >= '1' && k <= '9') {
-      print_pages(static_cast<char>(k));
+    if (const char copies = copies_key(k)) {
+      print_pages(copies);
       page_screen();
       continue;
     }

@@ -68,6 +68,9 @@ class Menus : public run::MenuScreen {
   int first_row(int which) const;
   void end_job();
   bool handle_common(uint16_t key, int which);
+  // The copies key a key stands for: a digit, Enter (the usual copies) or
+  // Alt-0 (infinite copies, as "9"); 0 for any other key.
+  char copies_key(uint16_t key);
   void next_item(int step);
   void print_item(char copies_key);
   bool laser_order();

@@ -8,6 +8,7 @@
 
 #include "platform/printed_pages.h"
 #include "tests/dos/dos_fixture.h"
+#include "tests/support/host_command.h"
 
 namespace {
 
@@ -56,16 +57,7 @@ TEST(PrintedPages, EdgesOfTheSheet) {
   EXPECT_EQ(pages[0].lines[0], std::string(plat::kSheetColumns, 'a'));
 }
 
-std::string run(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+using testsupport::command_output;
 
 // pdftotext -layout read at the printer's pitch (72 / 16.67 points a column)
 // keeps the columns, with the quarter-inch margin as four blanks in front,
@@ -84,7 +76,7 @@ std::string without_blank_lines(const std::string& text) {
   return out + line;
 }
 std::string pdf_text(const std::string& path) {
-  return without_blank_lines(run("pdftotext -layout -fixed 4.3191 '" + path + "' -"));
+  return without_blank_lines(command_output("pdftotext -layout -fixed 4.3191 '" + path + "' -"));
 }
 
 class PdfDevice : public DosTest {};
@@ -122,11 +114,11 @@ TEST_F(PdfDevice, PrintedBytesBecomeAPdfWhoseTextIsThePageImage) {
     line_start = c == '\n' || c == '\f';
   }
   EXPECT_EQ(pdf_text(pdf), margined);
-  const std::string info = run("pdfinfo '" + pdf + "'");
+  const std::string info = command_output("pdfinfo '" + pdf + "'");
   EXPECT_NE(info.find("Pages:           2\n"), std::string::npos) << info;
   EXPECT_NE(info.find("612 x 792 pts (letter)"), std::string::npos) << info;
   EXPECT_NE(info.find("CreationDate:    Sat Jan  1 00:00:00 2000 UTC"), std::string::npos) << info;
-  EXPECT_NE(run("pdffonts '" + pdf + "'").find("DejaVuSansMono"), std::string::npos);
+  EXPECT_NE(command_output("pdffonts '" + pdf + "'").find("DejaVuSansMono"), std::string::npos);
 
   // The same bytes give the same file: the creation date is fixed.
   const std::string first = slurp(pdf);

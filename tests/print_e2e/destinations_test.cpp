@@ -7,6 +7,7 @@
 #include "platform/printed_pages.h"
 #include "tests/print_e2e/print_home.h"
 #include "tests/support/cups_server.h"
+#include "tests/support/host_command.h"
 
 namespace printe2e {
 namespace {
@@ -19,16 +20,7 @@ size_t count_of(const std::string& text, const std::string& what) {
   return n;
 }
 
-std::string run_tool(const std::string& command) {
-  std::string out;
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  ::pclose(p);
-  return out;
-}
+using testsupport::command_output;
 
 // Text lines without the blank ones (pdftotext does not keep those).
 std::vector<std::string> non_blank(const std::string& text) {
@@ -106,11 +98,11 @@ TEST_F(Destinations, PdfFilePrinterMakesAPdfOfThePageImage) {
   ASSERT_EQ(read(pdf).rfind("%PDF-", 0), 0u);
   // Read back at the printer's pitch (72 / 16.67 points a column), the text
   // stands in the page image's columns behind the quarter-inch margin.
-  const std::string text = run_tool("pdftotext -layout -fixed 4.3191 '" + pdf.string() + "' -");
+  const std::string text = command_output("pdftotext -layout -fixed 4.3191 '" + pdf.string() + "' -");
   std::vector<std::string> expected;
   for (const std::string& l : non_blank(plat::pages_text(plat::lay_out_pages(bytes)))) expected.push_back("    " + l);
   EXPECT_EQ(non_blank(text), expected);
-  EXPECT_NE(run_tool("pdfinfo '" + pdf.string() + "'").find("Pages:           1\n"), std::string::npos);
+  EXPECT_NE(command_output("pdfinfo '" + pdf.string() + "'").find("Pages:           1\n"), std::string::npos);
   // The same print gives the same file.
   const std::string first = read(pdf);
   run = vantex("<A-a*4>1<F3>Y", {"SAMPLE.ECA"});

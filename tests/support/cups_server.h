@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/host_command.h"
+
 namespace testsupport {
 
 class CupsServer {
@@ -100,15 +102,9 @@ class CupsServer {
 
   // Runs a CUPS tool against this scheduler; its output in out.
   bool tool(const std::string& command, std::string& out) const {
-    out.clear();
-    std::string full = "CUPS_SERVER=" + server() + " " + command + " 2>&1";
-    FILE* p = ::popen(full.c_str(), "r");
-    if (!p) return false;
-    char buf[1024];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = ::pclose(p);
-    return rc == 0;
+    bool ok = false;
+    out = command_output("CUPS_SERVER=" + server() + " " + command + " 2>&1", &ok);
+    return ok;
   }
 
   std::string log() const { return read(dir_ / "log/error_log"); }
