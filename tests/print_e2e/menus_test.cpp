@@ -139,6 +139,24 @@ TEST_F(Menus, StopKeyEndsANineCopyRunAndInfiniteCopies) {
   }
 }
 
+TEST_F(Menus, LaserOrderOfTheLaserPrinterHoldsForOneRun) {
+  // The laser printer's text 11 asks for the inverse order.
+  std::string pcd = read(pak("velm.pcd"));
+  const std::string stop = "C 0CH 1BH 'E'\nC\nC\n";
+  const size_t at = pcd.find(stop);
+  ASSERT_NE(at, std::string::npos);
+  pcd.replace(at, stop.size(), "C 0CH 1BH 'E'\nC\nC 'I'\n");
+  write(pak("velm.pcd"), pcd);
+  write_pak("ERCCA-A.PAK", "T First\nN 1 1 1 0 0\nC \"ONE\" 0DH 0AH\n*\nT Second\nN 2 1 1 0 0\nC \"TWO\" 0DH 0AH\n*\n");
+  const fs::path lpt1 = home_.home() / "lpt1.out";
+  set_device("LPT1", "file:" + lpt1.string());
+  auto run = vantex("<A-a><A-c>1<snap:after><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(printed_lines(read(lpt1)), (std::vector<std::string>{"TWO", "ONE"}));
+  // The order of the settings is back afterwards.
+  EXPECT_EQ(trim(run.snap("after").text(3, 39, 10)), "Order NORM") << run.snap("after").screen();
+}
+
 TEST_F(Menus, ItemWithoutAPakBeepsAtACopiesKey) {
   // Item B is the single page menu of A: "1" on it prints nothing.
   auto run = vantex("B1<snap:b><F3>Y", {"SAMPLE.ECA"});
