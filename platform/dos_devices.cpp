@@ -156,6 +156,13 @@ int open_device(const std::string& name, bool want_read, bool want_write, Device
   }
 }
 
+void device_fd_moved(int from, int to) {
+  auto node = state().sinks.extract(from);
+  if (node.empty() || to < 0) return;
+  node.key() = to;
+  state().sinks.insert(std::move(node));
+}
+
 int close_device(DeviceTarget& t) {
   int rc = 0;
   auto sink = state().sinks.find(t.fd);

@@ -105,6 +105,7 @@ static int add_handle(HandleInfo h) {
     int fd = fcntl(h.fd, F_DUPFD_CLOEXEC, 5);
     int err = errno;
     ::close(h.fd);
+    device_fd_moved(h.fd, fd);
     if (fd < 0) {
       if (h.pid > 0) {
         DeviceTarget t{-1, h.pid, false};

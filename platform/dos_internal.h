@@ -124,6 +124,9 @@ int close_device(DeviceTarget& t);
 // default one) and wait for it to print. 0 done, 1 failed.
 int pdf_sink(const std::string& bytes, const std::string& host_path);
 int cups_sink(const std::string& bytes, const std::string& queue);
+// A device's descriptor was renumbered (to -1: closed): its collected
+// bytes go with it.
+void device_fd_moved(int from, int to);
 // 0 when the queue ("" the default one) takes jobs; else ENXIO (missing,
 // stopped, no server) or EBUSY (refusing jobs).
 int cups_queue_check(const std::string& queue);

@@ -2,6 +2,7 @@
 #include <cairo-pdf.h>
 #include <cairo.h>
 #include <fcntl.h>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -64,6 +65,10 @@ bool draw(const std::vector<PrintedPage>& pages, std::string& pdf, std::string& 
   cairo_surface_finish(surface);
   cairo_status_t status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  // No cairo object is left: its font caches (and fontconfig's) go too, so
+  // that a long-running program keeps nothing of a print it made once.
+  cairo_debug_reset_static_data();
+  FcFini();
   if (status != CAIRO_STATUS_SUCCESS) {
     why = cairo_status_to_string(status);
     return false;
