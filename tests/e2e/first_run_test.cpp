@@ -20,7 +20,7 @@ TEST(FirstRun, NewReportOpensInFormpadAndF3ReturnsToTheSelector) {
 }
 
 // The shipped map file gives every screen that shows it this build's release
-// version (the main menu's frame, the print program's start).
+// version (the main menu's frame, the print menu's frame).
 TEST(FirstRun, ScreensShowThisBuildsReleaseVersion) {
   testsupport::SuiteHome home;
   auto run = home.run("N" "VER<Enter>" "<F1><snap:menu><A-p><snap:print><F3>Y" "<F3>Y<Esc>");
@@ -30,7 +30,9 @@ TEST(FirstRun, ScreensShowThisBuildsReleaseVersion) {
   EXPECT_EQ(menu.text(20, 61 - static_cast<int>(version.size()), static_cast<int>(version.size())), version)
       << menu.screen();
   EXPECT_FALSE(menu.contains("??"));
-  EXPECT_TRUE(run.snap("print").contains("Version:  " + version)) << run.snap("print").screen();
+  // The print menu has it at the right of its top frame.
+  const std::string top = run.snap("print").row(0);
+  EXPECT_EQ(top.substr(top.size() - version.size() - 3, version.size()), version) << run.snap("print").screen();
   EXPECT_TRUE(std::filesystem::exists(home.tambo_dir() / "ECA_MAP.FMI"));
 }
 
