@@ -214,7 +214,7 @@ TEST_F(Menus, SinglePageMenuOfAThirtyPagePak) {
 
 TEST_F(Menus, SinglePageMenuOfAShortPakAndOfAPakWithoutPages) {
   write_pak("ERCCA-A.PAK", "T First\nN 1 1 1 0 0\nC \"ONE\" 0CH\n*\nT Second\nN 2 1 1 0 0\nC \"TWO\" 0CH\n*\n");
-  auto run = vantex("B<Enter><snap:short>B<snap:b>2<Esc><F3>Y", {"SAMPLE.ECA"});
+  auto run = vantex("B<Enter><snap:short>B<snap:b><A-v><snap:pv><Esc>2<Esc><F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const auto& s = run.snap("short");
   EXPECT_EQ(s.text(6, 14, 8), "A First ") << s.screen();
@@ -222,6 +222,11 @@ TEST_F(Menus, SinglePageMenuOfAShortPakAndOfAPakWithoutPages) {
   EXPECT_EQ(s.find_row("Menu screen"), -1);
   EXPECT_EQ(s.text(22, 1, 48), "Enter: _  A-B Select   RETURN Execute   ESC Exit");
   EXPECT_NE(run.snap("b").attr(7, 14), s.attr(7, 14));
+  // The preview shows the marked page alone, before anything is printed.
+  const auto& pv = run.snap("pv");
+  EXPECT_NE(pv.row(0).find("Page 1 of 1"), std::string::npos) << pv.screen();
+  EXPECT_NE(pv.find_row("TWO"), -1);
+  EXPECT_EQ(pv.find_row("ONE"), -1);
   EXPECT_EQ(printed_lines(read(out_)), (std::vector<std::string>{"TWO", "TWO"}));
 
   write_pak("ERCCA-A.PAK", "H Only hidden\nN 1 1 1 0 0\nC 'H' 0CH\n*\n");
