@@ -47,6 +47,28 @@ TEST_F(LibraryChain, SaveAFieldThenPlaceItInAnotherReport) {
   EXPECT_EQ(read(docs("A-1-1.ECD")), library(1, "Standard text\0\x1A"s)) << "reading changes nothing";
 }
 
+// Documents placed by number: with insert mode on, a one-text document goes
+// in at the cursor (a blank before each one after the first); in overtype
+// the first replaces the value, the next are added after a blank, and the
+// field editor moves on past the field.
+TEST_F(LibraryChain, InsertModeDecidesWhereDocumentsGo) {
+  struct Case {
+    const char* insert_mode;
+    const char* value;
+    const char* code_after;
+  } cases[] = {{"1", "Hello Alpha Beta", "A-1-1"}, {"0", "Alpha Beta", "A-1-2"}};
+  write(docs("A-1-1.ECD"), library(2, "Alpha\0\x1A" "Beta\0\x1A"s));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.insert_mode);
+    set_setting("insert_mode", c.insert_mode);
+    fs::remove(data("ONE.ECA"));
+    auto run = formpad("Hello <F6>1,2<Enter><snap:after><F1><F3><Esc>", {"ONE.ECA"});
+    ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+    EXPECT_EQ(values_of(read(data("ONE.ECA")))[0], c.value);
+    EXPECT_EQ(position_code(run.snap("after")), c.code_after);
+  }
+}
+
 // A field of the document group table (A-1-6, three fields) saves and
 // places the texts of all three at once.
 TEST_F(LibraryChain, AGroupOfFieldsIsOneDocument) {
