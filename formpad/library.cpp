@@ -227,7 +227,9 @@ std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string&
   const bool scraps = key != scr::key::kF6;
   const std::string path = scraps ? scrap_library_path(fp) : document_library_path(fp, key_of_field);
   if (!dos::exists(path)) {
+    // Shown until a key is pressed: the editor redraws its window afterwards.
     scr.put_text(bottom, left + 10, "No Documents Available", 9);
+    fp.rt.kb.get_key();
     return "";
   }
   docs::NumberList& list = state.list;

@@ -36,7 +36,8 @@ class Library {
   // bottom row at bottom: the user types a number list on the bottom row (or
   // chooses in the browser); returns the first texts of the documents listed,
   // one blank before each after the first, to go in at the editor's cursor.
-  // Empty when the library is missing or the user pressed Esc.
+  // Empty when the user pressed Esc, or when the library is missing (which
+  // "No Documents Available" says until a key is pressed).
   [[nodiscard]] std::string addendum_text(Formpad& fp, uint16_t key, const std::string& field_key, int left,
                                           int bottom);
 

@@ -46,11 +46,15 @@ TEST(AddendumText, NumberListOnTheBottomRow) {
   }
 }
 
-TEST(AddendumText, AMissingLibrarySaysSo) {
-  testsupport::RuntimeFixture fx;
+TEST(AddendumText, AMissingLibrarySaysSoUntilAKey) {
+  testsupport::RuntimeFixture::Options o;
+  o.script = "<snap:missing>x";
+  testsupport::RuntimeFixture fx(o);
   fp::Formpad pad(fx.runtime());
   EXPECT_EQ(pad.library.addendum_text(pad, scr::key::kF6, "B-1-2", 0, 24), "");
-  EXPECT_EQ(fx.snap().text(24, 10, 22), "No Documents Available");
+  const auto snaps = plat::read_snapshots(fx.temp_dir() + "/snapshots.txt");
+  ASSERT_FALSE(snaps.empty());
+  EXPECT_EQ(snaps.front().text(24, 10, 22), "No Documents Available");
 }
 
 }  // namespace

@@ -69,6 +69,27 @@ TEST_F(LibraryChain, InsertModeDecidesWhereDocumentsGo) {
   }
 }
 
+// F6 and Shift-F6 in the addendum editor: the number list on the window's
+// bottom row, the texts poured in at the cursor; a missing library says so.
+TEST_F(LibraryChain, AddendumEditorTakesScrapsAndDocuments) {
+  write(docs("SCRAP.ECD"), library(2, "Pool and clubhouse.\0\x1A" "Gated entry.\0\x1A"s));
+  auto run = formpad("<F1><A-a><Down><Enter>"
+                     "<F6><snap:missing> "
+                     "<S-F6><snap:prompt>1,2<Enter><snap:inserted>"
+                     "<Enter><S-F6><Enter><snap:browser>2<Enter><snap:chosen>"
+                     "<F3><Esc><F3><Esc>",
+                     {"FEES.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(run.snap("missing").text(24, 10, 22), "No Documents Available") << run.snap("missing").screen();
+  EXPECT_EQ(run.snap("prompt").text(24, 1, 21), "   Scraps Available: ") << run.snap("prompt").screen();
+  EXPECT_EQ(run.snap("inserted").text(14, 1, 32), "Pool and clubhouse. Gated entry.") << run.snap("inserted").screen();
+  EXPECT_TRUE(run.snap("browser").contains("VIEW SCRAPS, 2 Available")) << run.snap("browser").screen();
+  EXPECT_EQ(run.snap("chosen").text(15, 1, 12), "Gated entry.") << run.snap("chosen").screen();
+  const std::string add = read(home_.tambo_dir() / "ADDENDA" / "FEES.ECA");
+  EXPECT_NE(add.find("Pool and clubhouse. Gated entry."), std::string::npos);
+  EXPECT_NE(add.find("Gated entry."), std::string::npos);
+}
+
 // A field of the document group table (A-1-6, three fields) saves and
 // places the texts of all three at once.
 TEST_F(LibraryChain, AGroupOfFieldsIsOneDocument) {
