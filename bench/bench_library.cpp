@@ -103,6 +103,15 @@ int main(int argc, char** argv) {
   for (int r = 0; r < runs; ++r)
     if (!run_sort(folder + "/firsts.txt", folder + "/sorted.txt")) return 1;
   const double sort_ms = millis_since(t0, runs);
+  // Load and alphabetize, the new library's bytes made but not written.
+  t0 = Clock::now();
+  size_t made = 0;
+  for (int r = 0; r < runs; ++r) {
+    lib::Bytes b;
+    if (lib::load("C:\\LIB.ECD", b) != lib::Load::kOk) return 1;
+    made += lib::alphabetize(b, 1000).size();
+  }
+  const double unwritten = millis_since(t0, runs);
   // The sort alone, in memory.
   t0 = Clock::now();
   size_t keep = 0;
@@ -119,10 +128,12 @@ int main(int argc, char** argv) {
 
   std::printf("library: %d documents, %zu bytes\n", lib::kMaxDocuments, file.size());
   std::printf("alphabetize (load, sort, safe replace): %.3f ms\n", ours);
-  std::printf("  of which the sort in memory:          %.3f ms\n", in_memory);
+  std::printf("  load and alphabetize, not written:    %.3f ms\n", unwritten);
+  std::printf("  the sort alone, in memory:            %.3f ms\n", in_memory);
   std::printf("sort -f of the first texts:             %.3f ms\n", sort_ms);
   std::printf("ratio alphabetize / sort -f:            %.2f (goal at most 2)\n", ours / sort_ms);
+  std::printf("ratio without the flushed write:        %.2f\n", unwritten / sort_ms);
   std::printf("find over the library:                  %.3f ms, %.0f MB/s (goal at least 50)\n", find_ms, mb_per_s);
   if (argc <= 2) std::filesystem::remove_all(folder);
-  return (found == -find_runs && keep > 0) ? 0 : 1;
+  return (found == -find_runs && keep > 0 && made > 0) ? 0 : 1;
 }
