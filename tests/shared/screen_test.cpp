@@ -261,7 +261,9 @@ TEST(HelpViewer, ThreePagesAndAHundredBytes) {
   auto snaps = plat::read_snapshots(fx.temp_dir() + "/snapshots.txt");
   const std::pair<const char*, char> expected[] = {
       {"first", 'A'}, {"second", 'B'}, {"third", 'C'}, {"still", 'C'}, {"back", 'B'}};
-  for (auto [label, letter] : expected) {
+  for (const auto& e : expected) {
+    const char* const label = e.first;
+    const char letter = e.second;
     auto it = std::find_if(snaps.begin(), snaps.end(), [&](const plat::Snapshot& s) { return s.label == label; });
     ASSERT_NE(it, snaps.end()) << label;
     EXPECT_EQ(it->row(12), std::string(80, letter)) << label;
