@@ -85,6 +85,36 @@ TEST_F(AddendumChain, SectionTypedWithARulerAndADecimalTabReadsBack) {
   EXPECT_EQ(read(addendum("FEES.ECA")), second);
 }
 
+TEST_F(AddendumChain, BlocksCopiedWrittenAndReadBack) {
+  // "alpha beta" marked whole and copied after itself, then written to a
+  // block file and read in again at the end; Enter while marking beeps.
+  const std::string keys =
+      "<F1><A-a><Down><Enter>alpha beta<Home><C-k>b<End><C-k>k<snap:marked><Enter><End><C-k>c<snap:copied>"
+      "<C-k>b<Home><C-k>k<C-k>w<snap:chooser>NOTES<Enter><C-end><Enter><C-k>r<snap:read>NOTES<Enter><snap:done>"
+      "<F3><Esc><F3><Esc>";
+  auto run = formpad(keys, {"BLK.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const plat::Snapshot& marked = run.snap("marked");
+  EXPECT_EQ(marked.text(14, 1, 10), "alpha beta");
+  EXPECT_EQ(marked.attr(14, 1), marked.attr(14, 10));
+  EXPECT_NE(marked.attr(14, 1), marked.attr(14, 11)) << "the block is drawn in its own colour";
+  EXPECT_EQ(run.snap("copied").text(14, 1, 10), "alpha beta");
+  EXPECT_EQ(run.snap("copied").text(15, 1, 11), "alpha beta_");
+  EXPECT_NE(run.snap("chooser").screen().find("Write Block Name:"), std::string::npos);
+  EXPECT_EQ(read(home_.tambo_dir() / "DOCS" / "NOTES.ECD"), std::string("\xFF\x01\x01\x00", 4) + "alpha beta " + std::string("\0\x1A", 2));
+  EXPECT_NE(run.snap("read").screen().find("NOTES"), std::string::npos) << "the chooser lists the block file";
+  // Ctrl-End re-flowed the copy (no paragraph end of its own) into the
+  // first line; the block file's text came in on the new empty line.
+  const plat::Snapshot& done = run.snap("done");
+  EXPECT_EQ(done.text(14, 1, 22), "alpha beta alpha beta_") << done.screen();
+  EXPECT_EQ(done.text(15, 1, 12), "alpha beta _") << done.screen();
+  const auto secs = sections_of(read(addendum("BLK.ECA")));
+  ASSERT_EQ(secs.size(), 7u);
+  ASSERT_GE(secs[1].size(), 2u);
+  EXPECT_EQ(secs[1][0], (FileLine{"alpha beta alpha beta", 1}));
+  EXPECT_EQ(secs[1][1].text, "alpha beta ");
+}
+
 TEST_F(AddendumChain, LongFieldCommentGoesToTheAddendum) {
   std::string comment;
   while (comment.size() < 150) comment += "fee" + std::to_string(comment.size()) + " ";
