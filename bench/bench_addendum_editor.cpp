@@ -106,6 +106,9 @@ int main() {
   const Figures b = addendum(reflowing + "<F3>", static_cast<int>(text.size()) * 2 + 1);
   std::printf("  %-46s %12.0f %12.2f\n", "addendum editor, ^B re-flow after every key", b.keys_per_second,
               b.bytes_per_key);
+  const Figures p = addendum(text.substr(0, 1) + "<ahead>" + text.substr(1) + "</ahead><F3>",
+                             static_cast<int>(text.size()) + 1);
+  std::printf("  %-46s %12.0f %12.2f\n", "addendum editor, the paragraph pasted", p.keys_per_second, p.bytes_per_key);
   const std::string short_text = text.substr(0, 70);
   const Figures c = addendum(short_text + "<F3>", static_cast<int>(short_text.size()) + 1);
   std::printf("  %-46s %12.0f %12.2f\n", "addendum editor, 70 characters on one line", c.keys_per_second,

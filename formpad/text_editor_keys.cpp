@@ -329,7 +329,8 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
   if (in_addendum) addendum.line_full = false;
 
   for (;;) {
-    if (in_addendum) {
+    // Keys typed ahead are served first: the column follows once they are.
+    if (in_addendum && !rt_.kb.key_available()) {
       show_addendum_status();
       place_cursor();
     }
