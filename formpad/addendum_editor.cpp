@@ -106,23 +106,28 @@ void AddendumEditor::go_line(int16_t line, int col) {
   if (pool_[cur_].has(add::kRuler)) col_ = std::min(col, kCells - 1);
 }
 
-void AddendumEditor::store_text(const char* text) {
+bool AddendumEditor::store_text(const char* text) {
   const size_t n = std::strlen(text);
   add::Line& l = pool_[cur_];
-  l.set_text(std::string_view(text, std::min(n, static_cast<size_t>(add::kLineCapacity))));
-  if (n <= static_cast<size_t>(add::kLineCapacity) || l.has(add::kRuler)) return;
-  // A date typed at the end can make the text longer than a line: the rest
-  // goes to a line of its own, which the next re-flow takes up.
+  if (n <= static_cast<size_t>(add::kLineCapacity) || l.has(add::kRuler)) {
+    l.set_text(std::string_view(text, std::min(n, static_cast<size_t>(add::kLineCapacity))));
+    return true;
+  }
+  // A text longer than a line (a date typed at its end, a character typed
+  // into a full line) needs a line for the rest; without one the line stays
+  // as it was.
   const int16_t more = pool_.alloc_line();
   if (more == kNone) {
     plat::ring_bell();
-    return;
+    return false;
   }
+  l.set_text(std::string_view(text, add::kLineCapacity));
   pool_.insert_after(cur_, more);
   pool_[more].set_text(text + add::kLineCapacity);
-  pool_[more].line_flags = static_cast<uint8_t>(l.line_flags & ~(add::kRuler));
+  pool_[more].line_flags = static_cast<uint8_t>(l.line_flags & ~add::kRuler);
   l.line_flags = static_cast<uint8_t>(l.line_flags & ~add::kEnd);
   pool_.reflow(sec_, cur_, 1, &marks_);
+  return true;
 }
 
 void AddendumEditor::edit_current() {
@@ -136,10 +141,16 @@ void AddendumEditor::edit_current() {
   ed.screen_convert(form::wrapping_layout(kCells, static_cast<uint8_t>(row_), 1, kCells, kCells, 1, kCells));
   ed.init_text(pool_[cur_].text);
   addwin::draw_row(fp_, row_, sec_, cur_, nullptr);
+  const int start = col_;
   const char* t = ed.edit_text(col_, false);
   const bool blank_before = ed.text_pos() > 0 && t[ed.text_pos() - 1] == ' ';
   col_ = ed.text_pos();
-  store_text(t);
+  if (!store_text(t)) {
+    col_ = std::min(start, pool_[cur_].length());
+    skip_edit_ = ed.addendum.line_full;
+    if (skip_edit_) redraw();
+    return;
+  }
   if (ed.addendum.line_full) after_line_full(blank_before);
 }
 
@@ -217,6 +228,7 @@ void AddendumEditor::run(int16_t line, int col, int row) {
   row_ = row;
   pool_.count_free_lines();
   refresh_ruler();
+  const EditMode was = fp_.editor.mode;
   fp_.editor.mode = EditMode::kAddendum;
   fp_.addendum.editing = this;
   redraw();
@@ -239,7 +251,7 @@ void AddendumEditor::run(int16_t line, int col, int row) {
   }
   fp_.editor.addendum.align = 0;
   fp_.editor.addendum.ruler = false;
-  fp_.editor.mode = EditMode::kFormField;
+  fp_.editor.mode = was;
   fp_.addendum.editing = nullptr;
 }
 
@@ -416,8 +428,9 @@ void AddendumEditor::act(uint16_t key) {
     if (!refuse_while_marking()) toggle_flag(add::kMark);
   } else if (key == k::alt_letter('Z')) {
     zap();
+  } else if (key == k::alt_letter('X')) {
+    tell_not_available(fp_, "Addendum text from another report is not available in this version.");
   } else {
-    // Alt-X (addendum text from another report) comes with the extraction.
     plat::ring_bell();
   }
 }
@@ -502,6 +515,10 @@ void AddendumEditor::tab() {
   std::string t = l.text;
   if (col_ > static_cast<int>(t.size())) col_ = static_cast<int>(t.size());
   t.insert(static_cast<size_t>(col_), static_cast<size_t>(stop - col_), ' ');
+  if (t.size() > static_cast<size_t>(add::kLineCapacity) && pool_.free_lines() <= 0) {
+    plat::ring_bell();
+    return;
+  }
   if (l.prev != kNone && !pool_[l.prev].has(add::kRuler)) pool_[l.prev].line_flags |= add::kEnd;
   if (t.size() > static_cast<size_t>(add::kLineCapacity)) {
     // The line grows past its end: the rest is carried on by a re-flow.

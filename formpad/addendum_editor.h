@@ -68,7 +68,7 @@ class AddendumEditor {
   void block_command();
   void set_mark(bool begin);
   void block_file(uint16_t which);
-  void store_text(const char* text);
+  [[nodiscard]] bool store_text(const char* text);
 
   Formpad& fp_;
   add::LinePool& pool_;
