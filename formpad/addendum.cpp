@@ -251,8 +251,10 @@ void Addendum::open_section(Formpad& fp, int section, bool from_menu) {
       marker_upper_ = true;
     }
     capacity = field->width;
-    field_text = std::string(ed.text()).substr(0, capacity);
-    set_field_value(*field, field_text);
+    // All of the buffer goes to the addendum: a character typed past the
+    // end of a full field is in it too.
+    field_text = ed.text();
+    set_field_value(*field, std::string_view(field_text).substr(0, capacity));
     ed.clear_field();
   }
 
@@ -265,7 +267,7 @@ void Addendum::open_section(Formpad& fp, int section, bool from_menu) {
     scr.restore_area(kWindowArea);
     if (field) {
       ed.screen_convert(field_layout);
-      ed.init_text(field_text.c_str());
+      ed.init_text(field->value);
     }
     return;
   }
@@ -314,7 +316,7 @@ void Addendum::open_section(Formpad& fp, int section, bool from_menu) {
       chars += static_cast<size_t>(p[i].length());
       ++lines;
     }
-    std::string result = field_text;
+    std::string result(field_value(*field));
     if (given && chars + lines < capacity) {
       bool yes = rt.segment_valid() && rt.seg().byte(ldr::kAddendumImportAuto);
       if (!yes) {

@@ -144,6 +144,48 @@ TEST_F(AddendumChain, LongFieldCommentGoesToTheAddendum) {
   EXPECT_GE(secs[1].size(), 2u);
 }
 
+TEST_F(AddendumChain, TypingPastAFullFieldGoesOnInTheAddendum) {
+  set_setting("section_codes_on", "1");
+  set_setting("upper_case", "1");
+  const std::string full(192, 'x');
+  std::string keys = "<F1>C";
+  for (int i = 0; i < 13; ++i) keys += "<Enter>";
+  // Too long to go back: no question, the field keeps the marker text.
+  keys += full + "yz<snap:editor><F3><F1><F3><Esc>";
+  auto run = formpad(keys, {"PAST.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const plat::Snapshot& ed = run.snap("editor");
+  EXPECT_EQ(ed.text(12, 34, 10), " ADDENDUM ") << ed.screen();
+  const auto values = values_of(read(data("PAST.ECA")));
+  ASSERT_EQ(values.size(), static_cast<size_t>(kFields));
+  EXPECT_EQ(values[96 + 13], "SEE ATTACHED ADDENDUM.");
+  const auto secs = sections_of(read(addendum("PAST.ECA")));
+  ASSERT_EQ(secs.size(), 7u);
+  std::string all;
+  for (const FileLine& l : secs[1]) all += l.text;
+  EXPECT_EQ(all, full + "yz");
+}
+
+TEST_F(AddendumChain, DefaultsReportTextFillsANewReport) {
+  // The defaults report's addendum file: a first paragraph for section "1".
+  std::string f("\x02", 1);
+  const std::string t1 = "Standard opening", t2 = "of every report.";
+  f += static_cast<char>(7 + t1.size());
+  f += std::string("\xFF\xFF\x01\x00", 4) + t1 + std::string("\0\0\0", 3);
+  f += static_cast<char>(7 + t2.size());
+  f += std::string("\x00\x00\xFF\xFF", 4) + t2 + std::string("\0\x01\0", 3);
+  for (int s = 1; s < 7; ++s) f += std::string("\x07\xFF\xFF\xFF\xFF\x00\x00\x00", 8);
+  write(addendum("DEFAULTS.ECA"), f);
+  auto run = formpad("<F1><A-a><snap:menu><Enter><snap:section><F3><Esc><F3><Esc>", {"NEWONE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(run.snap("menu").text(9, 20, 4), "  1.") << "default text alone is not the report's own";
+  const plat::Snapshot& sec = run.snap("section");
+  EXPECT_EQ(sec.text(14, 1, 16), "Standard opening") << sec.screen();
+  EXPECT_EQ(sec.text(15, 1, 16), "of every report.");
+  // Nothing of the report's own: no addendum file is written for it.
+  EXPECT_FALSE(fs::exists(addendum("NEWONE.ECA")));
+}
+
 TEST_F(AddendumChain, AnsweringYesGivesTheTextBackAndLeavesNoFile) {
   const std::string comment = "A short comment typed into the field and moved into the addendum and back again ok";
   std::string keys = "<F1>C";
