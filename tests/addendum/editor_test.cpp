@@ -10,6 +10,74 @@
 namespace addtest {
 namespace {
 
+// The editor on section 1 with the lines given, run over the keys (which
+// end by leaving it); the section's lines afterwards.
+struct EditorRun {
+  explicit EditorRun(const std::string& keys) : p(options(keys)) {}
+  static testsupport::RuntimeFixture::Options options(const std::string& keys) {
+    testsupport::RuntimeFixture::Options o;
+    o.script = keys;
+    return o;
+  }
+  Lines edit(const Lines& lines, int at_line, int col) {
+    p.rt.allocate_shared_buffers();
+    p.pad.addendum.init_pool(p.pad);
+    LinePool& pool = p.pad.addendum.pool();
+    const auto idx = fill(pool, 1, lines);
+    for (int s = 0; s < fp::add::kSectionCount; ++s)
+      if (pool.head(s) == fp::add::kNone) (void)pool.append(s);
+    fp::addwin::open(p.pad);
+    fp::AddendumEditor ed(p.pad, 1);
+    ed.run(idx[static_cast<size_t>(at_line)], col, fp::addwin::kFirstRow + at_line);
+    expect_sound(pool);
+    return dump(pool, 1);
+  }
+  fetest::Pad p;
+};
+
+TEST(AddendumEditor, Keys) {
+  struct Case {
+    const char* keys;
+    Lines before;
+    int line, col;
+    Lines after;
+  };
+  const Case cases[] = {
+      {"<Enter><F3>", {"M:marked para<"}, 0, 12, {"M:marked para<", "<"}},
+      {"<Enter><F3>", {"M:marked para<"}, 0, 6, {"M:marked<", "M: para<"}},
+      {"<Del><F3>", {"first para<", "second<"}, 0, 10, {"first para second<"}},
+      {"<C-y><F3>", {"MS:only line<"}, 0, 0, {""}},
+      {"<C-y><F3>", {"one", "two<"}, 0, 0, {"two<"}},
+      {"<A-m><F3>", {"a", "b<", "c<"}, 0, 0, {"M:a", "M:b<", "c<"}},
+      {"<A-c><A-c><F3>", {"a", "b<"}, 1, 0, {"a", "b<"}},
+      {"<A-i><F3>", {"text<"}, 0, 0, {"R:" + std::string(78, '.'), "text<"}},
+      {"<Tab>123<F3>", {"R:" + std::string(10, '.') + "R", "ab<"}, 1, 2, {"R:" + std::string(10, '.') + "R", "ab     123<"}},
+      {"<Tab>12.5<F3>", {"R:" + std::string(10, '.') + "D", "ab<"}, 1, 2, {"R:" + std::string(10, '.') + "D", "ab      12.5<"}},
+      {"<Tab>7<F3>", {"R:" + std::string(10, '.') + "D", "ab<"}, 1, 2, {"R:" + std::string(10, '.') + "D", "ab       7<"}},
+      // Esc with a block shown only hides it; the second leaves.
+      {"<C-k>b<End><C-k>k<Esc><Esc>", {"keep<"}, 0, 0, {"keep<"}},
+      {"<C-k>b<End><C-k>k<C-k>y<F3>", {"gone", "kept<"}, 0, 0, {"kept<"}},
+      {"<C-k>b<Enter><Tab><C-y><Esc><Esc>", {"text<"}, 0, 0, {"text<"}},
+      {"<C-k>?<snap:info>x<F3>", {"abc<"}, 0, 0, {"abc<"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    EditorRun r(c.keys);
+    EXPECT_EQ(r.edit(c.before, c.line, c.col), c.after);
+  }
+}
+
+TEST(AddendumEditor, InfoBoxNamesTheSeparateSheet) {
+  EditorRun r("<C-k>?<snap:info>x<F3>");
+  r.edit({"abc<", "R:L..", "def<"}, 0, 0);
+  plat::Snapshot s;
+  for (const plat::Snapshot& one : plat::read_snapshots(r.p.fx().temp_dir() + "/snapshots.txt"))
+    if (one.label == "info") s = one;
+  EXPECT_EQ(s.text(10, 15, 36), "Current Section Uses 3 Buffer Lines.");
+  EXPECT_EQ(s.text(13, 15, 47), "This Section will be Printed on Separate Sheet.");
+  EXPECT_EQ(s.text(14, 15, 39), "Current Section Contains 2 Print Lines.");
+}
+
 TEST(AddendumEditor, TheLastFreeLineRefusesWithoutLosingText) {
   const std::string line = std::string(40, 'a') + " " + std::string(36, 'b');  // 77 characters
   struct Case {
