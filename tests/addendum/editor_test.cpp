@@ -43,6 +43,9 @@ TEST(AddendumEditor, Keys) {
     Lines after;
   };
   const Case cases[] = {
+      // Typing past the end carries the last word on; the cursor follows it.
+      {" bcdefghij<F3>", {std::string(70, 'a') + "<"}, 0, 70, {std::string(70, 'a'), "bcdefghij<"}},
+      {" x<F3>", {std::string(77, 'a') + "<"}, 0, 77, {std::string(77, 'a'), "x<"}},
       {"<Enter><F3>", {"M:marked para<"}, 0, 12, {"M:marked para<", "<"}},
       {"<Enter><F3>", {"M:marked para<"}, 0, 6, {"M:marked<", "M: para<"}},
       {"<Del><F3>", {"first para<", "second<"}, 0, 10, {"first para second<"}},
