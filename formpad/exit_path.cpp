@@ -125,7 +125,14 @@ void delete_review_file(Formpad& fp) {
 
 void exit_sequence(Formpad& fp) {
   if (fp.st.save_on_exit) {
-    save_report_with_retry(fp);
+    // Given up at the write-error prompt (and not a report that must not be
+    // saved, which said so itself): the user is told, and the recovery copy
+    // stays for the next start.
+    if (!save_report_with_retry(fp) && fp.st.save_refused.empty()) {
+      write_recovery_copy(fp);
+      fp.rt.screen.message_line("The changes were not saved; they are offered back when the report is opened again.",
+                                fp.rt.kb);
+    }
   } else {
     drop_recovery_copy(fp);  // the user chose to leave the changes
   }

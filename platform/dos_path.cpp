@@ -303,7 +303,11 @@ std::optional<std::string> host_path(std::string_view dos_path, bool must_exist)
     fail(kGeneralFailure);
     return std::nullopt;
   }
-  if (!r->exists) host += "/" + r->leaf();
+  if (!r->exists) {
+    // Appended piece by piece: "/" + leaf trips GCC 12's restrict check at -O3.
+    host.push_back('/');
+    host.append(r->leaf());
+  }
   return host;
 }
 

@@ -1,8 +1,12 @@
 // The guarded allocator with its emergency save, and the fatal exit.
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/safe_replace.h"
+#include "platform/video.h"
 #include "shared/runtime.h"
 
 namespace sys {
@@ -22,12 +26,24 @@ void common_exit_screen(Runtime& rt, int code, const std::string& message) {
 }
 
 bool write_error_prompt(Runtime& rt, const std::string& path) {
+  // Rows 23 and 24 as they were (a window's frame may run along them), to be
+  // put back when the prompt goes.
+  plat::VideoMemory& v = rt.screen.video();
+  const size_t from = static_cast<size_t>(23 * plat::kScreenCols * 2);
+  std::array<uint8_t, 2 * plat::kScreenCols * 2> rows{};
+  std::copy_n(v.bytes.begin() + static_cast<long>(from), rows.size(), rows.begin());
+  // Why the save failed, in the system's words, on the row below.
+  const std::string reason = dos::last_error_reason();
   const std::string prompt = "Error writing " + path + ":  A=Abort/R=Retry ";
   rt.screen.put_text(23, 4, prompt, kMessageColour);
+  if (!reason.empty()) {
+    rt.screen.put_text(24, 0, std::string(plat::kScreenCols, ' '), kClearColour);
+    rt.screen.put_text(24, 4, reason, kMessageColour);
+  }
   // The prompt ends with a backspace: the cursor waits on its last blank.
   rt.screen.set_cursor(23, 4 + static_cast<int>(prompt.size()) - 1);
   const uint16_t k = rt.kb.get_key_from_set("AR\r", true);
-  rt.screen.put_text(23, 2, std::string(76, ' '), kClearColour);
+  std::copy(rows.begin(), rows.end(), v.bytes.begin() + static_cast<long>(from));
   return k != 'A';
 }
 

@@ -50,7 +50,10 @@ std::string keep_damaged_copy(std::string_view dos_path, std::time_t now) {
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   for (int n = 1; n <= 9; ++n) {
     std::string name = leaf + ".damaged-" + stamp;
-    if (n > 1) name += "-" + std::to_string(n);
+    if (n > 1) {
+      name += '-';
+      name += std::to_string(n);
+    }
     // A second name of the same file: nothing is copied, nothing changes.
     if (::link(host->c_str(), (folder + name).c_str()) == 0) return name;
     if (errno == EEXIST) continue;

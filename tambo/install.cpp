@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
@@ -125,13 +126,25 @@ std::string own_bin_dir() {
 }
 
 BuiltFiles built_files_beside(const std::string& bin_dir) {
-  BuiltFiles b;
-  b.formpad = bin_dir + "/formpad";
-  b.vantex = bin_dir + "/vantex";
-  b.selector = bin_dir + "/selector";
-  b.docout = bin_dir + "/docout";
+  // A build tree: the programs beside the loader, the data in ../data. An
+  // installed suite (cmake --install): the programs and the data in the
+  // places the installation gives them, relative to the loader's folder.
+  std::string programs = bin_dir;
   std::string parent = bin_dir.substr(0, bin_dir.find_last_of('/'));
-  b.data_dir = parent + "/data";
+  std::string data = parent + "/data";
+#if defined(TAMBO_BIN_TO_PROGRAMS) && defined(TAMBO_BIN_TO_DATA)
+  if (!is_file(bin_dir + "/formpad") && is_file(bin_dir + "/" TAMBO_BIN_TO_PROGRAMS "/formpad")) {
+    char real[PATH_MAX];
+    programs = ::realpath((bin_dir + "/" TAMBO_BIN_TO_PROGRAMS).c_str(), real) ? real : bin_dir + "/" TAMBO_BIN_TO_PROGRAMS;
+    data = ::realpath((bin_dir + "/" TAMBO_BIN_TO_DATA).c_str(), real) ? real : bin_dir + "/" TAMBO_BIN_TO_DATA;
+  }
+#endif
+  BuiltFiles b;
+  b.formpad = programs + "/formpad";
+  b.vantex = programs + "/vantex";
+  b.selector = programs + "/selector";
+  b.docout = programs + "/docout";
+  b.data_dir = data;
   return b;
 }
 

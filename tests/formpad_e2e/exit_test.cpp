@@ -98,7 +98,8 @@ TEST_F(FormpadExit, WriteErrorPromptRetriesAndAbortStillHandsOver) {
   write(data("SMITH.ECA"), old);
   ::chmod(data("SMITH.ECA").c_str(), 0444);  // the DOS read-only attribute
 
-  auto run = formpad("<F1><F3><snap:error>R<snap:again>x<snap:other>a<snap:selector><Esc>", {"SMITH.ECA"});
+  auto run = formpad("<F1><F3><snap:error>R<snap:again>x<snap:other>a<snap:notsaved><Enter><snap:selector><Esc>",
+                     {"SMITH.ECA"});
   EXPECT_EQ(run.exit_code, 0) << run.output << run.trail();
   const std::string prompt = "Error writing C:\\TAMBO\\DATA\\SMITH.ECA:  A=Abort/R=Retry ";
   for (const char* label : {"error", "again", "other"}) {
@@ -109,7 +110,13 @@ TEST_F(FormpadExit, WriteErrorPromptRetriesAndAbortStillHandsOver) {
     EXPECT_EQ(s.cursor_row, 23);
     EXPECT_EQ(s.cursor_col, 4 + static_cast<int>(prompt.size()) - 1);
   }
+  // The system's reason on the row below.
+  EXPECT_EQ(run.snap("error").text(24, 4, 14), "Read-only file") << run.snap("error").screen();
   EXPECT_GE(run.snap("other").bells, 1);  // a key the prompt does not take
+  // "A": the user is told that the changes were not saved.
+  const auto& not_saved = run.snap("notsaved");
+  EXPECT_NE(not_saved.row(24).find("The changes were not saved"), std::string::npos) << not_saved.screen();
+  EXPECT_EQ(not_saved.row(23).find("Error writing"), std::string::npos) << not_saved.screen();
   EXPECT_EQ(run.snap("selector").program, "selector");
   ::chmod(data("SMITH.ECA").c_str(), 0644);
   EXPECT_EQ(read(data("SMITH.ECA")), old);
