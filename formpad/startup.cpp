@@ -11,6 +11,7 @@
 #include "platform/machine.h"
 #include "platform/safe_replace.h"
 #include "shared/report_damage.h"
+#include "shared/report_name.h"
 #include "shared/custom_fields.h"
 
 namespace fp {
@@ -137,6 +138,12 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
 
   if (args.empty()) common_exit(fp, 0, "Loading Previous Program...");
   st.report_name = args[0];
+  // Only a report name: nothing outside the reports' folders, no device.
+  if (const std::string problem = rpt::report_name_problem(st.report_name); !problem.empty()) {
+    rpt::show_report_message(rt, {"Not a report name: " + st.report_name.substr(0, 60), problem});
+    rt.set_next_command(selector_command(rt.seg(), rt.module));
+    common_exit(fp, 0, "Loading File Selector...");
+  }
   st.second_arg = args.size() > 1 ? args[1] : "";
   form::read_custom_fields(fp.def, rt.num);
   fp.report.allocate_values(&rt);

@@ -11,6 +11,8 @@
 #include "print/print_menus.h"
 #include "shared/custom_fields.h"
 #include "shared/keyboard.h"
+#include "shared/report_damage.h"
+#include "shared/report_name.h"
 #include "shared/runtime.h"
 
 namespace vtx {
@@ -53,6 +55,11 @@ void load_form_definition(Vantex& v) {
 }
 
 bool run_one_job(Vantex& v, const std::string& report_name) {
+  // Only a report name: nothing outside the reports' folders, no device.
+  if (const std::string problem = rpt::report_name_problem(report_name); !problem.empty()) {
+    rpt::show_report_message(v.rt, {"Not a report name: " + report_name.substr(0, 60), problem});
+    return false;
+  }
   v.job.report_name = report_name;
   std::string path = v.rt.report_path(report_name);
   if (!job::prepare_report(v.rt, v.report, v.job, path)) return false;
@@ -71,7 +78,7 @@ void run_program(Vantex& v) {
     load_form_definition(v);
     std::string path = v.rt.report_path(name);
     v.queue_name.clear();
-    if (is_queue_path(path))
+    if (is_queue_path(path) && rpt::report_name_problem(name).empty())
       queue_pass(v, path);
     else
       run_one_job(v, name);

@@ -13,7 +13,10 @@ run_pkgs=(cmake g++ make pkg-config libinih-dev
 # test is also checked through it), ncurses (the terminal benchmark's
 # yardstick), poppler-utils (reads the PDF pages back), CUPS's scheduler (the
 # print tests start their own).
-test_pkgs=(libgtest-dev libgmock-dev libvterm-dev libncurses-dev tmux poppler-utils cups cups-daemon)
+# clang with its runtime libraries: the test script's second compiler and
+# the fuzz build (libFuzzer, the sanitizers).
+test_pkgs=(libgtest-dev libgmock-dev libvterm-dev libncurses-dev tmux poppler-utils cups cups-daemon
+  clang libclang-rt-dev)
 
 pkgs=("${run_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")

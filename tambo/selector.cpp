@@ -11,6 +11,7 @@
 #include "platform/text_case.h"
 #include "shared/keyboard.h"
 #include "shared/loader_block.h"
+#include "shared/report_name.h"
 #include "shared/runtime.h"
 #include "tambo/loader.h"
 #include "tambo/report_files.h"
@@ -27,8 +28,8 @@ constexpr int kColName = 4, kColDate = 18, kColTime = 28, kColClient = 36;
 constexpr int kClientWidth = kWinRight - 2 - kColClient;
 constexpr int kKeysRow = 23, kMessageRow = 24;
 constexpr size_t kNameMax = 8;
-constexpr const char* kNameCharsText = "A report name may hold letters and digits only.";
-constexpr const char* kNameLengthText = "A report name has at most 8 characters.";
+constexpr const char* kNameCharsText = rpt::kReportNameCharsText;
+constexpr const char* kNameLengthText = rpt::kReportNameLengthText;
 
 // Colour indices.
 constexpr int kCBack = 11, kCItem = 4, kCSelected = 5, kCMessage = 9, kCTitle = 0, kCFrame = 3;
@@ -280,28 +281,8 @@ std::vector<ReportEntry> list_reports(sys::Runtime& rt) {
 }
 
 bool valid_report_name(std::string_view name, std::string& why) {
-  if (name.empty()) {
-    why = "A report name needs at least one letter or digit.";
-    return false;
-  }
-  if (name.size() > kNameMax) {
-    why = kNameLengthText;
-    return false;
-  }
-  for (unsigned char c : name) {
-    if (!std::isalnum(c)) {
-      why = kNameCharsText;
-      return false;
-    }
-  }
-  // DOS takes these names for its devices whatever the extension: a report
-  // "PRN.ECA" would be written to the printer.
-  std::string up = plat::upper(std::string(name));
-  if (dos::is_device_name(up) || up == "NUL") {
-    why = up + " is the name of a DOS device; choose another name.";
-    return false;
-  }
-  return true;
+  why = rpt::report_base_problem(name);
+  return why.empty();
 }
 
 std::string open_command(const ldr::LoaderSegment& seg, const std::string& report_file) {

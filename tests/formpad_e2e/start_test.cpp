@@ -249,10 +249,11 @@ TEST_F(FormpadStart, WithoutAReportNameGoesBackToThePreviousProgram) {
 // A report path that does not fit the path buffer would name another file.
 TEST_F(FormpadStart, ReportPathTooLongIsRefused) {
   const std::string name = std::string(66, 'L') + ".ECA";
-  auto run = formpad("<snap:refused><Enter>", {name});
-  EXPECT_EQ(run.exit_code, 1) << run.output;
-  EXPECT_EQ(run.snap("refused").row(23), "Report path too long") << run.snap("refused").screen();
-  EXPECT_FALSE(run.has_snap("selector"));
+  // Longer than a report name may be: refused before any path is built.
+  auto run = formpad("<snap:refused><Enter><snap:selector><Esc>", {name});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.snap("refused").row(22), "A report name has at most 8 characters.") << run.snap("refused").screen();
+  EXPECT_EQ(run.snap("selector").program, "selector");
   for (const auto& e : fs::directory_iterator(home_.tambo_dir() / "DATA"))
     EXPECT_EQ(e.path().filename().string().find("LLLL"), std::string::npos) << e.path();
 }
