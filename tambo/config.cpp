@@ -4,9 +4,10 @@
 #include <sys/stat.h>
 
 #include <cctype>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <vector>
 
@@ -105,6 +106,8 @@ struct ParseState {
   size_t next_line = 0;   // lines handed to inih so far
   int error_line = 0;
   std::string error;
+  // Keys set so far ("section.key", case-blind) and their lines.
+  std::map<std::string, int> seen;
 };
 
 // fgets-style reader over the pre-split lines; counts them so the handler
@@ -263,6 +266,12 @@ int handler(void* user, const char* section, const char* name, const char* value
   std::string sec = lower(section);
   std::string why;
   bool ok = false;
+  // A key given twice: which one was meant cannot be told.
+  const auto [first, added] = st->seen.try_emplace(sec + "." + lower(name), static_cast<int>(st->next_line));
+  if (!added) {
+    return set_error(*st, "\"" + std::string(name) + "\" is set twice in [" + sec + "] (first on line " +
+                              std::to_string(first->second) + ")");
+  }
   if (sec == "drives") {
     std::string n = plat::upper(name);
     if (n.size() != 1 || n[0] < 'A' || n[0] > 'Z') {

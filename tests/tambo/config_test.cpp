@@ -143,6 +143,10 @@ TEST(Config, BadInputNamesLineAndProblem) {
       {long_cmd.c_str(), 4, "124 characters"},
       {long_line.c_str(), 3, "longer than"},
       {"[drives]\nC = /tmp\n\x01\x02garbage\n", 3, "control character"},
+      // A key given twice, also in another case or a second [section] of the same name.
+      {"[drives]\nC = /tmp\n[settings]\nkeep_backup = 1\nkeep_backup = 0\n", 5, "set twice in [settings] (first on line 4)"},
+      {"[drives]\nC = /tmp\nc = /var\n", 3, "set twice in [drives]"},
+      {"[drives]\nC = /tmp\n[settings]\nplus_sign = 1\n[SETTINGS]\nPLUS_SIGN = 0\n", 6, "set twice"},
   };
   for (const BadCase& bc : cases) {
     tambo::Config c;
