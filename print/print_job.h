@@ -115,7 +115,11 @@ struct PrintJob {
 // code's last letter replaced by "S".
 std::string work_file_path(sys::Runtime& rt, std::string_view report_name);
 // Creates, writes and closes the print work file. True when it was written.
-[[nodiscard]] bool make_print_work_file(sys::Runtime& rt, const form::FormDef& def, const PrintJob& job);
+// ask: a work file that cannot be written brings up the write-error prompt
+// (R tries again); without, the job is skipped at once (a queue pass runs
+// unattended).
+[[nodiscard]] bool make_print_work_file(sys::Runtime& rt, const form::FormDef& def, const PrintJob& job,
+                                        bool ask = false);
 // Deletes it; a missing file is no error.
 void delete_print_work_file(sys::Runtime& rt, std::string_view report_name);
 

@@ -63,7 +63,7 @@ bool run_one_job(Vantex& v, const std::string& report_name) {
   v.job.report_name = report_name;
   std::string path = v.rt.report_path(report_name);
   if (!job::prepare_report(v.rt, v.report, v.job, path)) return false;
-  if (!job::make_print_work_file(v.rt, v.def, v.job)) return false;
+  if (!job::make_print_work_file(v.rt, v.def, v.job, true)) return false;
   job::set_up_job(v.rt, v.job);
   if (v.run_job) v.run_job(v);
   job::end_job(v.job);

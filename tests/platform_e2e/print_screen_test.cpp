@@ -15,10 +15,8 @@ TEST(PrintScreen, APressSendsTheScreenToPrn) {
   testsupport::SuiteHome home;
   ASSERT_EQ(home.run("<Esc>").exit_code, 0);  // provisions the default installation
   const std::string prn = (home.home() / "prn.out").string();
-  {
-    std::ofstream cfg(home.config_file(), std::ios::app);
-    cfg << "\n[devices]\nPRN = file:" << prn << "\nLPT1 = file:" << prn << "\n";
-  }
+  ASSERT_TRUE(home.set_config("PRN", "file:" + prn));
+  ASSERT_TRUE(home.set_config("LPT1", "file:" + prn));
   auto run = home.run("<snap:shown><PrtSc><Esc>");
   EXPECT_EQ(run.exit_code, 0) << run.output;
   const plat::Snapshot& shown = run.snap("shown");

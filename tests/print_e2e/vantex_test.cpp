@@ -117,6 +117,24 @@ TEST_F(Vantex, ADamagedReportIsNamedWithItsFault) {
   EXPECT_EQ(read(data("CUT.ECA")), bytes);
 }
 
+// A work file that cannot be written is said, not skipped silently: the
+// write-error prompt with the reason below; "A" skips the job and leaves no
+// file of that name behind.
+TEST_F(Vantex, AWorkFileThatCannotBeWrittenIsSaid) {
+  make_report("SMITH.ECA");
+  fs::create_directories(data("SMITH.ECS"));  // in the way of the work file
+  auto run = vantex("<snap:error>R<snap:again>A<snap:never>", {"SMITH.ECA"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  const std::string prompt = "Error writing C:\\TAMBO\\DATA\\SMITH.ECS:  A=Abort/R=Retry";
+  for (const char* label : {"error", "again"}) {
+    const auto& s = run.snap(label);
+    EXPECT_NE(s.row(23).find(prompt), std::string::npos) << s.screen();
+    EXPECT_EQ(s.text(24, 4, 13), "Access denied") << s.screen();
+  }
+  EXPECT_FALSE(run.has_snap("never")) << run.trail();
+  EXPECT_TRUE(fs::is_directory(data("SMITH.ECS")));
+}
+
 // Version 4 is converted while loading: the report prints like any other.
 TEST_F(Vantex, ReportOfVersion4IsConvertedAndPrinted) {
   make_report("OLD.ECA");
