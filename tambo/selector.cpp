@@ -352,8 +352,10 @@ void archive_report(View& v) {
   if (!ask_yes_no(v, "Move " + file + files_text(steps.size()) + " to " + archive, false)) return;
   std::string why;
   if (!apply_file_steps(steps, FileOp::kMove, why)) {
+    // An older report of that name is kept in the archive: it stays.
+    const bool in_use = why.find("exists already") != std::string::npos;
     plat::ring_bell();
-    show_message(v.rt, why);
+    show_message(v.rt, in_use ? "The archive holds a " + file + " already: rename this one (F6) first." : why);
     return;
   }
   const int at = v.selected;

@@ -65,6 +65,14 @@ TEST_F(SelectorKeys, DeleteMovesTheReportAndItsCompanionsToTheArchiveAfterAQuest
   EXPECT_FALSE(fs::exists(data("SMITH.ECA")));
   EXPECT_FALSE(fs::exists(data("SMITH.ECK")));
   EXPECT_FALSE(fs::exists(in("PICS", "SMITH.ECP")));
+
+  // A second SMITH is not archived over the first.
+  make_report_with_companions("SMITH");
+  auto again = home.run("SM<Del>Y<snap:refused><Esc>");
+  EXPECT_EQ(again.snap("refused").row(24), " The archive holds a SMITH.ECA already: rename this one (F6) first.");
+  EXPECT_EQ(SuiteHome::read_file(home.tambo_dir() / "ARCHIVE" / "ADDENDA" / "SMITH.ECA"), "addendum of SMITH");
+  EXPECT_TRUE(fs::exists(data("SMITH.ECA")));
+  EXPECT_TRUE(fs::exists(in("ADDENDA", "SMITH.ECA")));
 }
 
 TEST_F(SelectorKeys, RenameAndCopyTakeTheCompanionsAndRefuseNamesInUseOrNotAllowed) {
