@@ -128,6 +128,9 @@ void Screen::message_line(std::string_view text, Keyboard& kb) {
   save_area(line);
   put_text(24, 0, std::string(76, ' '), kMessageColour);
   put_text(24, 0, text, kMessageColour);
+  // The cursor waits after the message (and goes back with the row), so
+  // that a window showing 24 rows brings the message into view.
+  set_cursor(24, static_cast<int>(std::min<size_t>(text.size(), 79)));
   kb.get_key();
   restore_area(line);
 }

@@ -231,6 +231,25 @@ TEST_F(ScreenTest, MessageLineWaitsAndRestoresRow24) {
   EXPECT_EQ(rt.kb.peek_key(), 'q');
 }
 
+// While the message waits for its key the cursor stands after it on row 24
+// (where a 24-row window looks), and goes back where it was afterwards.
+TEST(MessageLine, CursorWaitsAfterTheMessageAndGoesBack) {
+  RuntimeFixture::Options o;
+  o.script = "<snap:waiting>x";
+  RuntimeFixture fx(o);
+  sys::Runtime& rt = fx.runtime();
+  rt.screen.clear_screen(11);
+  rt.screen.set_cursor(5, 12);
+  rt.screen.message_line("Saved.", rt.kb);
+  const auto all = plat::read_snapshots(fx.snapshot_path());
+  ASSERT_FALSE(all.empty());
+  EXPECT_EQ(all.back().label, "waiting");
+  EXPECT_EQ(all.back().cursor_row, 24);
+  EXPECT_EQ(all.back().cursor_col, 6);
+  EXPECT_EQ(plat::video().cursor.row, 5);
+  EXPECT_EQ(plat::video().cursor.col, 12);
+}
+
 // Help file pages: page p is filled with the letter 'A' + p in colour index p + 1.
 std::string help_file(int pages, int extra) {
   std::string f;

@@ -192,6 +192,9 @@ class RuntimeFixture {
     return all.back();
   }
 
+  // Headless only: the file the snapshots of the key script go to.
+  const std::string& snapshot_path() const { return snapshot_file_; }
+
  private:
   Options opt_;
   TempDir tmp_;
