@@ -45,7 +45,7 @@ std::string selector_command(const ldr::LoaderSegment& seg, const sys::ModuleRec
 }
 
 void install_exit_routine(Formpad& fp) {
-  sys::ProgramHooks& h = fp.rt.hooks;
+  sys::ExitRoutines& h = fp.rt.on_exit;
   h.exit_routine = [&fp](int code, const std::string& message) { common_exit(fp, code, message); };
   h.pre_save = [&fp] { fp.addendum.save(fp); };
   // Every save carries the position the next start resumes at.
@@ -65,8 +65,8 @@ void install_exit_routine(Formpad& fp) {
 void common_exit(Formpad& fp, int code, const std::string& message) {
   sys::Runtime& rt = fp.rt;
   // Nothing may end the program a second time from here.
-  rt.hooks.exit_routine = nullptr;
-  rt.hooks.loop_active = nullptr;
+  rt.on_exit.exit_routine = nullptr;
+  rt.on_exit.loop_active = nullptr;
   fp.addendum.free_pool(fp);
   release_report(fp);
   fp.report.free_values();

@@ -32,7 +32,7 @@ struct ReplaceOptions {
   bool create_only = false;
   // Permission bits of a file that did not exist before (the umask applies).
   mode_t new_mode = 0666;
-  // Test hooks: fail as a full disk would after this many bytes (-1 never),
+  // For tests: fail as a full disk would after this many bytes (-1 never),
   // or just before the rename.
   long fail_after_bytes = -1;
   bool fail_before_replace = false;

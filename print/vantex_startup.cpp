@@ -39,7 +39,7 @@ void start_up(Vantex& v) {
   v.saved_return = rt.get_return_command().substr(0, kSavedReturnSize - 1);
   // Every way out, fatal errors included, goes back through the loader to
   // the program that called us.
-  rt.hooks.exit_routine = [&v](int code, const std::string& msg) { exit_with_message(v, code, msg); };
+  rt.on_exit.exit_routine = [&v](int code, const std::string& msg) { exit_with_message(v, code, msg); };
   std::signal(SIGINT, ignore_ctrl_c);
   rt.allocate_shared_buffers();
   rt.screen.clear_screen(11);

@@ -48,8 +48,8 @@ bool write_error_prompt(Runtime& rt, const std::string& path) {
 }
 
 void Runtime::fatal_exit(int code, const std::string& message) {
-  if (hooks.exit_routine) {
-    hooks.exit_routine(code, message);
+  if (on_exit.exit_routine) {
+    on_exit.exit_routine(code, message);
   } else {
     common_exit_screen(*this, code, message);
   }
@@ -64,10 +64,10 @@ void* Runtime::allocate(size_t size) {
   std::snprintf(msg, sizeof msg, "\a\r\nMemory allocation error.\r\nmalloc()=%u, size=%d\n", 0u,
                 static_cast<int>(size));
 
-  if (hooks.loop_active && *hooks.loop_active && hooks.save_report) {
-    if (hooks.pre_save) hooks.pre_save();
+  if (on_exit.loop_active && *on_exit.loop_active && on_exit.save_report) {
+    if (on_exit.pre_save) on_exit.pre_save();
     std::string path;
-    while (!hooks.save_report(path)) {
+    while (!on_exit.save_report(path)) {
       if (!write_error_prompt(*this, path)) break;
     }
   }

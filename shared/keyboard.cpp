@@ -7,21 +7,17 @@
 
 namespace scr {
 
-namespace key {
-}  // namespace key
-
 namespace {
 // How long one pass of the wait loop lets the key source wait, so that a
 // terminal is not polled in a busy loop.
 constexpr int kPassWaitMs = 20;
-constexpr int kIdleEvery = 10;
 }  // namespace
 
 uint16_t Keyboard::get_key() {
   if (top_ >= 0) return stack_[top_--];
   plat::Machine& m = plat::machine();
   plat::flush_display();
-  for (int pass = 1; !plat::bios_key_available(); ++pass) {
+  while (!plat::bios_key_available()) {
     if (m.print_screen_pending) {
       if (print_screen_service)
         print_screen_service();
@@ -29,7 +25,6 @@ uint16_t Keyboard::get_key() {
         plat::print_screen_service();
       m.print_screen_pending = 0;
     }
-    if (pass % kIdleEvery == 0 && idle_hook) idle_hook();
     // A script that can never type again: let the read below end the program.
     if (!m.keys || m.keys->exhausted()) break;
     m.keys->wait_key(kPassWaitMs);

@@ -1,5 +1,5 @@
 // Key input through one key-wait loop: push-back stack, the Print Screen
-// deferral, the idle hook, key sets with the bell, the timed wait. Key codes
+// deferral, key sets with the bell, the timed wait. Key codes
 // are 16 bits: the character, or the BIOS scan code in the high byte.
 #pragma once
 #include <array>
@@ -64,7 +64,6 @@ class Keyboard {
   uint16_t get_key_from_set(std::string_view set, bool upper);
   int timed_wait(int seconds);
 
-  std::function<void()> idle_hook;          // called every tenth pass of the wait loop
   std::function<void()> print_screen_service;  // run when a Print Screen press is pending
 
  private:

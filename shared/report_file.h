@@ -106,7 +106,7 @@ class ScreenSaveUi : public SaveUi {
 };
 
 struct SaveOptions {
-  // Test hooks: make the save fail after this many bytes of the new file have
+  // For tests: make the save fail after this many bytes of the new file have
   // been written (-1: never), or just before the new file replaces the old.
   long fail_after_bytes = -1;
   bool fail_before_replace = false;

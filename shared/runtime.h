@@ -45,8 +45,9 @@ struct SharedBuffers {
   char* short_texts[kShortTexts] = {};  // first 101 bytes, the others 2
 };
 
-// What the running program supplies to the library.
-struct ProgramHooks {
+// How the running program ends: its exit routine and the emergency save the
+// library runs on a fatal error.
+struct ExitRoutines {
   // The program's exit routine: shows the message, waits for Enter when code
   // is not 0, puts the command slots in order and ends. Must not return.
   std::function<void(int code, const std::string& message)> exit_routine;
@@ -130,7 +131,7 @@ class Runtime {
   num::NumberText num;
   mem::Heap heap;
   SharedBuffers bufs;
-  ProgramHooks hooks;
+  ExitRoutines on_exit;
 
  private:
   plat::SharedSegment mapping_;

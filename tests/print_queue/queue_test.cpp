@@ -194,7 +194,7 @@ TEST_F(VantexFixture, ItemTableChoices) {
 TEST_F(VantexFixture, NoItemAPakIsFatal) {
   write_report("R1.ECA");
   v->job.report_name = "R1.ECA";
-  fx->runtime().hooks.exit_routine = [](int code, const std::string& msg) {
+  fx->runtime().on_exit.exit_routine = [](int code, const std::string& msg) {
     throw testsupport::ProgramExit(code, msg);
   };
   try {

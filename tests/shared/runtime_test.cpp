@@ -250,7 +250,7 @@ TEST(Allocator, PrintProgramEndsAtOnceWithCode8) {
   void* p = rt.allocate(60);
   ASSERT_NE(p, nullptr);
   int saves = 0;
-  rt.hooks.save_report = [&](std::string&) { return ++saves, true; };  // no loop_active: never called
+  rt.on_exit.save_report = [&](std::string&) { return ++saves, true; };  // no loop_active: never called
   try {
     rt.allocate(50);
     ADD_FAILURE() << "allocated";
@@ -288,9 +288,9 @@ TEST(Allocator, EmergencySaveRetriesUntilSavedOrAbandoned) {
     bool loop_active = true;
     std::string order;
     int saves = 0;
-    rt.hooks.loop_active = &loop_active;
-    rt.hooks.pre_save = [&] { order += "pre "; };
-    rt.hooks.save_report = [&](std::string& path) {
+    rt.on_exit.loop_active = &loop_active;
+    rt.on_exit.pre_save = [&] { order += "pre "; };
+    rt.on_exit.save_report = [&](std::string& path) {
       order += "save ";
       path = "C:\\DAT\\SMITH.ECA";
       return ++saves > c.failures;
@@ -320,8 +320,8 @@ TEST(Allocator, PromptNamesThePathAtRow23Column4) {
   RuntimeFixture fx(o);
   sys::Runtime& rt = fx.runtime();
   bool loop_active = true;
-  rt.hooks.loop_active = &loop_active;
-  rt.hooks.save_report = [](std::string& path) {
+  rt.on_exit.loop_active = &loop_active;
+  rt.on_exit.save_report = [](std::string& path) {
     path = "C:\\DAT\\SMITH.ECA";
     return false;
   };

@@ -148,7 +148,7 @@ class RuntimeFixture {
     }
 
     rt_ = std::make_unique<sys::Runtime>();
-    rt_->hooks.exit_routine = [](int code, const std::string& msg) { throw ProgramExit(code, msg); };
+    rt_->on_exit.exit_routine = [](int code, const std::string& msg) { throw ProgramExit(code, msg); };
     if (opt_.prepare) opt_.prepare(view_);
     if (opt_.start) start();
   }
