@@ -127,16 +127,27 @@ dos::Handle open_for_check(Runtime& rt, std::string_view path, bool& answer) {
   answer = false;
   return {};
 }
+
+// The start of a claim and of a release: an old DOS or a local drive answers
+// at once (whether the file is there); on a network drive the library is
+// opened for the check. Returns the handle, or none with answer set.
+dos::Handle start_check(Runtime& rt, std::string_view path, bool& answer) {
+  if (rt.dos_major_version < 3) {
+    answer = true;
+    return {};
+  }
+  if (!rt.network_drive(drive_of(path))) {
+    uint8_t attr = 0;
+    answer = dos::get_attributes(path, attr) == 0;
+    return {};
+  }
+  return open_for_check(rt, path, answer);
+}
 }  // namespace
 
 bool Runtime::claim_file(std::string_view path) {
-  if (dos_major_version < 3) return true;
-  if (!network_drive(drive_of(path))) {
-    uint8_t attr = 0;
-    return dos::get_attributes(path, attr) == 0;
-  }
   bool answer = false;
-  dos::Handle h = open_for_check(*this, path, answer);
+  dos::Handle h = start_check(*this, path, answer);
   if (!h.valid()) return answer;
 
   plat::UniqueFd fd = open_lock_fd(path);
@@ -165,13 +176,8 @@ bool Runtime::claim_file(std::string_view path) {
 }
 
 bool Runtime::release_file(std::string_view path) {
-  if (dos_major_version < 3) return true;
-  if (!network_drive(drive_of(path))) {
-    uint8_t attr = 0;
-    return dos::get_attributes(path, attr) == 0;
-  }
   bool answer = false;
-  dos::Handle h = open_for_check(*this, path, answer);
+  dos::Handle h = start_check(*this, path, answer);
   if (!h.valid()) return answer;
 
   const std::string key = claim_key(path);
