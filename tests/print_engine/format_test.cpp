@@ -161,6 +161,14 @@ TEST(MapString, RefusesPlacesOutsideTheImage) {
   }
 }
 
+TEST(MapString, AValueWiderThanItsFieldIsCutAtTheFieldsWidth) {
+  page::PageImage im;
+  im.clear();
+  std::string fatal;
+  ASSERT_TRUE(page::mapstring(im, 5, 10, "1,234,567.50", 8, fatal));
+  EXPECT_EQ(std::string(im.cells[5].data() + 9, 11), " 1,234,56  ");
+}
+
 TEST(PageMap, PageOneHoldsTheListedRecordsAndFitsTheImage) {
   auto map = page::page1_map();
   ASSERT_EQ(map.size(), 146u);
