@@ -37,7 +37,7 @@ constexpr SampleValue kValues[] = {
     {0, "State:", 0, "OH"},
     {0, "Zip Code:", 0, "44114"},
     {0, "Project Name/Phase No.:", 0, "Harbor Pointe Condominiums, Phase II"},
-    {0, "Approximate Year Built:", 0, "88"},  // the form prints "19" before it
+    {0, "Approximate Year Built:", 0, "1988"},
     {0, "Original Use:", 0, "Condominium"},
     {1, "No. of Stories:", 0, "12"},
     {1, "No. of Phases:", 0, "2"},
