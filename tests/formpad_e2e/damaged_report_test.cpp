@@ -1,6 +1,7 @@
 // Report files that are there but cannot be read whole: what the user sees,
 // what formpad shows and saves, and what stays on disk.
 #include <algorithm>
+#include <chrono>
 
 #include "shared/form_def.h"
 #include "tests/formpad_e2e/formpad_home.h"
@@ -114,6 +115,27 @@ TEST_F(DamagedReport, WhatTheUserSeesAndWhatStaysOnDisk) {
       case After::kOldFormatExit: break;
     }
   }
+}
+
+// Temporary files of saves a crash cut short are removed at the next start
+// of their report: only the suite's own pattern, only this report's, only
+// those older than the running formpad.
+TEST_F(DamagedReport, LeftoversOfACutSaveGoAtTheNextStart) {
+  write(data("ODD.ECA"), file_of(filled_report()));
+  const std::vector<std::string> gone = {".ODD.ECA.a1B2c3", ".ODD.ECA.Zz9999"};
+  const std::vector<std::string> kept = {".ODD.ECA.toolong1", ".JONES.ECA.a1B2c3", "ODD.ECA.a1B2c3"};
+  for (const auto& n : gone) write(data(n), "cut");
+  for (const auto& n : kept) write(data(n), "cut");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& n : gone) fs::last_write_time(data(n), old);
+  for (const auto& n : kept) fs::last_write_time(data(n), old);
+  write(data(".ODD.ECA.n3wer1"), "a save running now elsewhere");
+  fs::last_write_time(data(".ODD.ECA.n3wer1"), fs::file_time_type::clock::now() + std::chrono::hours(1));
+  auto run = formpad("<F1><F3><Esc>", {"ODD.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  for (const auto& n : gone) EXPECT_FALSE(fs::exists(data(n))) << n;
+  for (const auto& n : kept) EXPECT_TRUE(fs::exists(data(n))) << n;
+  EXPECT_TRUE(fs::exists(data(".ODD.ECA.n3wer1")));
 }
 
 }  // namespace
