@@ -57,7 +57,7 @@ void save_on_stop(Formpad& fp) {
     const std::string_view typed = fp.editor.text();
     set_field_value(*st.editing, typed.substr(0, st.editing->width));
   }
-  fp.addendum.save(fp, false);
+  // The report first, then the addendum, neither asking anything.
   rpt::SaveUi quiet;
   if (fp.report.save(report_path(fp), quiet) == 0) {
     const std::string note = "saved when the connection was lost\n";
@@ -66,6 +66,7 @@ void save_on_stop(Formpad& fp) {
   } else {
     write_recovery_copy(fp);
   }
+  fp.addendum.save(fp, false);
   release_report(fp);
 }
 
