@@ -11,31 +11,21 @@ namespace key = scr::key;
 // The small popup box: top row, left column, bottom row, right column.
 constexpr scr::Rect kSmallBox{8, 20, 14, 59};
 
-// Opens the box over a saved screen; the saved area reaches one row and one
-// column beyond it for the shadow.
-class Popup {
- public:
-  Popup(Formpad& fp, scr::Rect box) : scr_(fp.rt.screen), saved_{box.top, box.left, uint8_t(box.bottom + 1),
-                                                                 uint8_t(box.right + 1)} {
-    scr_.save_area(saved_);
-    scr_.open_window(box.left, box.top, box.right, box.bottom, "", colour::kPopup);
-  }
-  ~Popup() { scr_.restore_area(saved_); }
-  Popup(const Popup&) = delete;
-  Popup& operator=(const Popup&) = delete;
-
- private:
-  scr::Screen& scr_;
-  scr::Rect saved_;
-};
-
 }  // namespace
+
+Popup::Popup(Formpad& fp, scr::Rect box, int colour)
+    : scr_(fp.rt.screen), saved_{box.top, box.left, uint8_t(box.bottom + 1), uint8_t(box.right + 1)} {
+  scr_.save_area(saved_);
+  scr_.open_window(box.left, box.top, box.right, box.bottom, "", colour);
+}
+
+Popup::~Popup() { scr_.restore_area(saved_); }
 
 int exit_without_saving_popup(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
   uint16_t k = 0;
   {
-    Popup box(fp, kSmallBox);
+    Popup box(fp, kSmallBox, colour::kPopup);
     rt.screen.put_text(9, 36, "WARNING!", colour::kPopup);
     rt.screen.put_text(10, 22, "You Are About To Exit Without Saving", colour::kPopup);
     rt.screen.put_text(11, 26, "Exit Without Saving? (Y/N)", colour::kPopup);
@@ -54,7 +44,7 @@ int exit_without_saving_popup(Formpad& fp) {
 
 int zap_popup(Formpad& fp, ZapTarget target) {
   sys::Runtime& rt = fp.rt;
-  Popup box(fp, kSmallBox);
+  Popup box(fp, kSmallBox, colour::kPopup);
   if (target == ZapTarget::kAddendum) {
     rt.screen.put_text(11, 29, "ZAP Addendum <Y/N>? N", colour::kPopup);
     rt.screen.set_cursor(11, 49);

@@ -7,6 +7,20 @@
 
 namespace fp {
 
+// A popup box over a saved screen: the saved area reaches one row and one
+// column beyond the box for the shadow; the screen comes back when it closes.
+class Popup {
+ public:
+  Popup(Formpad& fp, scr::Rect box, int colour);
+  ~Popup();
+  Popup(const Popup&) = delete;
+  Popup& operator=(const Popup&) = delete;
+
+ private:
+  scr::Screen& scr_;
+  scr::Rect saved_;
+};
+
 // "Exit Without Saving? (Y/N)": 1 to leave ("Y", or F3 after saving the
 // report and the addendum file), 0 to stay ("N", Enter). Other keys are
 // ignored.

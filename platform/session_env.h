@@ -24,6 +24,10 @@ inline constexpr const char* kSnapshots = "TAMBO_SNAPSHOTS";
 // Terminal runs: file through which keys typed but not yet read pass on to
 // the next program, as the BIOS keyboard buffer outlives a DOS program.
 inline constexpr const char* kTypeAhead = "TAMBO_TYPEAHEAD";
+// File in which a program that hands over names the DOS drive and directory
+// the command it left in next_command is to start in (as the DOS current
+// directory it changed to would); the loader empties it before each program.
+inline constexpr const char* kNextDir = "TAMBO_NEXT_DIR";
 // Fixed date and time for headless runs: "YYYY-MM-DD HH:MM:SS".
 inline constexpr const char* kFixedTime = "TAMBO_TIME";
 // Esc timeout of the terminal key decoder in milliseconds.

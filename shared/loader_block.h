@@ -26,6 +26,9 @@ enum PathId : int {
   TEXTPATH = 403, PAKPATH = 470, COMPATH = 537, COPYPATH = 604, ARCPATH = 671,
   PROGRAM_PATH = 823, ENTRY_PATH = 924, PRINT_PATH = 1025,
 };
+// The site's argument for the draw program (the text after " -"), NUL-terminated.
+inline constexpr int kDrawArgument = 738;
+inline constexpr int kDrawArgumentSize = 34;  // 33 characters and the NUL
 inline constexpr int kSelectorAlt = 818;
 inline constexpr int kFormCode = 819;       // 4 bytes
 inline constexpr int kEntryProgram = 991;   // 34 bytes

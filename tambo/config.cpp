@@ -203,6 +203,19 @@ bool handle_settings(Config& c, const std::string& name, const std::string& valu
     (key == "entry_program" ? c.entry_program : c.print_program) = v;
     return true;
   }
+  if (key == "draw_argument") {
+    std::string v = unquote(value);
+    if (v.size() > static_cast<size_t>(ldr::kDrawArgumentSize - 1)) {
+      why = "draw_argument: at most " + std::to_string(ldr::kDrawArgumentSize - 1) + " characters";
+      return false;
+    }
+    for (unsigned char ch : v)
+      if (ch < 32 || ch > 126) { why = "draw_argument: printable characters only"; return false; }
+    for (char& ch : v)
+      if (ch == ' ') ch = '_';
+    c.draw_argument = v;
+    return true;
+  }
   // zero_screen_0 .. zero_screen_3, zero_print_0 .. zero_print_3
   for (const char* kind : {"zero_screen_", "zero_print_"}) {
     std::string prefix = kind;
@@ -546,6 +559,7 @@ std::string format_config(const Config& c) {
     o << "zero_print_" << i << " = " << q(c.zero_texts[i].print) << "\n";
   }
   for (const ByteSetting& b : kByteSettings) o << b.name << " = " << static_cast<int>(c.*b.field) << "\n";
+  o << "draw_argument = " << q(c.draw_argument) << "\n";
   o << "\n[devices]\n";
   for (auto& [d, v] : c.devices) o << d << " = " << v << "\n";
   o << "\n[start]\n";
@@ -566,6 +580,7 @@ void fill_block(const Config& c, ldr::LoaderSegment& seg) {
     seg.set_text(ldr::kZeroTexts + i * 16 + 8, 8, c.zero_texts[i].print);
   }
   for (const ByteSetting& b : kByteSettings) seg.set_byte(b.offset, c.*b.field);
+  seg.set_text(ldr::kDrawArgument, ldr::kDrawArgumentSize, c.draw_argument);
   seg.set_block_marker(ldr::kBlockMarker);
   seg.set_program_code_raw(ldr::kProgramCode);
 }

@@ -52,6 +52,9 @@ struct Config {
   uint8_t section_codes_on = 0;
   uint8_t addendum_import_auto = 0;
   uint8_t selector_alt = 0;
+  // What the draw program requires after " -" on its command line; empty:
+  // nothing is added. Blanks are written as underscores.
+  std::string draw_argument;
   std::map<std::string, std::string> devices;  // "PRN" -> "cups:Q"
   std::string start_dir = "C:\\TAMBO";         // starting drive and directory
   std::string first_command;                   // empty: the file selector

@@ -34,7 +34,7 @@ bool loader_owned(const std::string& entry) {
   for (const char* p : {e::kDrivePrefix, e::kDevicePrefix}) {
     if (starts_with(entry, p)) return true;
   }
-  for (const char* n : {e::kSegment, e::kPspWords, e::kCurrentDir, e::kTypeAhead, kLoaderMessageEnv}) {
+  for (const char* n : {e::kSegment, e::kPspWords, e::kCurrentDir, e::kTypeAhead, e::kNextDir, kLoaderMessageEnv}) {
     std::string k = std::string(n) + "=";
     if (starts_with(entry, k.c_str())) return true;
   }
@@ -150,6 +150,7 @@ bool Loader::prepare(std::string& error) {
     std::ofstream(keypos_file_) << "0\n";
   }
   typeahead_file_ = runtime_dir_ + "/typeahead";
+  next_dir_file_ = runtime_dir_ + "/nextdir";
   return true;
 }
 
@@ -167,7 +168,7 @@ std::string dos_dir_of(const PathText& p, const Config& cfg) {
 
 std::string Loader::program_search_dir() const { return dos_dir_of(cfg_.program_path, cfg_); }
 
-std::vector<std::string> Loader::environment(const std::string& message) const {
+std::vector<std::string> Loader::environment(const std::string& message, const std::string& dos_dir) const {
   namespace e = plat::env;
   std::vector<std::string> env;
   for (char** p = environ; p && *p; ++p) {
@@ -186,7 +187,8 @@ std::vector<std::string> Loader::environment(const std::string& message) const {
   env.push_back(std::string(e::kSegment) + "=" + segment_file_);
   env.push_back(std::string(e::kPspWords) + "=" + plat::format_psp_words({kSegmentWord, 0}));
   for (auto& [letter, folder] : cfg_.drives) env.push_back(std::string(e::kDrivePrefix) + letter + "=" + folder);
-  env.push_back(std::string(e::kCurrentDir) + "=" + dos::getcwd());
+  env.push_back(std::string(e::kCurrentDir) + "=" + (dos_dir.empty() ? dos::getcwd() : dos_dir));
+  if (!next_dir_file_.empty()) env.push_back(std::string(e::kNextDir) + "=" + next_dir_file_);
   for (auto& [dev, target] : cfg_.devices) env.push_back(std::string(e::kDevicePrefix) + dev + "=" + target);
   if (!keypos_file_.empty()) env.push_back(std::string(e::kKeyPos) + "=" + keypos_file_);
   if (!typeahead_file_.empty()) env.push_back(std::string(e::kTypeAhead) + "=" + typeahead_file_);
@@ -194,7 +196,20 @@ std::vector<std::string> Loader::environment(const std::string& message) const {
   return env;
 }
 
-int Loader::run_one(const std::string& line, bool& started, std::string& message) {
+std::string Loader::take_next_dir() {
+  if (next_dir_file_.empty()) return "";
+  std::ifstream in(next_dir_file_);
+  std::string dir;
+  std::getline(in, dir);
+  in.close();
+  ::unlink(next_dir_file_.c_str());
+  // Only a directory that exists on a mapped drive is taken.
+  auto full = dos::full_path(dir);
+  if (dir.empty() || !full || !dos::host_path(*full, true)) return "";
+  return *full;
+}
+
+int Loader::run_one(const std::string& line, bool& started, std::string& message, const std::string& dos_dir) {
   started = false;
   CommandLine cmd = split_command(line);
   if (cmd.program.empty()) return 0;
@@ -210,12 +225,15 @@ int Loader::run_one(const std::string& line, bool& started, std::string& message
   }
   started = true;
 
+  std::string host_dir = start_host_dir_;
+  if (!dos_dir.empty())
+    if (auto h = dos::host_path(dos_dir, true)) host_dir = *h;
   plat::ProcessStart how;
-  how.env = environment(message);
+  how.env = environment(message, host_dir == start_host_dir_ ? std::string() : dos_dir);
   message.clear();
   how.argv.push_back(*exe);
   how.argv.insert(how.argv.end(), cmd.args.begin(), cmd.args.end());
-  how.dir = start_host_dir_;
+  how.dir = host_dir;
   how.dir_required = true;
   how.default_signals = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
 
@@ -289,10 +307,13 @@ int Loader::run(const std::string& first_command) {
   int code = 0;
   int step = 0;
   std::string message;
+  std::string dir;  // where the next command starts ("" the starting directory)
   bool last_was_selector_missing = false;
   while (!line.empty() && !g_stop_signal) {
     bool started = false;
-    code = run_one(line, started, message);
+    take_next_dir();  // a request left by anything before does not count
+    code = run_one(line, started, message, dir);
+    dir.clear();
     if (!started) {
       std::fprintf(stderr, "tambo: %s (command \"%s\")\n", message.c_str(), line.c_str());
       std::string selector = cfg_.selector_command();
@@ -319,6 +340,10 @@ int Loader::run(const std::string& first_command) {
     // A headless script that ran dry ends the chain instead of starting
     // programs that would end at once.
     if (headless_chain && code == plat::kOutOfKeysExit) break;
+    // A program that changed its current directory for the program it hands
+    // over to has that one started there (the sketch program in its own).
+    const std::string asked = take_next_dir();
+    if (!seg_.next_command().empty()) dir = asked;
     line = take_next_command(seg_);
     // The programs never write more than a slot holds; a slot filled to its
     // end by anything else is not a command line to trust.
@@ -347,10 +372,12 @@ void Loader::cleanup() {
   if (!segment_file_.empty()) ::unlink(segment_file_.c_str());
   if (!keypos_file_.empty()) ::unlink(keypos_file_.c_str());
   if (!typeahead_file_.empty()) ::unlink(typeahead_file_.c_str());
+  if (!next_dir_file_.empty()) ::unlink(next_dir_file_.c_str());
   if (!runtime_dir_.empty()) ::rmdir(runtime_dir_.c_str());
   segment_file_.clear();
   keypos_file_.clear();
   typeahead_file_.clear();
+  next_dir_file_.clear();
   runtime_dir_.clear();
 }
 

@@ -58,8 +58,12 @@ class Loader {
  private:
   // Runs one command line; started is false when its program cannot be
   // found or started (message says why).
-  int run_one(const std::string& line, bool& started, std::string& message);
-  std::vector<std::string> environment(const std::string& message) const;
+  // dos_dir: the DOS directory it starts in ("" the starting directory).
+  int run_one(const std::string& line, bool& started, std::string& message, const std::string& dos_dir);
+  std::vector<std::string> environment(const std::string& message, const std::string& dos_dir) const;
+  // The directory the program that just ended asked the next command to
+  // start in ("" when it asked for none); the request is used up.
+  std::string take_next_dir();
   std::string program_search_dir() const;
   void keep_segment_copy(int step) const;
   void cleanup();
@@ -72,6 +76,7 @@ class Loader {
   std::string segment_file_;
   std::string keypos_file_;  // made by the loader when the caller gave none
   std::string typeahead_file_;  // unread keys between programs on a terminal
+  std::string next_dir_file_;   // where a program names the next command's directory
   std::string start_host_dir_;
   std::string launch_dir_;  // host folder tambo was started in
   struct termios terminal_ {};

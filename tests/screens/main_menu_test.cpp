@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MenuCase{"A", 'A', 0}, MenuCase{"b", 'B', 0}, MenuCase{"c", 'C', 0}, MenuCase{"D", 'D', 0},
                       MenuCase{"e", 'E', 0}, MenuCase{"F", 'F', 0}, MenuCase{"g", 'G', 0},
                       MenuCase{"<F3>", key::kF3, 0}, MenuCase{"<F4>", key::kF4, 0},
-                      MenuCase{"<A-p>", fp::kAltP, 1}, MenuCase{"<A-d> ", keys::kAltD, 1},
+                      MenuCase{"<A-p>", fp::kAltP, 1}, MenuCase{"<A-d><Esc>", keys::kAltD, 1},
                       // Keys the menu ignores: letters of no section, other keys.
                       MenuCase{"HZ1<Enter><Tab><F1><PgDn><A-x><F4>", key::kF4, 0},
                       MenuCase{"<Esc>Y", key::kF3, 0}, MenuCase{"<Esc>y", key::kF3, 0},
@@ -88,23 +88,20 @@ TEST(MainMenu, F2SavesClearsSavingAndRedrawsTheTexts) {
   EXPECT_EQ(p.text_at(8, 20, 2), "A.");
 }
 
-// Alt-A and Alt-D open what this version does not have: a bell and one line
-// on row 24 say so until a key is pressed; the menu then goes on.
-TEST(MainMenu, AltDSaysWhatIsNotAvailable) {
-  struct C {
-    const char* keys;
-    uint16_t result;
-    const char* message;
-  };
-  for (const C& c : {C{"<A-d><snap:message> ", keys::kAltD, "The draw menu is not available in this version."}}) {
-    SCOPED_TRACE(c.keys);
-    Pad p(c.keys);
-    EXPECT_EQ(fp::main_menu(p.pad), c.result);
-    const plat::Snapshot m = p.snap("message");
-    EXPECT_EQ(m.text(24, 0, 70).substr(0, std::string(c.message).size() + 15),
-              std::string(c.message) + " Press any key.");
-    EXPECT_EQ(m.bells, 1);
-    EXPECT_EQ(p.text_at(24, 0, 76).find("not available"), std::string::npos) << "row 24 restored";
+// Alt-D opens the draw menu; cancelled, the main menu is back as it was.
+TEST(MainMenu, AltDOpensTheDrawMenu) {
+  for (const char* cancel : {"<Esc>", "<F3>"}) {
+    SCOPED_TRACE(cancel);
+    Pad p(std::string("<A-d><snap:menu><Down><snap:down><Home><snap:home>") + cancel);
+    EXPECT_EQ(fp::main_menu(p.pad), keys::kAltD);
+    const plat::Snapshot menu = p.snap("menu");
+    EXPECT_EQ(menu.text(10, 35, 9), "DRAW MENU");
+    EXPECT_EQ(menu.text(12, 33, 14), "1. Drafton    ");
+    EXPECT_EQ(menu.text(13, 33, 14), "2. Apex II    ");
+    EXPECT_EQ(menu.cursor_row, 12);
+    EXPECT_EQ(p.snap("down").cursor_row, 13);
+    EXPECT_EQ(p.snap("home").cursor_row, 12);
+    EXPECT_EQ(p.text_at(12, 20, 16), "C. Marketability") << "the menu under it is back";
   }
 }
 

@@ -44,6 +44,7 @@ insert_mode = 0
 autosave_every = 010
 access_flags = 4
 selector_alt = 1
+draw_argument = "Maker (c) 1990"
 
 [devices]
 prn = cmd:lp -d office -o raw
@@ -80,6 +81,7 @@ TEST(Config, ReadsEveryKindOfValue) {
   EXPECT_EQ(c.autosave_every, 10);  // decimal, not octal
   EXPECT_EQ(c.access_flags, 4);
   EXPECT_EQ(c.selector_command(), "selvo.exe");
+  EXPECT_EQ(c.draw_argument, "Maker_(c)_1990");  // blanks become underscores
   EXPECT_EQ(c.devices.at("PRN"), "cmd:lp -d office -o raw");
   EXPECT_EQ(c.devices.at("LPT2"), "file:/tmp/lpt2.txt");
   EXPECT_EQ(c.start_dir, "C:\\TAMBO");
@@ -100,6 +102,7 @@ TEST(Config, FormatReadsBackTheSame) {
   EXPECT_EQ(back.devices, c.devices);
   EXPECT_EQ(back.first_command, c.first_command);
   EXPECT_EQ(back.print_offset, c.print_offset);
+  EXPECT_EQ(back.draw_argument, c.draw_argument);
 }
 
 struct BadCase {
@@ -126,6 +129,7 @@ TEST(Config, BadInputNamesLineAndProblem) {
       {"[drives]\nC = /tmp\n[settings]\nzero_screen_1 = 12345678\n", 4, "at most 7"},
       {"[drives]\nC = /tmp\n[settings]\nzero_screen_4 = 0\n", 4, "unknown setting"},
       {"[drives]\nC = /tmp\n[settings]\nwhatever = 1\n", 4, "unknown setting"},
+      {"[drives]\nC = /tmp\n[settings]\ndraw_argument = 1234567890123456789012345678901234\n", 4, "at most 33"},
       {"[drives]\nC = /tmp\n[devices]\nLPT9 = file:/x\n", 4, "unknown device"},
       {"[drives]\nC = /tmp\n[devices]\nPRN = /dev/lp0\n", 4, "file:PATH"},
       {"[drives]\n1 = /tmp\n", 2, "not a letter"},
@@ -224,6 +228,7 @@ TEST(Config, FillBlockPutsEveryFieldAtItsOffset) {
   EXPECT_EQ(b[1495], 0);
   EXPECT_EQ(b[1496], 10);
   EXPECT_EQ(b[1508], 4);
+  EXPECT_STREQ(reinterpret_cast<const char*>(b + 738), "Maker_(c)_1990");
   // The command slots are the programs' business.
   EXPECT_EQ(bytes[0], 0xEE);
   EXPECT_EQ(bytes[126], 0xEE);
