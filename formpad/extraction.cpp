@@ -1,11 +1,213 @@
 #include "formpad/extraction.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "formpad/field_entry.h"
+#include "formpad/formpad_state.h"
+#include "formpad/marks.h"
+#include "formpad/paint.h"
 #include "formpad/screen_support.h"
+#include "formpad/screen_tables.h"
+#include "platform/dos.h"
+#include "platform/machine.h"
+#include "shared/field_layout.h"
 
 namespace fp {
 
+namespace extract {
+
+namespace {
+std::string trimmed(std::string_view s) {
+  const size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return "";
+  const size_t e = s.find_last_not_of(' ');
+  return std::string(s.substr(b, e - b + 1));
+}
+}  // namespace
+
+std::string report_path_of(std::string_view typed, std::string_view form_code, std::string_view datpath) {
+  std::string name = trimmed(typed);
+  // The extension goes; only a point in the file name counts (a directory
+  // of a whole path may have one too).
+  const size_t name_start = name.find_last_of("\\:");
+  const size_t point = name.find('.', name_start == std::string::npos ? 0 : name_start + 1);
+  if (point != std::string::npos) name.resize(point);
+  name += "." + std::string(form_code);
+  if (name.find('\\') != std::string::npos) return name;
+  if (name.size() >= 2 && name[1] == ':') {
+    std::string path = std::string(datpath) + name.substr(2);
+    if (!path.empty()) path[0] = name[0];
+    return path;
+  }
+  return std::string(datpath) + name;
+}
+
+bool read_whole_report(const form::FormDef& def, const std::string& path, std::vector<std::string>& values) {
+  form::FormDef other_def;
+  for (int n = 0; n < form::kFieldCount; ++n) other_def.field(n).width = def.field(n).width;
+  rpt::Report other(other_def);
+  // The loader opens the file for reading only.
+  if (other.load(path) != 0) return false;
+  values.clear();
+  values.reserve(form::kFieldCount);
+  for (int n = 0; n < form::kFieldCount; ++n) values.emplace_back(other.value(n));
+  return true;
+}
+
+}  // namespace extract
+
+namespace {
+
+namespace key = scr::key;
+
+constexpr scr::Rect kSaved{9, 11, 16, 68};
+constexpr int kBoxTop = 9, kBoxLeft = 11, kBoxBottom = 15, kBoxRight = 67;
+constexpr int kPromptRow = 12, kPromptCol = 13;
+constexpr int kWindowColour = 11, kErrorColour = 10, kTextWordColour = 1;
+constexpr int kNameCells = 40, kNameCol = 26;
+
+class Window {
+ public:
+  explicit Window(Formpad& fp) : fp_(fp) {
+    fp_.rt.screen.save_area(kSaved);
+    fp_.rt.screen.open_window(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, "Extract Section From Report",
+                              kWindowColour);
+  }
+  ~Window() { close(); }
+  Window(const Window&) = delete;
+  Window& operator=(const Window&) = delete;
+  void close() {
+    if (open_) fp_.rt.screen.restore_area(kSaved);
+    open_ = false;
+  }
+
+ private:
+  Formpad& fp_;
+  bool open_ = true;
+};
+
+void clear_inside(Formpad& fp) {
+  for (int row = 12; row <= 13; ++row) fp.rt.screen.put_text(row, 12, std::string(55, ' '), kWindowColour);
+}
+
+// One answer typed after the prompt; false on Esc (or F3).
+bool ask(Formpad& fp, const std::string& prompt, int cells, int col, std::string& answer) {
+  sys::Runtime& rt = fp.rt;
+  TextEditor& ed = fp.editor;
+  rt.screen.put_text(kPromptRow, kPromptCol, prompt, kWindowColour);
+  rt.screen.put_text(kPromptRow, col, std::string(static_cast<size_t>(cells), ' '), kWindowColour);
+  ed.screen_convert(form::one_line_layout(static_cast<uint16_t>(cells), kPromptRow, static_cast<uint8_t>(col)));
+  ed.init_text("");
+  int at = 0;
+  uint16_t k = 0;
+  for (;;) {
+    rt.screen.put_text(24, 74, " TEXT ", kTextWordColour);
+    answer = ed.edit_text(at, true);
+    at = ed.text_pos();
+    k = rt.kb.get_key();
+    if (k == key::kEnter || k == key::kEsc || k == key::kF3) break;
+  }
+  rt.screen.put_text(24, 1, std::string(8, ' '), kWindowColour);
+  return k == key::kEnter;
+}
+
+// The other report's path, asked until a file of that name exists; empty
+// when the user gave up.
+std::string choose_report(Formpad& fp) {
+  sys::Runtime& rt = fp.rt;
+  const std::string datpath = rt.make_path(ldr::DATPATH, "");
+  const bool datpath_cut = rt.path_was_cut();
+  for (;;) {
+    std::string typed;
+    if (!ask(fp, "Report Name:", kNameCells, kNameCol, typed)) return "";
+    if (typed.find_first_not_of(' ') == std::string::npos) return "";
+    const std::string path = extract::report_path_of(typed, rt.seg().form_code(), datpath);
+    if (!datpath_cut && path.size() < static_cast<size_t>(sys::kPathBufSize) && dos::exists(path)) return path;
+    rt.screen.put_text(13, kPromptCol, "Error...File not found!", kErrorColour);
+    plat::ring_bell();
+  }
+}
+
+void bad_report(Formpad& fp) {
+  clear_inside(fp);
+  fp.rt.screen.put_text(12, 22, "Error...Incompatible or Bad Report!", kErrorColour);
+  plat::ring_bell();
+  fp.rt.kb.get_key();
+}
+
+// The choice record of the group a record belongs to (the record itself
+// when it is no option).
+int group_head(const form::FieldRecord* table, int j) {
+  while (j > 0 && table[j].field_kind() == form::kOption) --j;
+  return j;
+}
+
+// What field r held before the copy, as the field rules compare with it.
+void set_old_value(Formpad& fp, const form::FieldRecord* table, int r, const std::vector<std::string>& before) {
+  OldValue& old = fp.old;
+  old = OldValue{};
+  const std::string& v = before[static_cast<size_t>(r)];
+  std::memcpy(old.text.data(), v.data(), std::min(v.size(), old.text.size() - 1));
+  const uint8_t kind = table[r].field_kind();
+  if (is_mark_kind(kind) && kind != form::kBox) {
+    const int n = group_records(table, r, static_cast<int>(old.marks.size()));
+    for (int i = 0; i < n; ++i) {
+      const std::string& m = before[static_cast<size_t>(r + i)];
+      old.marks[static_cast<size_t>(i)] = m.empty() ? '\0' : m[0];
+    }
+  }
+}
+
+}  // namespace
+
 void Extraction::extract_section(Formpad& fp) {
-  tell_not_available(fp, "Section extraction is not available in this version.");
+  LoopState& st = fp.st;
+  const uint8_t section = st.cur_section;
+  const int16_t page = st.cur_page;
+  const int16_t field = st.cur_field;
+  const int shown = fp.screen.screen;
+  const int first = first_screen(static_cast<char>(section));
+  if (first < 0 || shown < 0) return;
+
+  std::vector<std::string> values;
+  {
+    Window window(fp);
+    const std::string path = choose_report(fp);
+    if (path.empty()) return;
+    if (!extract::read_whole_report(fp.def, path, values)) {
+      bad_report(fp);
+      return;
+    }
+  }
+
+  // Every value of the section at once, then the field rules of each field
+  // as if it had been typed and left with Enter, so that computed fields
+  // follow.
+  const int pages = screen_pages(static_cast<char>(section));
+  for (int p = 0; p < pages; ++p) {
+    form::FieldRecord* table = fp.def.table(first + p);
+    const int base = form::FormDef::first_field(first + p);
+    const int records = count_records(table);
+    std::vector<std::string> before;
+    for (int j = 0; j < records; ++j) before.emplace_back(field_value(table[j]));
+    for (int j = 0; j < records; ++j) set_field_value(table[j], values[static_cast<size_t>(base + j)]);
+    select_screen(fp, first + p);
+    st.cur_page = static_cast<int16_t>(p);
+    for (int j = 0; j < records; ++j) {
+      if (group_head(table, j) != j) continue;  // an option's group was ruled on with its choice
+      set_old_value(fp, table, j, before);
+      st.cur_field = static_cast<int16_t>(j);
+      (void)field_rules(fp, -1, key::kEnter);
+    }
+  }
+
+  st.cur_section = section;
+  st.cur_page = page;
+  st.cur_field = field;
+  draw_screen(fp, shown);
+  // The field goes on from its new value.
+  if (field >= 0 && field < count_records(fp.screen.table)) keep_old_value(fp, fp.screen.table, field);
 }
 
 }  // namespace fp

@@ -1,6 +1,13 @@
 // Alt-X on a form screen: the values of the current section copied from
-// another report of the same form.
+// another report of the same form. The other report is read whole and
+// checked before anything is copied, so the section gets all of it or
+// nothing; the other file is only ever opened for reading.
 #pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace form { class FormDef; }
 
 namespace fp {
 
@@ -8,7 +15,28 @@ struct Formpad;
 
 class Extraction {
  public:
+  // Asks for the other report and copies the current section's values
+  // from it; on return the current screen, page and field are those of the
+  // call, and the screen shows the new values.
   void extract_section(Formpad& fp);
 };
+
+namespace extract {
+
+// The path of the report named as typed: leading and trailing blanks off,
+// the file name cut at its first point and given "." and the form code; a
+// name with a backslash is a whole path, one with a drive ("B:NAME") is in
+// the DATPATH directory on that drive, any other in DATPATH. datpath is the
+// DATPATH directory with its drive ("C:\TAMBO\DATA\").
+std::string report_path_of(std::string_view typed, std::string_view form_code, std::string_view datpath);
+
+// Reads the report file at path whole, through the loader's conversion of
+// older versions, with the field widths of def: all 337 values, or false
+// when it is no report of this form, of a version that cannot be
+// converted, or ends early.
+[[nodiscard]] bool read_whole_report(const form::FormDef& def, const std::string& path,
+                                     std::vector<std::string>& values);
+
+}  // namespace extract
 
 }  // namespace fp

@@ -53,9 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Keys that stay on the field.
         KeyCase{0, false, "<Right><C-d><F8><F1>", key::kF1, 0},
         KeyCase{0, false, "<A-c><A-e><A-i><A-r><A-m><A-o><C-F1><C-F6><A-1><A-6><F1>", key::kF1, 0},
-        // Alt-X and F6 tell that this version lacks them (a key puts the message
-        // away); Esc closes the calculator of Alt-=.
-        KeyCase{0, false, "<A-x> <F6> <A-=><Esc><F1>", key::kF1, 0},
+        // Esc closes the extraction prompt of Alt-X and the calculator of Alt-=.
+        KeyCase{0, false, "<A-x><Esc><F6> <A-=><Esc><F1>", key::kF1, 0},
         // F4 leaves only when the section came from the main menu.
         KeyCase{0, false, "<F4><Down><F1>", key::kF1, 1}, KeyCase{0, true, "<Down><F4>", key::kF4, 1},
         // Keys that leave at once.
@@ -222,37 +221,6 @@ TEST(SameRowField, WrapsAroundAndSkipsFieldsThatCannotBeCurrent) {
   EXPECT_EQ(fp::same_row_field(t, 0, false), 3);
   EXPECT_EQ(fp::same_row_field(t, 4, true), 1);
   EXPECT_EQ(fp::same_row_field(t, 1, false), 4);
-}
-
-}  // namespace
-}  // namespace screens
-
-namespace screens {
-namespace {
-
-// The modules a field reaches that this version does not have: a bell and one
-// line on row 24 say so until a key is pressed, then the field is entered again.
-struct MissingCase {
-  int screen;
-  const char* keys;
-  int field;
-  const char* message;
-};
-
-TEST(FieldEditorModules, SayWhatIsNotAvailable) {
-  const MissingCase cases[] = {
-      {0, "<Down><A-x><snap:message> <F1>", 1, "Section extraction is not available in this version. Press any key."},
-  };
-  for (const MissingCase& c : cases) {
-    SCOPED_TRACE(c.keys);
-    Pad p(c.keys);
-    EXPECT_EQ(p.edit_screen(c.screen), key::kF1);
-    EXPECT_EQ(p.pad.st.cur_field, c.field);
-    const plat::Snapshot m = p.snap("message");
-    EXPECT_EQ(m.text(24, 0, 76), c.message + std::string(76 - std::string(c.message).size(), ' '));
-    EXPECT_EQ(m.bells, 1);
-    EXPECT_EQ(p.text_at(24, 0, 76).find("not available"), std::string::npos) << "row 24 restored";
-  }
 }
 
 }  // namespace
