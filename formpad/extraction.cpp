@@ -123,7 +123,11 @@ std::string choose_report(Formpad& fp) {
     if (!ask(fp, "Report Name:", kNameCells, kNameCol, typed)) return "";
     if (typed.find_first_not_of(' ') == std::string::npos) return "";
     const std::string path = extract::report_path_of(typed, rt.seg().form_code(), datpath);
-    if (!datpath_cut && path.size() < static_cast<size_t>(sys::kPathBufSize) && dos::exists(path)) return path;
+    // A device name (PRN.ECA is the printer on DOS) is no report to read.
+    const std::string leaf = path.substr(path.find_last_of("\\:") + 1);
+    if (!datpath_cut && path.size() < static_cast<size_t>(sys::kPathBufSize) && !dos::is_device_name(leaf) &&
+        dos::exists(path))
+      return path;
     rt.screen.put_text(13, kPromptCol, "Error...File not found!", kErrorColour);
     plat::ring_bell();
   }

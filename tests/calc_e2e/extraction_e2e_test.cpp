@@ -96,6 +96,7 @@ TEST_F(ExtractionE2e, BadAnswersAndBadReportsCopyNothing) {
   };
   const Case cases[] = {
       {"no such report, then Esc", "NOPE<Enter><snap:prompt2><Esc>", "Error...File not found!", 13, 13},
+      {"a device name", "prn<Enter><snap:prompt2><Esc>", "Error...File not found!", 13, 13},
       {"no such report, then empty", "NOPE<Enter><snap:prompt2><Enter>", "Error...File not found!", 13, 13},
       {"another form", "OTHERFRM<Enter><snap:prompt2>x", "Error...Incompatible or Bad Report!", 12, 22},
       {"a cut report", "CUT<Enter><snap:prompt2>x", "Error...Incompatible or Bad Report!", 12, 22},
