@@ -37,12 +37,12 @@ class CompanionsE2e : public FormpadHome {
     ::chmod(file.c_str(), 0755);
   }
 
-  // formpad on SMITH.ECA with the segments kept after every program.
-  testsupport::SuiteRun run_smith(const std::string& keys) {
+  // formpad on a report (SMITH.ECA) with the segments kept after every program.
+  testsupport::SuiteRun run_smith(const std::string& keys, const std::string& report = "SMITH.ECA") {
     fs::remove_all(segments());
     fs::create_directories(segments());
     fs::remove(log());
-    return home_.run(keys, {"--keep-segments", segments().string(), kFormpad, "SMITH.ECA"});
+    return home_.run(keys, {"--keep-segments", segments().string(), kFormpad, report});
   }
   // The slots as formpad left them (the first program of the run).
   std::pair<std::string, std::string> slots_left_by_formpad() {
@@ -104,6 +104,17 @@ TEST_F(CompanionsE2e, DrawProgramGetsThePicturesAndFormpadComesBackToTheField) {
     EXPECT_EQ(back.program, "formpad");
     EXPECT_EQ(position_code(back), "A-1-3") << back.screen();
   }
+}
+
+// The defaults report keeps its picture beside it in DEFPATH.
+TEST_F(CompanionsE2e, DefaultsReportsPictureIsInDefpath) {
+  stand_in(home_.tambo_dir() / "DRAW.EXE");
+  auto run = run_smith(std::string(kToMenu) + "<Enter><F1><F3><Esc>", "DEFAULTS.ECA");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(slots_left_by_formpad(),
+            std::make_pair(std::string("C:\\TAMBO\\DRAW.EXE C:\\TAMBO\\DEFAULTS\\DEFAULTS.ECP C:\\TAMBO\\PICS\\DEFAULTS.ECP"),
+                           std::string(kFormpad) + " DEFAULTS.ECA DRAW"));
+  EXPECT_TRUE(fs::exists(defaults("DEFAULTS.ECA")));
 }
 
 TEST_F(CompanionsE2e, SketchProgramStartsInItsOwnDirectoryWithTheInformationFile) {
