@@ -1,6 +1,7 @@
 #include "formpad/companions.h"
 
 #include <cstdio>
+#include <span>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "formpad/startup.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/safe_replace.h"
 #include "platform/session_env.h"
 
 namespace fp {
@@ -91,10 +93,7 @@ companion::SketchFacts sketch_facts(Formpad& fp) {
 void write_sketch_info(Formpad& fp, const std::string& dir) {
   const std::string path = dir + companion::base_name(fp.st.report_name) + ".API";
   const std::string text = companion::sketch_info_text(sketch_facts(fp));
-  std::FILE* f = dos::fopen(path, "wb");
-  if (!f) return;
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (std::fclose(f) != 0 || !written) dos::remove(path);
+  (void)dos::replace_file(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
 // Makes dir the current drive and directory, and tells the loader that the

@@ -162,6 +162,18 @@ TEST_F(CompanionsE2e, SketchProgramStartsInItsOwnDirectoryWithTheInformationFile
   }
 }
 
+// An information file that cannot be written is skipped without a word.
+TEST_F(CompanionsE2e, SketchProgramStartsWithoutAnInformationFileItCannotWrite) {
+  Apex3 env("DIR:C:\\SKETCH");
+  stand_in(drive_c() / "SKETCH" / "APEX.EXE");
+  fs::create_directories(drive_c() / "SKETCH" / "SMITH.API");  // a folder where the file would go
+  auto run = run_smith(std::string(kToMenu) + "2<Enter><snap:back><F1><F3><Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(read(log()).substr(0, 12), "[SMITH._EC]\n");
+  EXPECT_TRUE(fs::is_directory(drive_c() / "SKETCH" / "SMITH.API"));
+  EXPECT_EQ(run.snap("back").program, "formpad");
+}
+
 TEST_F(CompanionsE2e, MissingProgramsAndCommandsTooLongStayInTheMenu) {
   Apex3 env(nullptr);
   struct Case {
