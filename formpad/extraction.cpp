@@ -165,6 +165,38 @@ void set_old_value(Formpad& fp, const form::FieldRecord* table, int r, const std
 
 }  // namespace
 
+bool Extraction::extract_addendum_section(Formpad& fp, add::LinePool& pool, int section, int16_t& line, int& col) {
+  sys::Runtime& rt = fp.rt;
+  std::string path;
+  extract::Take how = extract::Take::kInsert;
+  {
+    Window window(fp);
+    path = choose_report(fp);
+    if (path.empty()) return false;
+    const std::string prompt = "Insert/Append/Replace (I/A/R):";
+    clear_inside(fp);
+    for (;;) {
+      std::string answer;
+      if (!ask(fp, prompt, 1, kPromptCol + static_cast<int>(prompt.size()) + 1, answer)) return false;
+      const size_t at = answer.find_first_not_of(' ');
+      if (at == std::string::npos) return false;
+      const char a = scr::upper(answer[at]);
+      if (a == 'I' || a == 'A' || a == 'R') {
+        how = static_cast<extract::Take>(a);
+        break;
+      }
+      rt.screen.put_text(13, kPromptCol, "Error...Invalid Response!", kErrorColour);
+      plat::ring_bell();
+    }
+  }
+  // The other report's addendum file, found as this report's is.
+  const std::string leaf = path.substr(path.find_last_of("\\:") + 1);
+  const std::string file = add::addendum_read_path(rt, leaf);
+  add::Bytes bytes;
+  if (file.empty() || !add::read_file(file, bytes)) return false;
+  return extract::take_addendum_section(pool, section, bytes, how, line, col);
+}
+
 void Extraction::extract_section(Formpad& fp) {
   LoopState& st = fp.st;
   const uint8_t section = st.cur_section;
