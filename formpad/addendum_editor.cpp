@@ -429,7 +429,19 @@ void AddendumEditor::act(uint16_t key) {
   } else if (key == k::alt_letter('Z')) {
     zap();
   } else if (key == k::alt_letter('X')) {
-    tell_not_available(fp_, "Addendum text from another report is not available in this version.");
+    // The section's text of another report: inserted, appended or in its place.
+    if (refuse_while_marking()) return;
+    int16_t line = cur_;
+    int col = col_;
+    if (fp_.extraction.extract_addendum_section(fp_, pool_, sec_, line, col)) {
+      marking_ = 0;
+      marks_ = add::BlockMarks{};
+      go_line(line, col);
+    }
+    addwin::open(fp_);
+    show_top();
+    refresh_ruler();
+    redraw();
   } else {
     plat::ring_bell();
   }

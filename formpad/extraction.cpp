@@ -95,6 +95,9 @@ void clear_inside(Formpad& fp) {
 bool ask(Formpad& fp, const std::string& prompt, int cells, int col, std::string& answer) {
   sys::Runtime& rt = fp.rt;
   TextEditor& ed = fp.editor;
+  // Asked from the addendum editor too: the answer is a plain one-line text.
+  const EditMode caller_mode = ed.mode;
+  ed.mode = EditMode::kFormField;
   rt.screen.put_text(kPromptRow, kPromptCol, prompt, kWindowColour);
   rt.screen.put_text(kPromptRow, col, std::string(static_cast<size_t>(cells), ' '), kWindowColour);
   ed.screen_convert(form::one_line_layout(static_cast<uint16_t>(cells), kPromptRow, static_cast<uint8_t>(col)));
@@ -109,6 +112,7 @@ bool ask(Formpad& fp, const std::string& prompt, int cells, int col, std::string
     if (k == key::kEnter || k == key::kEsc || k == key::kF3) break;
   }
   rt.screen.put_text(24, 1, std::string(8, ' '), kWindowColour);
+  ed.mode = caller_mode;
   return k == key::kEnter;
 }
 
@@ -131,6 +135,45 @@ std::string choose_report(Formpad& fp) {
     rt.screen.put_text(13, kPromptCol, "Error...File not found!", kErrorColour);
     plat::ring_bell();
   }
+}
+
+// "Extract Addendum with Section (Y/N):": Y or N in either case; empty or
+// Esc count as N; anything else is asked again.
+bool addendum_wanted(Formpad& fp) {
+  const std::string prompt = "Extract Addendum with Section (Y/N):";
+  clear_inside(fp);
+  for (;;) {
+    std::string answer;
+    if (!ask(fp, prompt, 1, kPromptCol + static_cast<int>(prompt.size()) + 1, answer)) return false;
+    const size_t at = answer.find_first_not_of(' ');
+    if (at == std::string::npos) return false;
+    const char a = scr::upper(answer[at]);
+    if (a == 'Y' || a == 'N') return a == 'Y';
+    fp.rt.screen.put_text(13, kPromptCol, "Error...Invalid Response!", kErrorColour);
+    plat::ring_bell();
+  }
+}
+
+// The other report's addendum file (found as this report's is: by its name
+// in ADDPATH); false when there is none to read.
+bool read_other_addendum(Formpad& fp, const std::string& report_path, add::Bytes& bytes) {
+  const std::string leaf = report_path.substr(report_path.find_last_of("\\:") + 1);
+  const std::string file = add::addendum_read_path(fp.rt, leaf);
+  return !file.empty() && add::read_file(file, bytes);
+}
+
+// The addendum sections tied to fields of the section's screens, in order.
+std::vector<int> addendum_sections_of(char section) {
+  std::vector<int> out;
+  const int first = first_screen(section);
+  for (int p = 0; p < screen_pages(section); ++p) {
+    const int records = form::FormDef::table_size(first + p);
+    for (int j = 0; j < records; ++j) {
+      const int s = add::section_of_key(position_code(section, p + 1, j + 1));
+      if (s >= 0) out.push_back(s);
+    }
+  }
+  return out;
 }
 
 void bad_report(Formpad& fp) {
@@ -207,6 +250,9 @@ void Extraction::extract_section(Formpad& fp) {
   if (first < 0 || shown < 0) return;
 
   std::vector<std::string> values;
+  const std::vector<int> sections = addendum_sections_of(static_cast<char>(section));
+  add::Bytes other_addendum;
+  bool with_addendum = false;
   {
     Window window(fp);
     const std::string path = choose_report(fp);
@@ -214,6 +260,16 @@ void Extraction::extract_section(Formpad& fp) {
     if (!extract::read_whole_report(fp.def, path, values)) {
       bad_report(fp);
       return;
+    }
+    // Asked once, before anything is copied; without an addendum file of
+    // the other report there is nothing to take.
+    if (!sections.empty() && addendum_wanted(fp)) with_addendum = read_other_addendum(fp, path, other_addendum);
+  }
+  if (with_addendum) {
+    for (int s : sections) {
+      int16_t line = fp.addendum.pool().head(s);
+      int col = 0;
+      (void)extract::take_addendum_section(fp.addendum.pool(), s, other_addendum, extract::Take::kReplace, line, col);
     }
   }
 

@@ -5,6 +5,10 @@
 // and the other report unchanged byte for byte.
 #include <sys/stat.h>
 
+#include <array>
+#include <memory>
+
+#include "formpad/addendum_file.h"
 #include "shared/form_def.h"
 #include "tests/formpad_e2e/formpad_home.h"
 
@@ -15,6 +19,12 @@ constexpr int kFirstC = 96, kLastC = 135;
 
 std::string golden(const std::string& name) {
   return testsupport::SuiteHome::read_file(fs::path(SUITE_SOURCE_DIR) / "tests/calc_e2e/golden" / name);
+}
+
+// Field n of the golden version-5 report, cut to the field's width.
+std::string golden_value(int n) {
+  form::FormDef def;
+  return values_of(golden("JUNE5.ECA"))[static_cast<size_t>(n)].substr(0, def.field(n).width);
 }
 
 struct Stamp {
@@ -49,7 +59,7 @@ TEST_F(ExtractionE2e, CopiesAllOfSectionCFromVersion5And4Reports) {
     ASSERT_FALSE(other.empty());
     write(data(c.file), other);
     const Stamp before = stamp_of(data(c.file));
-    auto run = extract_on_c2(std::string(c.typed) + "<Enter>");
+    auto run = extract_on_c2(std::string(c.typed) + "<Enter>n<Enter>");
     ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
 
     const plat::Snapshot& prompt = run.snap("prompt");
@@ -151,6 +161,95 @@ TEST_F(ExtractionE2e, SectionDRecomputesTotalTaxAndAmountDue) {
   EXPECT_DOUBLE_EQ(number(saved[d + 20]), 145);  // amount due
   const plat::Snapshot& after = run.snap("after");
   EXPECT_EQ(position_code(after), "D-1-1") << after.screen();
+}
+
+}  // namespace
+}  // namespace fpe2e
+
+namespace fpe2e {
+namespace {
+
+// An addendum file whose sections hold the given texts (one line each; "" none).
+std::string addendum_file(const std::array<std::string, fp::add::kSectionCount>& texts) {
+  auto pool = std::make_unique<fp::add::LinePool>();
+  for (int s = 0; s < fp::add::kSectionCount; ++s) {
+    const int16_t i = pool->append(s);
+    pool->operator[](i).set_text(texts[static_cast<size_t>(s)]);
+    if (!texts[static_cast<size_t>(s)].empty()) pool->operator[](i).line_flags = fp::add::kEnd;
+  }
+  bool counted = false;
+  const fp::add::Bytes b = fp::add::addendum_image(*pool, counted);
+  return std::string(b.begin(), b.end());
+}
+
+// The texts of a section of an addendum file, line by line.
+std::vector<std::string> section_lines(const std::string& file, int section) {
+  auto pool = std::make_unique<fp::add::LinePool>();
+  const fp::add::Bytes bytes(file.begin(), file.end());
+  (void)fp::add::load_addendum(*pool, fp::add::LoadMode::kReport, -1, &bytes, true, nullptr);
+  std::vector<std::string> out;
+  for (int16_t i = pool->head(section); i != fp::add::kNone; i = pool->operator[](i).next)
+    out.emplace_back(pool->operator[](i).text);
+  while (!out.empty() && out.back().empty()) out.pop_back();
+  return out;
+}
+
+class ExtractionAddendumE2e : public FormpadHome {
+ protected:
+  fs::path addenda(const std::string& name) const { return home_.tambo_dir() / "ADDENDA" / name; }
+  void SetUp() override {
+    FormpadHome::SetUp();
+    write(data("JUNE5.ECA"), golden("JUNE5.ECA"));
+    write(addenda("JUNE5.ECA"), addendum_file({"", "June fees", "June charges", "", "", "", ""}));
+  }
+};
+
+TEST_F(ExtractionAddendumE2e, SectionCTakesItsAddendumTextOnlyWhenAsked) {
+  struct Case {
+    const char* answer;
+    std::vector<std::string> fees;  // section "C-1-14" afterwards
+  };
+  for (const Case& c : {Case{"y", {"June fees"}}, Case{"N", {"Mine"}}, Case{"", {"Mine"}}, Case{"<Esc>", {"Mine"}}}) {
+    SCOPED_TRACE(c.answer);
+    fs::remove(data("SMITH.ECA"));
+    write(addenda("SMITH.ECA"), addendum_file({"", "Mine", "", "", "", "", ""}));
+    auto run = formpad("<F1>C<A-x>june5<Enter><snap:question>q<Enter><snap:invalid>" + std::string(c.answer) +
+                           (std::string(c.answer) == "<Esc>" ? "" : "<Enter>") + "<snap:after><F1><F3><Esc>",
+                       {"SMITH.ECA"});
+    ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+    const plat::Snapshot& q = run.snap("question");
+    EXPECT_EQ(q.text(12, 13, 36), "Extract Addendum with Section (Y/N):") << q.screen();
+    const plat::Snapshot& invalid = run.snap("invalid");
+    EXPECT_EQ(invalid.text(13, 13, 25), "Error...Invalid Response!") << invalid.screen();
+    EXPECT_EQ(position_code(run.snap("after")), "C-1-1");
+    EXPECT_EQ(section_lines(read(addenda("SMITH.ECA")), 1), c.fees);
+    // The values are copied whatever the answer.
+    EXPECT_EQ(values_of(read(data("SMITH.ECA")))[96], golden_value(96));
+  }
+}
+
+TEST_F(ExtractionAddendumE2e, AltXInTheEditorInsertsAppendsOrReplaces) {
+  struct Case {
+    const char* keys;  // typed in the editor of the first section
+    std::vector<std::string> lines;
+  };
+  write(addenda("JUNE5.ECA"), addendum_file({"June opening", "", "", "", "", "", ""}));
+  const Case cases[] = {
+      {"Mine<A-x>june5<Enter>A<Enter>", {"Mine", "June opening"}},
+      {"Mine<A-x>june5<Enter>r<Enter>", {"June opening"}},
+      {"Mine<Left*2><A-x>june5<Enter>I<Enter>", {"Mi", "June opening", "ne"}},
+      {"Mine<A-x>june5<Enter><Esc>", {"Mine"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    fs::remove(data("SMITH.ECA"));
+    fs::remove(addenda("SMITH.ECA"));
+    auto run = formpad("<F1><A-a>1<Enter>" + std::string(c.keys) + "<snap:after><F3><Esc><F3><Esc>", {"SMITH.ECA"});
+    ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+    EXPECT_FALSE(run.snap("after").contains("Extract Section")) << run.snap("after").screen();
+    EXPECT_EQ(section_lines(read(addenda("SMITH.ECA")), 0), c.lines) << run.snap("after").screen();
+  }
+  EXPECT_EQ(read(data("JUNE5.ECA")), golden("JUNE5.ECA"));
 }
 
 }  // namespace
