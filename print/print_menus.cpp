@@ -25,7 +25,7 @@ bool locked(char c) { return c >= 'a' && c <= 'z'; }
 // Keys that the print program does not offer in this release: they ring the
 // bell (the help screens say which).
 bool reserved_key(uint16_t k) {
-  return k == key::kAltB || k == key::kAltT || k == key::kAlt7 || k == 0xFF || k == 0xFE;
+  return k == key::kAltT || k == key::kAlt7 || k == 0xFF || k == 0xFE;
 }
 
 uint16_t upper_key(uint16_t k) {
@@ -578,6 +578,14 @@ uint16_t Menus::dopmenu2() {
     }
     if (k == key::kAltV) {
       preview(true);
+      page_screen();
+      continue;
+    }
+    if (k == key::kAltB) {
+      bool any = false;
+      for (int b = 0; b <= last_block_; ++b) any = any || (sp.selected[b] && sp.shown[b]);
+      if (any) build_a_pak();
+      else prt::info_text(r_.rt, "You must have at least one page selected for BUILD A PAK");
       page_screen();
       continue;
     }

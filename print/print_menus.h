@@ -82,6 +82,8 @@ class Menus : public run::MenuScreen {
   void page_entry(int block);
   void page_counts();
   bool print_pages(char copies_key);
+  // Alt-B: the selected pages as a custom PAK of one of the items A to I.
+  void build_a_pak();
   // Configuration menu pieces.
   void draw_config();
   // The preview of the selected item (which kAllBlocks) or the selected pages.
