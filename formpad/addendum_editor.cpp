@@ -18,8 +18,7 @@ namespace {
 namespace k = scr::key;
 using add::kNone;
 
-constexpr uint16_t ctrl(char letter) { return static_cast<uint16_t>(letter - 'A' + 1); }
-constexpr uint16_t kShiftF6 = 0x5900;
+using k::ctrl, k::kShiftF6;
 constexpr int kBorderColour = 1;
 constexpr int kTextColour = 7, kFillColour = 6, kBlockColour = 9, kBarColour = 3;
 constexpr char kBar = static_cast<char>(179);

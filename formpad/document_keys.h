@@ -8,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/keyboard.h"
+
 namespace fp::docs {
 
-inline constexpr uint16_t kShiftF6 = 0x5900, kAltF6 = 0x6D00;
+using scr::key::kAltF6, scr::key::kShiftF6;
 inline constexpr int kListMax = 40;
 inline constexpr int kHighestNumber = 512;
 
