@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "formpad/safekeeping.h"
 #include "formpad/startup.h"
 #include "platform/dos.h"
 #include "platform/session_env.h"
@@ -14,13 +15,6 @@
 namespace fp {
 
 namespace {
-
-std::string claim_file(Formpad& fp) {
-  const auto host = dos::host_path(report_path(fp), false);
-  if (!host) return "";
-  const size_t slash = host->find_last_of('/');
-  return host->substr(0, slash + 1) + "." + host->substr(slash + 1) + ".claim";
-}
 
 char drive_of(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' ? static_cast<char>(path[0] & ~0x20) : dos::current_drive();
@@ -35,7 +29,7 @@ bool honour_stale_marks() {
 
 ReportClaim claim_report(Formpad& fp) {
   release_report(fp);
-  const std::string file = claim_file(fp);
+  const std::string file = beside_report(fp, ".claim");
   if (file.empty()) return ReportClaim::kUnsupported;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return ReportClaim::kUnsupported;

@@ -19,13 +19,6 @@ namespace fp {
 
 namespace {
 
-std::string beside_report(Formpad& fp, const char* suffix) {
-  const auto host = dos::host_path(report_path(fp), false);
-  if (!host) return "";
-  const size_t slash = host->find_last_of('/');
-  return host->substr(0, slash + 1) + "." + host->substr(slash + 1) + suffix;
-}
-
 int64_t now_ms() {
   plat::Machine& m = plat::machine();
   return m.clock ? m.clock->monotonic_ms() : 0;
@@ -71,6 +64,13 @@ void save_on_stop(Formpad& fp) {
 }
 
 }  // namespace
+
+std::string beside_report(Formpad& fp, const char* suffix) {
+  const auto host = dos::host_path(report_path(fp), false);
+  if (!host) return "";
+  const size_t slash = host->find_last_of('/');
+  return host->substr(0, slash + 1) + "." + host->substr(slash + 1) + suffix;
+}
 
 std::string recovery_file(Formpad& fp) { return beside_report(fp, ".recovery"); }
 std::string hangup_note_file(Formpad& fp) { return beside_report(fp, ".saved-on-hangup"); }

@@ -40,5 +40,7 @@ bool offer_saved_work(Formpad& fp);
 // names no host file).
 std::string recovery_file(Formpad& fp);
 std::string hangup_note_file(Formpad& fp);
+// The host name ".NAME<suffix>" beside the report ("" as above).
+std::string beside_report(Formpad& fp, const char* suffix);
 
 }  // namespace fp

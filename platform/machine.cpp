@@ -38,8 +38,8 @@ std::string env_or(const char* name, const char* fallback = "") {
   return v ? std::string(v) : std::string(fallback);
 }
 
-extern "C" void on_fatal_signal(int sig) {
-  restore_terminal_now();
+// Ends the process as the signal's default action does (async-signal-safe).
+void raise_default(int sig) {
   struct sigaction sa {};
   sa.sa_handler = SIG_DFL;
   sigemptyset(&sa.sa_mask);
@@ -49,6 +49,11 @@ extern "C" void on_fatal_signal(int sig) {
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   raise(sig);
+}
+
+extern "C" void on_fatal_signal(int sig) {
+  restore_terminal_now();
+  raise_default(sig);
 }
 
 volatile sig_atomic_t g_stop_signal = 0;
@@ -293,15 +298,7 @@ void stop_program() {
   }
   machine_stop();
   std::fflush(nullptr);
-  struct sigaction sa {};
-  sa.sa_handler = SIG_DFL;
-  sigemptyset(&sa.sa_mask);
-  sigaction(sig, &sa, nullptr);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
+  raise_default(sig);
   std::_Exit(128 + sig);
 }
 
