@@ -81,6 +81,8 @@ void queue_pass(Vantex& v, const std::string& dos_path) {
   std::FILE* f = dos::fopen(dos_path, "r+b");
   if (!f) return;
   v.queue_name = dos_path;
+  // A hand-over restarts the pass by the name it was given.
+  v.print.queue_name = v.args.size() > 1 ? v.args[1] : dos_path;
   queue_pass_over(f, [&](const std::string& name) {
     v.job.report_name = name;
     std::string path = v.rt.report_path(name);
@@ -100,6 +102,7 @@ void queue_pass(Vantex& v, const std::string& dos_path) {
   });
   std::fclose(f);
   v.queue_name.clear();
+  v.print.queue_name.clear();
 }
 
 }  // namespace vtx

@@ -14,7 +14,9 @@
 #include "print/pak_run.h"
 #include "print/print_job.h"
 #include "print/printer_output.h"
+#include "print/stateline_job.h"
 #include "shared/keyboard.h"
+#include "shared/loader_block.h"
 #include "shared/runtime.h"
 
 namespace run {
@@ -174,10 +176,45 @@ void child(PrintRun& r, char type, std::string_view arg) {
   restore_dir(r, saved);
 }
 
-// A command this print program cannot run: it says so, and the run goes on.
-void cannot_run(PrintRun& r, std::string_view command, const char* what) {
-  prt::warning_text(r.rt, std::string("This print program cannot ") + what + " yet; PAK command skipped [" +
-                              std::string(command) + "]");
+// The first word of a command line (leading blanks skipped).
+std::string program_word(std::string_view arg) {
+  size_t b = 0;
+  while (b < arg.size() && arg[b] == ' ') ++b;
+  size_t e = arg.find(' ', b);
+  return std::string(arg.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
+}
+
+// "O", "R", and "W"/"Z" with spawning off: the print program ends so that
+// the loader runs the program, and the loader starts it again afterwards
+// with a "J" stateline that continues after this command.
+void hand_over(PrintRun& r, std::string_view arg) {
+  // A program the loader cannot find would not run, and the print program
+  // would come back to a run it thinks was handed over: say so here and
+  // stop the run instead.
+  const std::string program = program_word(arg);
+  const std::string search_dir = r.rt.make_path(ldr::PROGRAM_PATH, "");
+  if (program.empty() || !dos::find_program(program, search_dir)) {
+    r.stop = true;
+    prt::warning_text(r.rt, "spawn() File not found: " + program);
+    return;
+  }
+  prt::prtclose(r);
+  const std::string& line = build_stateline(r, 'J');
+  const std::string first = !r.queue_name.empty() ? r.queue_name : r.job.report_name;
+  std::string back = std::string(r.rt.module.print_command) + first + " " + line;
+  if (const std::string later = r.rt.get_return_command(); !later.empty()) back += " " + later;
+  if (arg.size() > static_cast<size_t>(ldr::kSlotMaxText) || back.size() > static_cast<size_t>(ldr::kSlotMaxText)) {
+    r.stop = true;
+    prt::warning_text(r.rt, "docommand() command too long for the loader [" + std::string(arg) + "]");
+    prt::prtopen(r);
+    return;
+  }
+  r.rt.set_next_command(arg);
+  r.rt.set_return_command(back);
+  // The work file stays and the queue line stays unmarked: the restarted
+  // job picks them up again.
+  r.handed_over = true;
+  r.rt.fatal_exit(0, "");
 }
 
 }  // namespace
@@ -213,11 +250,11 @@ void docommand(PrintRun& r, std::string_view command) {
       if (scr::upper(r.job.st.spawn_f) == 'N')
         child(r, type, arg);
       else
-        cannot_run(r, command, "hand over to another program and come back");
+        hand_over(r, arg);
       break;
     case 'O':
     case 'R':
-      cannot_run(r, command, "hand over to another program and come back");
+      hand_over(r, arg);
       break;
     case 'X': {
       int code = arg.empty() ? 0 : static_cast<uint8_t>(arg[0]);

@@ -1,8 +1,9 @@
 // The command interpreter of the print program: PAK commands handed over by
 // the run (after their variables were replaced) and the printer
 // definition's control commands (begin, end, carriage return, new line,
-// stop, alignment). Commands this print program cannot run yet say so in a
-// warning box naming the command; none is skipped in silence.
+// stop, alignment): file copies, control strings, output redirection,
+// appended lines, deleted files, DOS commands, child programs, hand-overs
+// to another program through the loader, the end of the print program.
 #pragma once
 #include <string_view>
 

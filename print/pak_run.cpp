@@ -10,6 +10,7 @@
 #include "print/pak_replace.h"
 #include "print/print_job.h"
 #include "print/printer_output.h"
+#include "print/stateline_job.h"
 #include "shared/keyboard.h"
 #include "shared/report_file.h"
 #include "shared/runtime.h"
@@ -315,15 +316,9 @@ class ProgramHost final : public PakHost {
   int row_, col_;
 };
 
-// The stateline that a queued report carries: the job's own, else the
-// built-in one of item A, with the queue function letter.
-std::string queue_stateline(const PrintRun& r) {
-  std::string s = !r.job.settings.stateline.empty() ? r.job.settings.stateline : std::string(job::kQueueStatelineA);
-  s[0] = 'Q';
-  return s;
-}
-
 void run_queue_script(PrintRun& r, int row, int col) {
+  // The report is printed later from its first command: the run state of a
+  // fresh run goes into its stateline.
   r.saved_loop = {0, 0, 1, 0};
   const std::string qpath = pak::pak_path(r.rt, kQueuePak);
   auto header = pak::read_pak_header(r.rt, qpath, r.job.tables.modifier_limits(), r.job.tables.config_ptypes());
@@ -332,7 +327,7 @@ void run_queue_script(PrintRun& r, int row, int col) {
     return;
   }
   r.queue_running = true;
-  r.report.stateline = queue_stateline(r);
+  r.report.stateline = build_stateline(r, 'Q');
   const std::string path = r.rt.report_path(r.job.report_name);
   while (r.report.save(path, r.rt) != 0)
     if (!sys::write_error_prompt(r.rt, path)) break;
@@ -401,6 +396,13 @@ int propak(PrintRun& r, const std::string& pak_path, int which, bool show_titles
   }
   bool resume = false;
   LoopState loop;
+  // The first run of an automatic run takes its settings and run state from
+  // the stateline once more; the run goes on by its function letter.
+  if (r.job.settings.auto_run) {
+    get_stateline_data(r);
+    r.job.settings.auto_run = false;
+    r.resume_function = r.job.settings.stateline[0];
+  }
   if (r.resume_function) {
     const char f = r.resume_function;
     r.resume_function = 0;

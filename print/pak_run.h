@@ -30,6 +30,7 @@
 #include "print/page_map.h"
 #include "print/pak_parser.h"
 #include "print/printer_output.h"
+#include "print/stateline.h"
 
 namespace sys { class Runtime; }
 namespace job { struct PrintJob; }
@@ -130,6 +131,7 @@ class MenuScreen {
   virtual void top_line() {}         // output redirection changed
   virtual void copies_line() {}      // after the alignment prompt
   virtual int prompt_row() { return 14; }  // the menu's first row
+  virtual int menu_number() { return 1; }  // st.menu: 1 main, 2 single page, 3 configuration
 };
 
 // The print run state, one for the program, owned by the menus' caller.
@@ -149,6 +151,7 @@ struct PrintRun {
   LoopState saved_loop;      // stored before a hand-over, taken on resumption
   bool stop = false;         // the stop flag
   bool trace = false;        // PAK trace messages
+  bool diagnostic = false;   // diagnostic mode
   bool queue_running = false;
   char resume_function = 0;  // stateline function of an automatic run to resume: 'C', 'F', 'Q', 'J'
   std::string pak_file;      // the PAK loaded last
@@ -158,6 +161,11 @@ struct PrintRun {
   bool first_page = false;   // the alignment prompt is shown while set
   int prtline = 0;           // print line number of the stateline
   uint8_t option_byte = 0;   // extra left margin of the page being printed
+  // What the stateline carries that has no other home: the spare number, the
+  // copy and block the copies loops are at, the single page record in use
+  // and the selection bitmap read last (print/stateline_job.h).
+  sl::Settings carried;
+  bool handed_over = false;  // a hand-over wrote the command slots: the exit leaves them
 };
 
 // The wrapper the menus call for one run: 0, or kStopped when stopped or queued.

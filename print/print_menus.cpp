@@ -9,6 +9,7 @@
 #include "print/print_job.h"
 #include "print/printer_defs.h"
 #include "print/printer_output.h"
+#include "print/stateline_job.h"
 #include "shared/keyboard.h"
 #include "shared/runtime.h"
 
@@ -386,6 +387,10 @@ void Menus::print_item(char copies_key) {
   prt::begin_run(r_);
   char n = '1';
   for (;;) {
+    // An automatic run goes on at the copy of its stateline; otherwise the
+    // copy is recorded for the stateline.
+    if (s.auto_run) n = r_.carried.main_copy;
+    else r_.carried.main_copy = n;
     show_copies_line(n, 0, 0, 2);
     r_.copy_char = n;
     if (run::doprint(r_, s.main_rows.first, 3, path, run::kAllBlocks) == run::kStopped) break;
@@ -524,6 +529,10 @@ uint16_t Menus::dopmenu2() {
   laser_order();
   run::propak(r_, path, run::kLoadOnly, false, 0, 0);
   page_screen();
+  if (s.auto_run) {
+    run::restore_selection(r_, s.spage[idx]);
+    page_screen();
+  }
   uint16_t answer = key::kEsc;
   if (menuend_ < 'A') {
     prt::warning_text(r_.rt, kNoPages);
@@ -621,9 +630,19 @@ bool Menus::print_pages(char copies_key) {
   bool stopped = false;
   char n = '1';
   while (!stopped) {
+    int b = 0;
+    // An automatic run goes on at the copy and block of its stateline.
+    if (s.auto_run) {
+      n = r_.carried.page_copy;
+      b = r_.carried.page_block;
+    }
     show_copies_line(n, 0, 0, 2);
     r_.copy_char = n;
-    for (int b = 0; b <= last_block_ && any; ++b) {
+    for (; b <= last_block_ && any; ++b) {
+      if (!s.auto_run) {
+        r_.carried.page_copy = n;
+        r_.carried.page_block = b;
+      }
       r_.first_page = true;
       if (!sp.block[b]) continue;
       show_copies_line(0, 0, sp.shown[b] ? static_cast<char>(sp.shown[b]) : '*', 2);

@@ -59,6 +59,7 @@ class Menus : public run::MenuScreen {
   void top_line() override;
   void copies_line() override;
   int prompt_row() override;
+  int menu_number() override { return m_.menu; }
 
   MenuState& state() { return m_; }
 

@@ -9,6 +9,7 @@
 #include "print/job_queue.h"
 #include "print/message_box.h"
 #include "print/print_menus.h"
+#include "print/stateline_job.h"
 #include "shared/custom_fields.h"
 #include "shared/keyboard.h"
 #include "shared/report_damage.h"
@@ -104,23 +105,33 @@ void dispatch_stateline(Vantex& v) {
     s.stateline = line;
     push_f3_twice();
   };
+  // The replayed menu keys select the item and the copies and print it; the
+  // settings come from the line.
+  auto replay = [&] {
+    run::push_stateline_keys(v.print);
+    run::get_stateline_data(v.print);
+  };
   switch (arg2.empty() ? '\0' : scr::upper(arg2[0])) {
     case 'C':
       automatic(arg2);
+      replay();
       break;
     case 'F':
       if (!v.job.saved_stateline.empty()) {
         v.job.st.queue_f = 'F';
         automatic(v.job.saved_stateline);
+        replay();
       } else if (arg2.size() > 1) {
         v.job.st.queue_f = 'F';
         automatic(arg2);
+        replay();
       }
       break;
     case 'J': {
       s.auto_run = true;
       s.stateline = arg2;
       if (!v.queue_name.empty()) push_f3_twice();
+      replay();
       std::string ret;
       if (v.args.size() > 3) ret = v.args[3];
       if (v.args.size() == 5) ret += " " + v.args[4];
@@ -130,6 +141,7 @@ void dispatch_stateline(Vantex& v) {
     }
     case 'K':
       s.stateline = arg2;
+      run::push_stateline_keys(v.print);
       break;
     default:
       prt::warning_text(rt, "Bad argv[2] <" + arg2 + ">");
@@ -157,7 +169,8 @@ void exit_with_message(Vantex& v, int code, const std::string& text) {
   if (!v.exiting) {
     v.exiting = true;
     rt.set_program_code(kProgramCode);
-    rt.set_next_command(v.saved_return);
+    // A hand-over has written both slots: the loader runs its program first.
+    if (!v.print.handed_over) rt.set_next_command(v.saved_return);
     v.report.free_values();
     rt.free_shared_buffers();
     sys::common_exit_screen(rt, code, text);

@@ -1,6 +1,6 @@
 // The PAK run of the print program: doprint() and its queuing road, the stop
 // key, printer switches between blocks, undefined pages, the commands the
-// interpreter runs and the ones it cannot run yet.
+// interpreter runs.
 #include <gtest/gtest.h>
 
 #include "print/pak_commands.h"
@@ -133,7 +133,7 @@ TEST(PrintPage, MarginsOfThePrinterThePrintOffsetAndTheOptionByte) {
                            "RS-2026-0412");
 }
 
-TEST(Commands, CopiesAppendsDeletesAndSaysWhatItCannotRun) {
+TEST(Commands, CopiesAppendsAndDeletes) {
   Engine e;
   e.fx.write_file("IN.TXT", "a\nb\x1a" "c\n");
   e.fx.write_file("GONE.TXT", "x");
@@ -145,7 +145,7 @@ TEST(Commands, CopiesAppendsDeletesAndSaysWhatItCannotRun) {
                                 "E LOG.TXT queued &FILE&\n"
                                 "E LOG.TXT\n"
                                 "K GONE.TXT\n"
-                                "O OTHER.EXE\n"
+                                "K GONE.TXT\n"
                                 "{ Insert the letterhead\n"
                                 "*\n");
   e.type({13, 13, 13});
@@ -155,7 +155,6 @@ TEST(Commands, CopiesAppendsDeletesAndSaysWhatItCannotRun) {
   EXPECT_FALSE(std::filesystem::exists(e.fx.host("GONE.TXT")));
   EXPECT_EQ(box_lines(e), (std::vector<std::string>{
                               "WARNING: bcopy(MISSING.TXT) Input file not found.",
-                              "WARNING: This print program cannot hand over to another program and",
                               "INFORMATIONAL: Insert the letterhead.",
                           }));
 }

@@ -10,6 +10,7 @@
 #include "platform/dos.h"
 #include "print/job_queue.h"
 #include "print/print_job.h"
+#include "print/stateline_job.h"
 #include "print/vantex_startup.h"
 #include "shared/report_file.h"
 #include "tests/support/runtime_fixture.h"
@@ -253,31 +254,44 @@ TEST_F(VantexFixture, NoArgumentLeavesAtOnce) {
 // The default job run in an automatic queue job leaves by itself: the
 // stateline dispatch pushes F3 twice, the first leaves the item list and
 // the second answers the stop question.
-TEST_F(VantexFixture, AutomaticQueueJobLeavesTheItemList) {
+// A queue job runs by itself from the built-in stateline: its keys print
+// item A once, its two F3 keys leave the menu.
+TEST_F(VantexFixture, AutomaticQueueJobPrintsItemAAndLeaves) {
   fx->write_file("ERCCA0.PAK", kItemPak);
   write_report("R1.ECA");
   fx->write_file("JOBS.ECQ", "R1.ECA\r\n");
+  const std::string out = fx->temp_dir() + "/prn.out";
+  dos::map_device("PRN", "file:" + out);
   v->args = {"VANTEX", "JOBS.ECQ"};
   int runs = 0;
   v->run_job = [&](vtx::Vantex& vx) {
     ++runs;
     vtx::default_run_job(vx);
-    EXPECT_TRUE(vx.job.settings.auto_run);
+    EXPECT_FALSE(vx.job.settings.auto_run);  // the first run took the stateline
     EXPECT_EQ(vx.job.settings.stateline, job::kQueueStatelineA);
   };
   vtx::queue_pass(*v, "C:\\JOBS.ECQ");
+  dos::unmap_all_devices();
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(fx->runtime().kb.counter(), -1);  // both F3 keys used
+  EXPECT_EQ(fx->runtime().kb.counter(), -1);  // the keys and both F3 used
+  EXPECT_NE(testsupport::read_host_file(out).find('\x0c'), std::string::npos);
+}
+
+// The built-in stateline with another function letter and menu keys.
+std::string line_of(char function, const std::string& keys = "A1") {
+  std::string s = job::kQueueStatelineA;
+  s[0] = function;
+  return s.substr(0, 2) + keys + s.substr(4);
 }
 
 TEST_F(VantexFixture, StatelineFunctions) {
-  struct Case { const char* arg2; bool auto_run; int keys_left; const char* stateline; };
+  struct Case { std::string arg2; bool auto_run; int keys_left; std::string stateline; };
   const Case cases[] = {
-      {"C~A1~rest", true, 2, "C~A1~rest"},
-      {"c~A1~rest", true, 2, "C~A1~rest"},
-      {"F", false, 0, ""},
-      {"F~A1", true, 2, "F~A1"},
-      {"K~A1", false, 0, "K~A1"},
+      {line_of('C'), true, 4, line_of('C')},          // the keys, then two F3
+      {line_of('c', "B^2"), true, 5, line_of('C', "B^2")},
+      {"F", false, 0, ""},                             // no saved stateline: interactive
+      {line_of('F'), true, 4, line_of('F')},
+      {"K~A1~", false, 2, "K~A1~"},                    // keys only, no checks beyond the characters
   };
   fx->write_file("ERCCA0.PAK", kItemPak);
   write_report("R1.ECA");
@@ -291,15 +305,93 @@ TEST_F(VantexFixture, StatelineFunctions) {
     EXPECT_EQ(fx->runtime().kb.counter() + 1, c.keys_left) << c.arg2;
     EXPECT_EQ(v->job.settings.stateline, c.stateline) << c.arg2;
   }
+  // The keys come off in their order.
+  fx->runtime().kb.clear_keys();
+  v->args = {"VANTEX", "R1.ECA", line_of('C', "B^2")};
+  vtx::dispatch_stateline(*v);
+  std::string served;
+  for (int i = 0; i < 3; ++i) served += static_cast<char>(fx->runtime().kb.get_key());
+  EXPECT_EQ(served, "B^2");
   // A restart gives the return command back from arguments 3 and 4.
   fx->runtime().kb.clear_keys();
-  v->args = {"VANTEX", "R1.ECA", "J~A1", "C:\\FORMPAD.EXE", "R1.ECA"};
+  v->args = {"VANTEX", "R1.ECA", line_of('J'), "C:\\FORMPAD.EXE", "R1.ECA"};
   vtx::dispatch_stateline(*v);
   EXPECT_TRUE(v->job.settings.auto_run);
-  EXPECT_EQ(fx->runtime().kb.counter(), -1);  // no queue pass: no F3 keys
+  EXPECT_EQ(fx->runtime().kb.counter() + 1, 2);  // no queue pass: the menu keys, no F3
   EXPECT_EQ(v->saved_return, "C:\\FORMPAD.EXE R1.ECA");
   EXPECT_EQ(fx->loader().return_command(), "C:\\FORMPAD.EXE R1.ECA");
   EXPECT_EQ(v->job.printer.number, 1);  // the current printer's definition
+}
+
+// The settings of the line reach the job; the diagnostic variable unlocks
+// the settings and turns the trace on.
+TEST_F(VantexFixture, StatelineSettingsReachTheJob) {
+  fx->write_file("ERCCA0.PAK", kItemPak);
+  write_report("R1.ECA");
+  v->job.report_name = "R1.ECA";
+  job::set_up_job(fx->runtime(), v->job);
+  // Order INV, infinite copies, default copies 3, stage draft (locked),
+  // printer 2, no alignment, checking locked, at block 1 command 0x0c,
+  // redirection set at 0/2, copy 2, loop done with 5 left, repeats 2,
+  // entry 1, spage record 1 on screen 2, letter A of screen 1 selected.
+  const std::string line = "C~A3~01" "07" "I" "N" "3" "d" "02" "F" "F" "01" "0c" "00" "02"
+                           "~2~130~T050201~FF~12A@@@@@@@@@@@@@@@@@@@@@@@@@~4";
+  ASSERT_EQ(line.size(), 73u);
+  v->args = {"VANTEX", "R1.ECA", line};
+  vtx::dispatch_stateline(*v);
+  const run::PrintRun& r = v->print;
+  EXPECT_EQ(v->job.st.order_f, 'I');
+  EXPECT_EQ(v->job.settings.inf_copies, 'N');
+  EXPECT_EQ(v->job.st.copies_key, '3');
+  EXPECT_EQ(v->job.st.stage_f, 'd');
+  EXPECT_EQ(v->job.settings.current_printer, 2);
+  EXPECT_FALSE(r.first_page);
+  EXPECT_EQ(v->job.settings.config_check, 'F');
+  EXPECT_EQ(r.pos.block, 1);
+  EXPECT_EQ(r.pos.command, 12);
+  EXPECT_EQ(v->job.settings.redirect_block, 0);
+  EXPECT_EQ(v->job.settings.redirect_command, 2);
+  EXPECT_EQ(r.carried.main_copy, '2');
+  EXPECT_EQ(r.prtline, 7);
+  EXPECT_EQ(r.saved_loop.loop_done, 1);
+  EXPECT_EQ(r.saved_loop.loop_count, 5);
+  EXPECT_EQ(r.saved_loop.repeats_left, 2);
+  EXPECT_EQ(r.saved_loop.entry_block, 1);
+  EXPECT_EQ(v->job.settings.spage[1].page, 2);
+  EXPECT_EQ(r.carried.bitmap[0], 'A');
+  EXPECT_FALSE(r.trace);
+  EXPECT_FALSE(r.diagnostic);
+
+  setenv(run::kDiagnosticVariable, "", 1);
+  v->job.st.queue_f = 'f';
+  v->job.st.copies_f = 'L';
+  vtx::dispatch_stateline(*v);
+  unsetenv(run::kDiagnosticVariable);
+  EXPECT_TRUE(r.trace);
+  EXPECT_TRUE(r.diagnostic);
+  EXPECT_EQ(v->job.st.stage_f, 'D');
+  EXPECT_EQ(v->job.st.queue_f, 'F');
+  EXPECT_EQ(v->job.st.copies_f, 'N');
+}
+
+// A stateline that fails its checks ends the program with its message, and
+// no setting of it is taken.
+TEST_F(VantexFixture, BadStatelinesAreFatal) {
+  fx->write_file("ERCCA0.PAK", kItemPak);
+  write_report("R1.ECA");
+  v->job.report_name = "R1.ECA";
+  job::set_up_job(fx->runtime(), v->job);
+  std::string bad_hex = line_of('C');
+  bad_hex[8] = 'G';  // a digit of the print line
+  for (const std::string& arg2 : {line_of('C') + "XY", line_of('C').substr(0, 72), std::string("C~A1~"), bad_hex,
+                                  line_of('J').substr(0, 71) + "~5"}) {
+    fx->runtime().kb.clear_keys();
+    fx->runtime().kb.push_key(13);  // closes the error box
+    v->job.st.order_f = 'N';
+    v->args = {"VANTEX", "R1.ECA", arg2};
+    EXPECT_THROW(vtx::dispatch_stateline(*v), testsupport::ProgramExit) << arg2;
+    EXPECT_EQ(v->job.st.order_f, 'N');
+  }
 }
 
 // A work file that cannot be created skips the job, but the queue line is
@@ -325,20 +417,21 @@ TEST_F(VantexFixture, QueueLineWhoseWorkFileCannotBeWrittenIsSkippedButMarked) {
 // then off for the automatic run.
 TEST_F(VantexFixture, StatelineSavedWithTheReportStartsAnAutomaticRun) {
   fx->write_file("ERCCA0.PAK", kItemPak);
-  write_report("R1.ECA", 0, "c~A2~saved");
+  const std::string saved = line_of('q', "A2");
+  write_report("R1.ECA", 0, saved);
   v->job.report_name = "R1.ECA";
   ASSERT_TRUE(job::prepare_report(fx->runtime(), v->report, v->job, "C:\\R1.ECA"));
-  EXPECT_EQ(v->job.saved_stateline, "c~A2~saved");
+  EXPECT_EQ(v->job.saved_stateline, saved);
   job::set_up_job(fx->runtime(), v->job);
   v->job.st.queue_f = 'N';
-  for (const char* arg2 : {"F", "F~A1~given"}) {
+  for (const std::string& arg2 : {std::string("F"), line_of('F')}) {
     fx->runtime().kb.clear_keys();
     v->args = {"VANTEX", "R1.ECA", arg2};
     vtx::dispatch_stateline(*v);
     EXPECT_TRUE(v->job.settings.auto_run) << arg2;
-    EXPECT_EQ(v->job.settings.stateline, "C~A2~saved") << arg2;
+    EXPECT_EQ(v->job.settings.stateline, line_of('Q', "A2")) << arg2;
     EXPECT_EQ(v->job.st.queue_f, 'F') << arg2;
-    EXPECT_EQ(fx->runtime().kb.counter() + 1, 2) << arg2;
+    EXPECT_EQ(fx->runtime().kb.counter() + 1, 4) << arg2;
   }
 }
 
