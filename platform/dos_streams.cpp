@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
@@ -192,22 +193,24 @@ bool parse_mode(const char* m, Mode& out) {
   return true;
 }
 
-std::FILE* make_cookie_stream(Cookie* c, const Mode& m) {
+// The stream takes the cookie over (cookie_close deletes it); when no stream
+// can be made, the cookie's descriptor is closed and the cookie freed here.
+std::FILE* make_cookie_stream(std::unique_ptr<Cookie> cookie, const Mode& m) {
   static const cookie_io_functions_t kFuncs = {cookie_read, cookie_write, cookie_seek, cookie_close};
   const char* mode = m.read && m.write ? (m.append ? "a+" : "r+") : m.write ? (m.append ? "a" : "w") : "r";
-  std::FILE* f = fopencookie(c, mode, kFuncs);
+  std::FILE* f = fopencookie(cookie.get(), mode, kFuncs);
   if (!f) {
     int e = errno;
-    if (c->device) {
-      DeviceTarget t{c->fd, c->pid, c->console};
+    if (cookie->device) {
+      DeviceTarget t{cookie->fd, cookie->pid, cookie->console};
       close_device(t);
     } else {
-      ::close(c->fd);
+      ::close(cookie->fd);
     }
-    delete c;
     fail(error_from_errno(e));
     return nullptr;
   }
+  Cookie* c = cookie.release();
   c->self = f;
   register_stream(f, c->fd);
   // stdio would count translated bytes in its read buffer; unbuffered reads
@@ -240,7 +243,7 @@ std::FILE* fopen(std::string_view dos_path, const char* mode) {
       errno = EIO;
       return nullptr;
     }
-    auto* c = new Cookie;
+    auto c = std::make_unique<Cookie>();
     c->fd = t.fd;
     c->pid = t.pid;
     c->console = t.console;
@@ -250,7 +253,7 @@ std::FILE* fopen(std::string_view dos_path, const char* mode) {
     c->can_write = m.write;
     c->ctx.is_disk = false;
     c->ctx.device = dev;
-    return make_cookie_stream(c, m);
+    return make_cookie_stream(std::move(c), m);
   }
   if (p->parts.empty()) {
     fail(kAccessDenied);
@@ -301,13 +304,13 @@ std::FILE* fopen(std::string_view dos_path, const char* mode) {
     }
     return f;
   }
-  auto* c = new Cookie;
+  auto c = std::make_unique<Cookie>();
   c->fd = fd;
   c->text = true;
   c->can_read = m.read;
   c->can_write = m.write;
   c->ctx = disk_ctx(p->drive);
-  return make_cookie_stream(c, m);
+  return make_cookie_stream(std::move(c), m);
 }
 
 int stream_host_fd(std::FILE* f) {
