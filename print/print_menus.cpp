@@ -23,12 +23,6 @@ constexpr int kFrameBottom = 23;
 
 bool locked(char c) { return c >= 'a' && c <= 'z'; }
 
-// Keys that the print program does not offer in this release: they ring the
-// bell (the help screens say which).
-bool reserved_key(uint16_t k) {
-  return k == key::kAltT || k == key::kAlt7 || k == 0xFF || k == 0xFE;
-}
-
 uint16_t upper_key(uint16_t k) {
   if (k & 0xFF) return static_cast<uint8_t>(scr::upper(static_cast<char>(k & 0xFF)));
   return k;
@@ -57,6 +51,12 @@ void Menus::miscinfo(int row) {
   const job::JobSettings& s = r_.job.settings;
   const prt::PrintSettings& st = r_.job.st;
   sc.clear_rect(11, row, 1, row, 78);
+  if (r_.diagnostic) sc.put_char(row, 1, 'T', 10);
+  if (s.auto_run) {
+    sc.put_text(row, 3, "Run-", 8);
+    if (!s.stateline.empty()) sc.put_char(row, 7, s.stateline[0], 8);
+  }
+  if (m_.diag.expando_test) sc.put_char(row, 10, 'X', 8);
   if (s.inf_copies == 'N') sc.put_text(row, 12, "Inf copies", 8);
   if (s.config_check == 'F') sc.put_text(row, 24, "Config LOCKED", 8);
   if (!locked(st.order_f)) {
@@ -222,16 +222,11 @@ void Menus::next_item(int step) {
   show_top_line();
 }
 
-// Keys the main and single page menus share: Alt-H and the keys this
-// release does not offer. True when the key was taken.
+// The key the main and single page menus share: Alt-H. True when the key was taken.
 bool Menus::handle_common(uint16_t k, int which) {
   if (k == key::kAltH) {
     r_.rt.screen.show_help(r_.rt.module.help_file, 8, r_.rt.kb, r_.rt.bufs.work_buf);
     redoscreen(which);
-    return true;
-  }
-  if (reserved_key(k)) {
-    plat::ring_bell();
     return true;
   }
   return false;
@@ -253,11 +248,33 @@ void Menus::main_menu() {
   r_.menu = this;
   scr::Screen& sc = r_.rt.screen;
   job::JobSettings& s = r_.job.settings;
+  diag::job_start_check(r_);
   draw_main(true);
   for (;;) {
     sc.set_cursor(15, 10);
-    uint16_t k = upper_key(r_.rt.kb.get_key());
+    const uint16_t raw = r_.rt.kb.get_key();
+    // The hidden key sequence: a key 255 or 254, then the access code.
+    switch (diag::sequence_key(m_.diag, raw)) {
+      case diag::Sequence::kGoingOn:
+        continue;
+      case diag::Sequence::kWrong:
+        plat::ring_bell();
+        continue;
+      case diag::Sequence::kComplete:
+        r_.diagnostic = !r_.diagnostic;
+        diag::unlock_settings(r_.job.st);
+        draw_main(true);
+        continue;
+      case diag::Sequence::kNotMine:
+        break;
+    }
+    uint16_t k = upper_key(raw);
     if (k == '^') k = key::kEnter;
+    if (diag::diagnostic_key(r_, m_.diag, k)) {
+      sc.clear_screen(11);
+      draw_main(true);
+      continue;
+    }
     if (k >= 32 && k < 127) sc.put_char(15, 10, static_cast<char>(k), 7);
     const job::Item& item = r_.job.items[s.selected_item - 'A'];
     if (handle_common(k, kMainMenu)) continue;
@@ -279,6 +296,16 @@ void Menus::main_menu() {
     }
     if (k == key::kDown || k == key::kF9 || k == key::kCtrlX) {
       next_item(1);
+      continue;
+    }
+    if (k == key::kAltT) {
+      diag::version_screen(r_);
+      draw_main(true);
+      continue;
+    }
+    if (k == key::kAlt7 && r_.diagnostic) {
+      r_.trace = !r_.trace;
+      show_top_line();
       continue;
     }
     if (k == key::kAltA) {

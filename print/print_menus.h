@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "print/diagnostics.h"
 #include "print/pak_run.h"
 
 namespace menu {
@@ -26,6 +27,7 @@ struct MenuState {
   char last_item = 'A';       // last available item letter
   char copy = '1', total = '1', page = ' ';  // the copies line's last values
   bool inf_shown = false;
+  diag::DiagState diag;       // test flags and the hidden key sequence
 };
 
 // Draws what the engine asks to be redrawn on the menu on screen.

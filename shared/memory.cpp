@@ -2,7 +2,9 @@
 // near heap had, so that running out can happen and be tested.
 #include "shared/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 namespace mem {
 
@@ -26,6 +28,15 @@ void Heap::release(void* p) {
 
 Heap::~Heap() {
   for (auto& [p, size] : blocks_) std::free(p);
+}
+
+std::vector<HeapEntry> Heap::walk() const {
+  std::vector<HeapEntry> out;
+  out.reserve(blocks_.size());
+  for (const auto& [p, size] : blocks_) out.push_back({p, size, true});
+  std::sort(out.begin(), out.end(),
+            [](const HeapEntry& a, const HeapEntry& b) { return std::less<const void*>()(a.address, b.address); });
+  return out;
 }
 
 }  // namespace mem

@@ -8,8 +8,16 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace mem {
+
+// One entry of the heap as a heap walk sees it.
+struct HeapEntry {
+  const void* address = nullptr;
+  size_t size = 0;
+  bool used = true;
+};
 
 class Heap {
  public:
@@ -22,6 +30,9 @@ class Heap {
   size_t capacity() const { return capacity_; }
   void set_capacity(size_t c) { capacity_ = c; }
   size_t block_count() const { return blocks_.size(); }
+  // Every block in address order (the diagnostics' heap walk). The heap
+  // keeps no free entries of its own: every entry is in use.
+  std::vector<HeapEntry> walk() const;
   ~Heap();
 
  private:

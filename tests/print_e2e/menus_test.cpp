@@ -75,7 +75,7 @@ TEST_F(Menus, ItemKeysWrapOverTheAvailableItems) {
   write_pak("ERCCA-C.PAK", "T C page\nN 1 1 1 0 0\nC 'C' 0CH\n*\n");
   write_pak("ERCCA-E.PAK", "T E page\nN 1 1 1 0 0\nC 'E' 0CH\n*\n");
   // Items A, B, C, D (single page menu of C) and E.
-  auto run = vantex("E<snap:e><Down><snap:down>A<Up><snap:up>G<snap:bad><A-b><snap:altb><A-t><snap:altt><A-a><snap:alta>"
+  auto run = vantex("E<snap:e><Down><snap:down>A<Up><snap:up>G<snap:bad><A-b><snap:altb><A-t><Enter><snap:altt><A-a><snap:alta>"
                     "<Esc><snap:stop>N<F3>Y",
                     {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
@@ -93,7 +93,7 @@ TEST_F(Menus, ItemKeysWrapOverTheAvailableItems) {
     int bells;
   };
   for (const Case& c : std::vector<Case>{{"e", "E", 0}, {"down", "A", 0}, {"up", "E", 0}, {"bad", "E", 1},
-                                         {"altb", "E", 1}, {"altt", "E", 1}}) {
+                                         {"altb", "E", 1}, {"altt", "E", 0}}) {
     EXPECT_EQ(selected(run.snap(c.label)), c.item) << c.label << "\n" << run.snap(c.label).screen();
     EXPECT_EQ(run.snap(c.label).bells, c.bells) << c.label;
   }
