@@ -1,0 +1,103 @@
+// Print runs that go on without the user, through the loader: a PAK that
+// hands over to another program and is resumed afterwards, and reports
+// queued with their settings and printed later in one queue pass.
+#include <sys/stat.h>
+
+#include "tests/print_e2e/print_home.h"
+
+namespace printe2e {
+namespace {
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
+class Automation : public PrintHome {
+ protected:
+  void SetUp() override {
+    PrintHome::SetUp();
+    out_ = home_.home() / "prn.out";
+    set_device("PRN", "file:" + out_.string());
+  }
+  void write_pak(const std::string& name, const std::string& title, const std::string& body) {
+    write(pak(name), "V 110787\nT " + title + "\n" + body);
+  }
+  // A program of the test in the suite's program folder.
+  void write_program(const std::string& name, const std::string& script) {
+    const fs::path p = home_.tambo_dir() / name;
+    write(p, "#!/bin/sh\n" + script);
+    ::chmod(p.c_str(), 0755);
+  }
+  fs::path out_;
+};
+
+// Item A, printed in two copies, hands over to a program in the middle of
+// its loop over the copies; the loader runs it and starts the print program
+// again, which goes on after the command and at the copy it was printing:
+// every piece is printed once per pass, and the program ran each time with
+// its arguments.
+TEST_F(Automation, AHandOverRunsTheProgramAndTheRunGoesOnWhereItStopped) {
+  write_program("HELPER.EXE", "echo \"helper $*\" >> \"$HOME/helper.log\"\n");
+  write_pak("ERCCA0.PAK", "Hand-over item",
+            "T page\nN 1 1 0 0 0\n: top\nC \"before \"\nO HELPER.EXE one two\nC \"after \"\nL top\nC \"end\"\n*\n");
+  auto run = vantex("2<snap:back><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  std::string four;
+  for (int i = 0; i < 4; ++i) four += "helper one two\n";
+  EXPECT_EQ(read(home_.home() / "helper.log"), four);
+  const std::string printed = read(out_);
+  const size_t first = printed.find("before ");
+  ASSERT_NE(first, std::string::npos) << printed;
+  const std::string pass = "before after before after end";
+  EXPECT_EQ(printed.substr(first, 2 * pass.size()), pass + pass) << printed;
+  EXPECT_EQ(count_of(printed, "before"), 4u) << printed;
+  // The resumed print program is back in its menu, waiting for the user.
+  const auto& back = run.snap("back");
+  EXPECT_EQ(back.program, "VANTEX");
+  EXPECT_NE(back.row(0).find("*** MAIN PRINT-MENU [ERCC Form] ***"), std::string::npos) << back.screen();
+  EXPECT_EQ(run.last().row(23), "Loading Previous Program...");
+  EXPECT_FALSE(fs::exists(data("SAMPLE.ECS")));  // the resumed job removed its work file
+}
+
+// A hand-over to a program that does not exist stops the run with the
+// warning; the print program stays and nothing is resumed.
+TEST_F(Automation, AHandOverToAMissingProgramStopsTheRun) {
+  write_pak("ERCCA0.PAK", "Hand-over item", "T page\nN 1 1 0 0 0\nC \"before \"\nO NOWHERE.EXE\nC \"after\"\n*\n");
+  auto run = vantex("1<snap:warn><Enter><snap:menu><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(box_rows(run.snap("warn"))[1].find("│WARNING: spawn() File not found: NOWHERE.EXE. "), std::string::npos)
+      << run.snap("warn").screen();
+  EXPECT_EQ(read(out_).find("after"), std::string::npos);
+  EXPECT_NE(run.snap("menu").row(0).find("MAIN PRINT-MENU"), std::string::npos);
+  EXPECT_EQ(run.output.find("tambo:"), std::string::npos) << run.output;  // the loader started nothing else
+}
+
+// Queuing on: printing saves the report with its stateline and runs the
+// queue script instead; the queue pass then prints every queued report
+// with the copies that were asked for.
+TEST_F(Automation, QueuedReportsPrintInTheQueuePassWithTheirOwnCopies) {
+  make_report("R1.ECA");
+  write_pak("ERCCA-Q.PAK", "Queue", "T queue\nN 1 1 0 0 0\nE &DATPATH&PRINT.ECQ &FILE&.ECA\n*\n");
+  // S opens the configuration menu, Q turns queuing on, Esc goes back.
+  auto queued = vantex("SQ<Esc>2<snap:queued><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(queued.exit_code, 0) << queued.output;
+  queued = vantex("SQ<Esc>3<F3>Y", {"R1.ECA"});
+  ASSERT_EQ(queued.exit_code, 0) << queued.output;
+  EXPECT_FALSE(fs::exists(out_)) << read(out_);  // nothing printed yet
+  ASSERT_EQ(read(data("PRINT.ECQ")), "SAMPLE.ECA\r\nR1.ECA\r\n");
+
+  auto pass = vantex("<snap:never><Esc>", {"PRINT.ECQ"});
+  ASSERT_EQ(pass.exit_code, 0) << pass.output;
+  EXPECT_FALSE(pass.has_snap("never")) << pass.trail();  // no key was waited for
+  const std::string printed = read(out_);
+  EXPECT_EQ(count_of(printed, "Relocation Services of Ohio, Inc."), 2u);  // SAMPLE twice
+  EXPECT_EQ(count_of(printed, "\f"), 5u);                                 // and R1 three times
+  EXPECT_EQ(read(data("PRINT.ECQ")), "SAMPLE.ECA\r\nR1.ECA\r\n");        // marks cleared
+  EXPECT_FALSE(fs::exists(data("SAMPLE.ECS")));
+  EXPECT_FALSE(fs::exists(data("R1.ECS")));
+}
+
+}  // namespace
+}  // namespace printe2e
