@@ -99,5 +99,33 @@ TEST_F(Automation, QueuedReportsPrintInTheQueuePassWithTheirOwnCopies) {
   EXPECT_FALSE(fs::exists(data("R1.ECS")));
 }
 
+// A stateline of the single page menu: its keys open the menu of item B,
+// the pages of its bitmap are selected again and printed from the block of
+// the line on, and its two F3 keys leave the program.
+TEST_F(Automation, AStatelineOfTheSinglePageMenuSelectsItsPagesAgain) {
+  write_pak("ERCCA0.PAK", "Three pages",
+            "T one\nN 1 1 0 0 0\nC \"1\"\n*\nT two\nN 1 1 0 0 0\nC \"2\"\n*\nT three\nN 1 1 0 0 0\nC \"3\"\n*\n");
+  struct Case {
+    const char* bitmap;  // letters A, B, C of screen 1
+    const char* block;   // the block the copies loop goes on at
+    const char* printed;
+  };
+  for (const Case& c : {Case{"A@A", "00", "13"}, Case{"AAA", "01", "23"}, Case{"@A@", "00", "2"}}) {
+    std::error_code ec;
+    fs::remove(out_, ec);
+    const std::string line = std::string("C~B^1~0101NF1F01TN0000FFFF~1~1") + c.block + "~F000100~FF~01" + c.bitmap +
+                             std::string(23, '@') + "~4";
+    ASSERT_EQ(line.size(), 74u);
+    auto run = vantex("<snap:never><Esc>", {"SAMPLE.ECA", line});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_FALSE(run.has_snap("never")) << run.trail();
+    const std::string printed = read(out_);
+    EXPECT_EQ(printed.substr(printed.size() - std::string(c.printed).size()), c.printed) << c.bitmap << printed;
+    EXPECT_EQ(count_of(printed, "1") + count_of(printed, "2") + count_of(printed, "3"),
+              std::string(c.printed).size())
+        << c.bitmap << printed;
+  }
+}
+
 }  // namespace
 }  // namespace printe2e
