@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/dos.h"
 #include "platform/keytest.h"
@@ -16,6 +17,32 @@
 namespace tambo {
 
 namespace {
+
+// The headless set-up of a print run: an empty key script and a snapshot
+// file in a temporary folder, removed afterwards.
+struct HeadlessPrint {
+  std::string dir, snapshots;
+  bool start() {
+    const char* t = std::getenv("TMPDIR");
+    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/tambo-print-XXXXXX";
+    if (!::mkdtemp(tmpl.data())) return false;
+    dir = tmpl;
+    const std::string keys = dir + "/keys.txt";
+    snapshots = dir + "/snaps.txt";
+    std::FILE* f = std::fopen(keys.c_str(), "w");
+    if (!f) return false;
+    std::fclose(f);
+    ::setenv("TAMBO_KEYS", keys.c_str(), 1);
+    ::setenv("TAMBO_SNAPSHOTS", snapshots.c_str(), 1);
+    ::unsetenv("TAMBO_KEYPOS");
+    return true;
+  }
+  ~HeadlessPrint() {
+    if (dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
 
 bool same_folder(const std::string& a, const std::string& b) {
   struct stat sa, sb;
@@ -46,6 +73,8 @@ Options parse_options(const std::vector<std::string>& args) {
       o.keytest = true;
     } else if (cmd.empty() && (a == "--help" || a == "-h")) {
       o.help = true;
+    } else if (cmd.empty() && parse_print_option(args, i, o.print, o.error)) {
+      if (!o.error.empty()) return o;
     } else if (cmd.empty() && a.size() > 1 && a[0] == '-' && a[1] == '-') {
       o.error = "unknown option " + a;
       return o;
@@ -55,6 +84,8 @@ Options parse_options(const std::vector<std::string>& args) {
     }
   }
   o.command = cmd;
+  o.error = check_print_request(o.print);
+  if (o.error.empty() && o.print.wanted && !cmd.empty()) o.error = "--print and --print-queue take no DOS command line";
   return o;
 }
 
@@ -63,6 +94,8 @@ std::string help_text() {
   if (p.config_file.empty()) p.config_file = p.drive_c = "(no home folder: give --config)";
   return "Usage: tambo [--config FILE] [--keep-segments DIR] [--keytest] [--help]\n"
          "             [DOS command line]\n"
+         "       tambo [--config FILE] --print REPORT [--item LETTER] [--copies N] [--printer N]\n"
+         "       tambo [--config FILE] --print-queue FILE\n"
          "\n"
          "Starts the ERCCA form module: the file selector, then formpad (form entry) and\n"
          "VANTEX (printing) as the programs hand over to each other.\n"
@@ -82,6 +115,12 @@ std::string help_text() {
          "                        each program (to see what it left in the command slots)\n"
          "  --keytest             show the name and code of each key pressed\n"
          "  --help                this text\n"
+         "  --print REPORT        print the report (a name in DATPATH, with or without its\n"
+         "                        extension) without a keyboard: item A (--item A-I), one\n"
+         "                        copy (--copies 1-9), the current printer (--printer 1-5);\n"
+         "                        exit status 0 when every page got out, else 1 and the\n"
+         "                        reason on standard error\n"
+         "  --print-queue FILE    print every report of the queue file in DATPATH the same way\n"
          "A DOS command line, such as  C:\\TAMBO\\FORMPAD.EXE SMITH.ECA , is run instead of\n"
          "the file selector. See docs/tambo.md for the configuration reference.\n";
 }
@@ -119,6 +158,13 @@ int main_entry(const std::vector<std::string>& args) {
   }
   // What the terminal gets, where TERM or the locale leave it in doubt: said
   // once, before any program takes the screen (and left on it afterwards).
+  // Printing from the shell runs the programs headless: no key is read, and
+  // the last screen says what went wrong.
+  HeadlessPrint print_run;
+  if (opt.print.wanted && !print_run.start()) {
+    std::fprintf(stderr, "tambo: cannot make a temporary folder for the print run\n");
+    return 1;
+  }
   const bool on_terminal = std::getenv("TAMBO_KEYS") == nullptr && plat::terminal_available();
   if (on_terminal) {
     const std::string notice = plat::terminal_notice();
@@ -186,7 +232,22 @@ int main_entry(const std::vector<std::string>& args) {
   std::vector<std::string> warnings;
   ensure_launchers(cfg, bin_dir, warnings);
   for (const std::string& w : warnings) std::fprintf(stderr, "tambo: %s\n", w.c_str());
-  return loader.run(opt.command);
+  if (!opt.print.wanted) return loader.run(opt.command);
+
+  std::string why;
+  const std::string name = print_file_name(opt.print, cfg, why);
+  if (name.empty()) {
+    std::fprintf(stderr, "tambo: cannot print: %s\n", why.c_str());
+    return 1;
+  }
+  std::string command = dos_dir_of(cfg.print_path, cfg) + cfg.print_program + " " + name;
+  if (opt.print.queue.empty()) command += " " + print_stateline(opt.print);
+  const int code = loader.run(command);
+  if (code == 0) return 0;
+  std::string text = print_failure_text(print_run.snapshots);
+  if (text.empty()) text = "the print program ended with code " + std::to_string(code);
+  std::fprintf(stderr, "tambo: printing %s failed: %s\n", name.c_str(), text.c_str());
+  return 1;
 }
 
 }  // namespace tambo

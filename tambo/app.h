@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tambo/config.h"
+#include "tambo/print_command.h"
 
 namespace tambo {
 
@@ -17,6 +18,7 @@ struct Options {
   std::string keep_segments; // --keep-segments DIR
   bool keytest = false;      // --keytest
   bool help = false;         // --help
+  PrintRequest print;        // --print REPORT / --print-queue FILE and their options
   std::string command;       // the DOS command line, words joined by blanks
   std::string error;         // a bad option
 };

@@ -3,6 +3,8 @@
 // queued with their settings and printed later in one queue pass.
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "tests/print_e2e/print_home.h"
 
 namespace printe2e {
@@ -125,6 +127,45 @@ TEST_F(Automation, AStatelineOfTheSinglePageMenuSelectsItsPagesAgain) {
               std::string(c.printed).size())
         << c.bitmap << printed;
   }
+}
+
+// Printing from the shell: no keys, the exit status says whether every page
+// got out, and a failure is one line on standard error.
+TEST_F(Automation, PrintingFromTheShell) {
+  make_report("R1.ECA");
+  write(data("PRINT.ECQ"), "SAMPLE.ECA\r\nR1.ECA\r\n");
+  struct Case {
+    std::vector<std::string> args;
+    int exit_code;
+    size_t forms;       // the sample's pages printed
+    size_t feeds;       // pages printed in all
+    std::string error;  // the line on standard error
+  };
+  const Case cases[] = {
+      {{"--print", "SAMPLE"}, 0, 1, 1, ""},
+      {{"--print", "SAMPLE.ECA", "--copies", "2", "--item", "a"}, 0, 2, 2, ""},
+      {{"--print-queue", "PRINT.ECQ"}, 0, 1, 2, ""},
+      {{"--print", "NONE"}, 1, 0, 0, "tambo: cannot print: NONE.ECA is not in C:\\TAMBO\\DATA\\\n"},
+      {{"--print", "SAMPLE", "--item", "E"}, 1, 0, 0,
+       "tambo: cannot print: item E has no print script (ERCCA-E.PAK) in C:\\TAMBO\\PAK\\\n"},
+      {{"--print-queue", "SAMPLE.ECA"}, 1, 0, 0, "tambo: cannot print: a queue file's name ends in Q: SAMPLE.ECA\n"},
+  };
+  for (const Case& c : cases) {
+    std::error_code ec;
+    fs::remove(out_, ec);
+    auto run = home_.run("", c.args);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.args[1] << run.output;
+    const std::string printed = fs::exists(out_) ? read(out_) : "";
+    EXPECT_EQ(count_of(printed, "Relocation Services of Ohio, Inc."), c.forms) << c.args[1];
+    EXPECT_EQ(count_of(printed, "\f"), c.feeds) << c.args[1];
+    EXPECT_EQ(run.output, c.error) << c.args[1];
+  }
+  // A printer that cannot take the pages: the error of the print program.
+  set_device("PRN", "dev:/dev/full");
+  auto run = home_.run("", {"--print", "SAMPLE"});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_EQ(run.output, "tambo: printing SAMPLE.ECA failed: PRINTER OUT OF PAPER (device PRN)\n");
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
 }
 
 }  // namespace
