@@ -271,19 +271,6 @@ void docommand(PrintRun& r, std::string_view command) {
   }
 }
 
-void dos_shell(PrintRun& r) {
-  scr::Screen& sc = r.rt.screen;
-  sc.clear_screen(11);
-  sc.put_text(0, 0, "DOS SHELL. Use EXIT to get back to print.", 11);
-  sc.set_cursor(1, 0);
-  const std::string saved = dos::getcwd();
-  (void)dos::run_command_interpreter("");
-  if (!saved.empty()) {
-    dos::set_current_drive(saved[0]);
-    (void)dos::chdir(saved);
-  }
-}
-
 int stop_key_check(PrintRun& r) {
   if (r.stop) return 1;
   if (!plat::bios_key_available()) return 0;

@@ -20,9 +20,4 @@ void docommand(PrintRun& run, std::string_view command);
 // printer's stop command. Other waiting keys are thrown away.
 int stop_key_check(PrintRun& run);
 
-// The DOS shell of the diagnostic keys: the command interpreter (COMSPEC)
-// on a cleared screen until the user leaves it with EXIT. The printer
-// output is not touched; the working directory comes back afterwards.
-void dos_shell(PrintRun& run);
-
 }  // namespace run

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "print/diagnostics.h"
 #include "print/message_box.h"
 #include "print/print_job.h"
 #include "shared/keyboard.h"
@@ -123,11 +124,7 @@ void get_stateline_data(PrintRun& r) {
   if (std::getenv(kDiagnosticVariable)) {
     r.trace = true;
     r.diagnostic = true;
-    st.stage_f = scr::upper(st.stage_f);
-    st.queue_f = scr::upper(st.queue_f);
-    st.order_f = scr::upper(st.order_f);
-    st.spawn_f = scr::upper(st.spawn_f);
-    st.copies_f = 'N';
+    diag::unlock_settings(st);
   }
 }
 

@@ -198,24 +198,6 @@ TEST(DosCommand, RunsThroughTheInterpreterAndTheDirectoryComesBack) {
   EXPECT_EQ(box_lines(e), std::vector<std::string>{});
 }
 
-// The DOS shell runs the command interpreter named by COMSPEC on a cleared
-// screen with its heading.
-TEST(DosShell, RunsTheInterpreterOfComspec) {
-  Engine e;
-  const std::string shell = e.fx.temp_dir() + "/shell.sh";
-  testsupport::write_host_file(shell, "#!/bin/sh\necho shell ran >> \"" + e.fx.temp_dir() + "/shell.log\"\n");
-  ::chmod(shell.c_str(), 0755);
-  const char* old = std::getenv("COMSPEC");
-  const std::string kept = old ? old : "";
-  ::setenv("COMSPEC", shell.c_str(), 1);
-  const std::string dir = dos::getcwd();
-  run::dos_shell(e.run());
-  if (old) ::setenv("COMSPEC", kept.c_str(), 1); else ::unsetenv("COMSPEC");
-  EXPECT_EQ(testsupport::read_host_file(e.fx.temp_dir() + "/shell.log"), "shell ran\n");
-  EXPECT_EQ(enginetest::screen_row(plat::video(), 0).substr(0, 41), "DOS SHELL. Use EXIT to get back to print.");
-  EXPECT_EQ(dos::getcwd(), dir);
-}
-
 // "X" ends the program with its code and message (a 0 is stored as 0xFF).
 TEST(EndProgram, XEndsWithItsCodeAndMessage) {
   struct Case {
