@@ -184,6 +184,20 @@ std::string program_word(std::string_view arg) {
   return std::string(arg.substr(b, e == std::string_view::npos ? std::string_view::npos : e - b));
 }
 
+// A command line for a slot with room left: as it is when it fits, else
+// with its program named without its folder when the loader finds the same
+// program that way (the stateline leaves little room in the slot).
+std::string shorter_command(const std::string& line, const std::string& search_dir, size_t room) {
+  if (line.size() <= room) return line;
+  const std::string program = program_word(line);
+  const size_t leaf_at = program.find_last_of("\\:");
+  if (leaf_at == std::string::npos) return line;
+  const std::string leaf = program.substr(leaf_at + 1);
+  const auto full = dos::find_program(program, search_dir), bare = dos::find_program(leaf, search_dir);
+  if (!full || !bare || *full != *bare) return line;
+  return leaf + line.substr(line.find(program) + program.size());
+}
+
 // "O", "R", and "W"/"Z" with spawning off: the print program ends so that
 // the loader runs the program, and the loader starts it again afterwards
 // with a "J" stateline that continues after this command.
@@ -202,7 +216,12 @@ void hand_over(PrintRun& r, std::string_view arg) {
   const std::string& line = build_stateline(r, 'J');
   const std::string first = !r.queue_name.empty() ? r.queue_name : r.job.report_name;
   std::string back = std::string(r.rt.module.print_command) + first + " " + line;
-  if (const std::string later = r.rt.get_return_command(); !later.empty()) back += " " + later;
+  if (const std::string later = shorter_command(r.rt.get_return_command(), search_dir,
+                                                back.size() + 1 < static_cast<size_t>(ldr::kSlotMaxText)
+                                                    ? static_cast<size_t>(ldr::kSlotMaxText) - back.size() - 1
+                                                    : 0);
+      !later.empty())
+    back += " " + later;
   if (arg.size() > static_cast<size_t>(ldr::kSlotMaxText) || back.size() > static_cast<size_t>(ldr::kSlotMaxText)) {
     r.stop = true;
     prt::warning_text(r.rt, "docommand() command too long for the loader [" + std::string(arg) + "]");

@@ -146,6 +146,44 @@ TEST(HandOver, AProgramThatCannotBeFoundStopsTheRunAndLeavesTheSlots) {
   }
 }
 
+// The slot leaves little room beside the stateline: the command to go back
+// to loses its program's folder when the loader finds the same program
+// without it; a command that cannot fit is refused and the run stops.
+TEST(HandOver, AReturnCommandThatDoesNotFitIsShortenedOrRefused) {
+  struct Case {
+    const char* program;  // where the program to go back to is
+    std::string later;    // the return command in force
+    std::string kept;     // how it is carried; "" refused
+  };
+  const Case cases[] = {
+      {"FORMPAD.EXE", "C:\\FORMPAD.EXE SAMPLE.ECA ABCD", "FORMPAD.EXE SAMPLE.ECA ABCD"},
+      {"FORMPAD.EXE", "C:\\FORMPAD.EXE SAMPLE.ECA X", "C:\\FORMPAD.EXE SAMPLE.ECA X"},
+      {"SUB/FORMPAD.EXE", "C:\\SUB\\FORMPAD.EXE SAMPLE.ECA ABCD", ""},
+  };
+  for (const auto& c : cases) {
+    Engine e;
+    e.job.st.spawn_f = 'F';
+    write_program(e, "PROG.EXE", 0);
+    std::filesystem::create_directories(e.fx.host("SUB"));
+    write_program(e, c.program, 0);
+    e.fx.loader().write_slot(ldr::kReturnCommand, c.later);
+    const std::string pak = e.pak("H.PAK", "T c\nN 1 1 0 0 0\nO PROG.EXE\n*\n");
+    if (c.kept.empty()) {
+      e.type({13});
+      EXPECT_EQ(e.print(pak), run::kStopped) << c.later;
+      EXPECT_EQ(e.fx.loader().return_command(), c.later);
+      EXPECT_EQ(e.fx.loader().next_command(), "");
+      ASSERT_EQ(box_lines(e).size(), 1u);
+      EXPECT_EQ(box_lines(e)[0].rfind("WARNING: docommand() command too long for the loader", 0), 0u) << box_lines(e)[0];
+      continue;
+    }
+    EXPECT_THROW(e.print(pak), testsupport::ProgramExit) << c.later;
+    const std::string back = e.fx.loader().return_command();
+    EXPECT_LE(back.size(), 124u);
+    EXPECT_EQ(back.substr(back.size() - c.kept.size()), c.kept) << back;
+  }
+}
+
 // With spawning on, "W" and "Z" run the program as a child and come back
 // to the same drive and directory; "Z" stops the run on an exit code.
 TEST(ChildProgram, WGoesOnAndZStopsOnAnExitCode) {
