@@ -154,6 +154,9 @@ struct TextEditor::Keys {
     if (!(insert ? e.insert_char(s.pos, ch) : e.overwrite_char(s.pos, ch))) return Step::kGoOn;
     s.hold = next_hold;
     ++s.pos;
+    // A form field keeps no more than its capacity when the edit ends: every
+    // character that goes past it rings the bell, so that a fast typist notices.
+    if (c.form && s.capacity > 0 && s.length() > s.capacity) plat::ring_bell();
     if (c.in_addendum && s.length() >= AddendumLine::kCapacity) {
       // The line is full: the addendum editor carries the last word on.
       e.show_from_cursor(true);

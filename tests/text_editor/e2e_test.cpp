@@ -49,4 +49,22 @@ TEST(TextEditorE2e, WordRunsPastTheRowWhileTypedThenWraps) {
   EXPECT_EQ(second_row(run.snap("wrapped")).substr(0, 10), "Johnsons _");
 }
 
+// Typing on past the 89 characters of the full "Homeowner:" field keeps the
+// limit, and every character that goes past it rings the bell.
+TEST(TextEditorE2e, EveryCharacterPastAFullFieldRingsTheBell) {
+  const std::string sentence =
+      "Robert and Mary Johnson, trustees of the Johnson Family Trusts of 1990, and their heirs and assigns forever";
+  const size_t capacity = 89;
+  ASSERT_GT(sentence.size(), capacity);
+  testsupport::SuiteHome home;
+  auto run = home.run("N" "SMITH<Enter>" "<Down><Down>" + sentence.substr(0, capacity) + "<snap:full>" +
+                      sentence.substr(capacity) + "<snap:over><Down><F3><Enter><Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(run.snap("full").bells, 0);
+  EXPECT_EQ(run.snap("over").bells, static_cast<int>(sentence.size() - capacity));
+  const auto values = fpe2e::values_of(testsupport::SuiteHome::read_file(home.data_file("SMITH.ECA")));
+  ASSERT_GT(values.size(), 2u);
+  EXPECT_EQ(values[2], sentence.substr(0, capacity));
+}
+
 }  // namespace

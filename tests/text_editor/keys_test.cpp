@@ -316,23 +316,52 @@ TEST(EditKeys, DocumentKeySequencesShowAndCancel) {
 
 // Typing past a full form field with section codes on opens the field's
 // addendum section; a field without one keeps the character as any full
-// field does.
+// field does (not shown; the form keeps the field's capacity), and the form
+// field rings the bell for it.
 TEST(EditKeys, TypingPastAFullFieldWithoutASectionKeepsTheCharacter) {
   struct C {
     uint8_t codes_on;
     bool restricted;
-    const char* keys;
-    bool message;
+    int bells;
   };
-  for (const C& c : {C{1, false, "X<Esc>", false}, C{0, false, "X<Esc>", false},
-                     C{1, true, "X<Esc>", false}}) {
-    SCOPED_TRACE(c.keys);
-    FormEditor f(c.keys);
+  for (const C& c : {C{1, false, 1}, C{0, false, 1}, C{1, true, 0}}) {
+    SCOPED_TRACE(std::to_string(c.codes_on) + (c.restricted ? " restricted" : ""));
+    FormEditor f("X<Esc>");
     f.e.fx.loader().set_byte(ldr::kSectionCodesOn, c.codes_on);
     EXPECT_EQ(f.edit(form::one_line_layout(5, 3, 5), "abcde", 5, c.restricted), kEsc);
     EXPECT_EQ(std::string(f.pad.editor.text()), "abcdeX");
     EXPECT_EQ(f.e.cells(3, 5, 6), "abcde.");
     EXPECT_EQ(f.message(), std::make_pair(std::string(), 0));
+    EXPECT_EQ(f.e.bells(), c.bells);
+  }
+}
+
+// Every typed character that takes a form field past its capacity (and so is
+// dropped when the edit ends) rings the bell: typed at the end, or pushing the
+// last character out in insert mode. Overtype within the text drops nothing.
+TEST(EditKeys, EveryCharacterPastAFullFormFieldRingsTheBell) {
+  struct C {
+    const char* keys;
+    const char* text;
+    int start;
+    const char* want;
+    int bells;
+  } cases[] = {
+      {"XYZ<Esc>", "abcde", 5, "abcdeXYZ", 3},
+      {"XYZ<Esc>", "abc", 3, "abcXYZ", 1},
+      {"X<Esc>", "abcde", 2, "abXcde", 1},
+      {"<C-v>X<Esc>", "abcde", 2, "abXde", 0},
+      {"<C-v>XY<Esc>", "abcd", 3, "abcXY", 0},
+      {"<C-v>XYZ<Esc>", "abcd", 3, "abcXYZ", 1},
+      {"XY<Esc>", "ab", 2, "abXY", 0},
+  };
+  for (const C& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " on " + c.text);
+    FormEditor f(c.keys);
+    f.e.fx.loader().set_byte(ldr::kSectionCodesOn, 0);
+    EXPECT_EQ(f.edit(form::one_line_layout(5, 3, 5), c.text, c.start), kEsc);
+    EXPECT_EQ(std::string(f.pad.editor.text()), c.want);
+    EXPECT_EQ(f.e.bells(), c.bells);
   }
 }
 
