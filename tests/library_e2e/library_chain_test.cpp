@@ -1,9 +1,13 @@
 // The document and scrap libraries through the real chain: tambo starts
 // formpad, scripted keys save, insert, cut and browse, and the library files
 // are compared byte for byte.
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "platform/cp437.h"
 #include "tests/formpad_e2e/formpad_home.h"
+#include "tests/support/host_command.h"
 
 namespace fpe2e {
 namespace {
@@ -150,6 +154,54 @@ TEST_F(LibraryChain, BrowserPrintsTheLibraryWithDocout) {
             "A-1-1.ECD - 2 documents\r\n\r\n"
             "1: First standard text\r\n\r\n"
             "2: Second one\r\n   more\r\n\r\n\f");
+}
+
+// Text lines without the blank ones and without the form feeds (pdftotext
+// keeps neither blank lines nor page ends as the printer file has them).
+std::vector<std::string> non_blank(const std::string& text) {
+  std::vector<std::string> out;
+  std::string line;
+  for (char c : text + "\n") {
+    if (c == '\r') continue;
+    if (c != '\n' && c != '\f') {
+      line += c;
+      continue;
+    }
+    if (line.find_first_not_of(' ') != std::string::npos) out.push_back(line);
+    line.clear();
+  }
+  return out;
+}
+
+// With PRN mapped to the PDF device, the browser's Alt-P gives a PDF whose
+// pages show the text that the printer file gets: the long document wrapped,
+// the library over two pages.
+TEST_F(LibraryChain, BrowserPrintsTheLibraryToThePdfDevice) {
+  std::string body = "A standard text long enough to be wrapped: the unit is part of a condominium project "
+                     "whose declaration, bylaws and rules the appraiser has read and summarized here.\0\x1A"s;
+  const int count = 40;
+  // A letter beyond ASCII ("Café" in code page 437) shows as that letter.
+  for (int i = 2; i <= count; ++i) body += "Document " + std::to_string(i) + " Caf\x82\0\x1A"s;
+  write(docs("A-1-1.ECD"), library(count, body));
+  const std::string keys = "<F6><Enter><A-p><snap:back><Esc><F1><F3><Esc>";
+  auto run = formpad(keys, {"ONE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const std::string printed = read(data("PRINTER.PRN"));
+  ASSERT_EQ(std::count(printed.begin(), printed.end(), '\f'), 2) << printed;
+
+  const fs::path pdf = data("LIBRARY.PDF");
+  ASSERT_TRUE(home_.set_config("PRN", "pdf:" + pdf.string()));
+  run = formpad(keys, {"ONE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_TRUE(run.snap("back").contains("VIEW DOCUMENTS (A-1-1), 40 Available")) << run.snap("back").screen();
+  ASSERT_EQ(read(pdf).rfind("%PDF-", 0), 0u) << run.output;
+  // At the text printer's pitch, behind the quarter-inch margin.
+  const std::string text = testsupport::command_output("pdftotext -layout -fixed 4.3191 '" + pdf.string() + "' -");
+  std::vector<std::string> expected;
+  for (const std::string& l : non_blank(printed)) expected.push_back("    " + plat::cp437_to_utf8(l));
+  EXPECT_EQ(non_blank(text), expected);
+  EXPECT_NE(testsupport::command_output("pdfinfo '" + pdf.string() + "'").find("Pages:           2\n"),
+            std::string::npos);
 }
 
 // Without DOCOUT.COM the browser says it cannot start it and goes on.
