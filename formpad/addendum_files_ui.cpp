@@ -16,7 +16,7 @@ namespace fp {
 namespace {
 
 namespace k = scr::key;
-constexpr int kWindowColour = 11, kPromptColour = 3, kNameColour = 7, kNoticeColour = 9;
+constexpr int kWindowColour = 11, kPromptColour = 3, kNameColour = 7;
 constexpr int kNameMax = 20;
 constexpr int kListRow = 17, kListCol = 7, kPerPage = 10, kPerColumn = 5, kColumnGap = 35;
 constexpr size_t kMaxListed = 300;
@@ -213,19 +213,7 @@ bool read_block_file(Formpad& fp, int section, add::Cursor& cur, add::BlockMarks
 
 void print_block_file(Formpad& fp) {
   const std::string path = choose_file(fp, "Print Block Name:", false);
-  if (path.empty()) return;
-  scr::Screen& s = fp.rt.screen;
-  const scr::Rect whole{0, 0, 24, 79};
-  s.save_area(whole);
-  const std::string program = fp.rt.make_path(ldr::PRINT_PATH, "DOCOUT.COM");
-  const uint16_t result = dos::exec(program, " " + path + "\r");
-  if ((result & 0xFF00) == 0xFF00) {
-    s.open_window(21, 8, 57, 13, "", kNoticeColour);
-    s.put_text(10, 23, "Error...Cannot Spawn DOCOUT.COM", kNoticeColour);
-    s.put_text(11, 27, "Press any key to continue", kNoticeColour);
-    fp.rt.kb.get_key();
-  }
-  s.restore_area(whole);
+  if (!path.empty()) (void)print_library(fp, path);
 }
 
 void delete_block_file(Formpad& fp) {

@@ -373,7 +373,9 @@ struct Browser {
         blank_listed();
         reload();
       } else if (a == kAltP) {
-        print_library(fp, path);
+        // The name alone: DOCOUT finds it in the document directory.
+        const size_t leaf = path.find_last_of("\\:");
+        (void)print_library(fp, leaf == std::string::npos ? path : path.substr(leaf + 1));
       } else if (u == 'R' || u == 'A') {
         if (!available()) {
           plat::ring_bell();
@@ -471,13 +473,11 @@ bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int
   return false;
 }
 
-bool print_library(Formpad& fp, const std::string& path) {
+bool print_library(Formpad& fp, const std::string& file) {
   const scr::Rect area{0, 0, 24, 79};
   fp.rt.screen.save_area(area);
   const std::string program = fp.rt.make_path(ldr::PRINT_PATH, "DOCOUT.COM");
-  const size_t leaf = path.find_last_of("\\:");
-  const std::string name = leaf == std::string::npos ? path : path.substr(leaf + 1);
-  const uint16_t result = dos::exec(program, " " + name + "\r");
+  const uint16_t result = dos::exec(program, " " + file + "\r");
   const bool started = (result & 0xFF00) != 0xFF00;
   if (!started) {
     scr::Screen& s = fp.rt.screen;

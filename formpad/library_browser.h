@@ -92,7 +92,9 @@ int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool 
 // openable, 5 the new library could not be written.
 [[nodiscard]] bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int& error);
 
-// Prints the library with DOCOUT.COM from print_path; false when it could not be started.
-bool print_library(Formpad& fp, const std::string& path);
+// Prints a library or a block file with DOCOUT.COM from print_path, given
+// the DOS name DOCOUT takes (a bare name is looked for in the document
+// directory); when DOCOUT.COM cannot be started the user is told, and false.
+bool print_library(Formpad& fp, const std::string& file);
 
 }  // namespace fp

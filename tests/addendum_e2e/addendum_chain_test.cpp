@@ -115,6 +115,30 @@ TEST_F(AddendumChain, BlocksCopiedWrittenAndReadBack) {
   EXPECT_EQ(secs[1][1].text, "alpha beta ");
 }
 
+// Ctrl-K P prints the chosen block file with DOCOUT.COM to PRN (the printer
+// file of the default installation); without DOCOUT.COM the editor says it
+// cannot start it and goes on.
+TEST_F(AddendumChain, BlockFilesArePrintedWithDocout) {
+  write(home_.tambo_dir() / "DOCS" / "NOTES.ECD", std::string("\xFF\x01\x01\x00", 4) + "alpha beta " + std::string("\0\x1A", 2));
+  const std::string keys = "<F1><A-a><Down><Enter><C-k>p<snap:chooser>NOTES<Enter><snap:back><F3><Esc><F3><Esc>";
+  auto run = formpad(keys, {"BLK.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_NE(run.snap("chooser").screen().find("Print Block Name:"), std::string::npos);
+  EXPECT_EQ(read(data("PRINTER.PRN")), "NOTES.ECD - 1 document\r\n\r\n1: alpha beta\r\n\r\n\f");
+  EXPECT_EQ(run.snap("back").screen().find("Cannot Spawn"), std::string::npos);
+
+  fs::remove(data("PRINTER.PRN"));
+  fs::remove(home_.tambo_dir() / "DOCOUT.COM");
+  write(home_.tambo_dir() / "DOCOUT.COM", "not a program");
+  run = formpad("<F1><A-a><Down><Enter><C-k>pNOTES<Enter><snap:error> <snap:back><F3><Esc><F3><Esc>", {"BLK.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const plat::Snapshot& e = run.snap("error");
+  EXPECT_EQ(e.text(10, 23, 31), "Error...Cannot Spawn DOCOUT.COM") << e.screen();
+  EXPECT_EQ(e.text(11, 27, 25), "Press any key to continue");
+  EXPECT_EQ(run.snap("back").screen().find("Cannot Spawn"), std::string::npos);
+  EXPECT_FALSE(fs::exists(data("PRINTER.PRN")));
+}
+
 TEST_F(AddendumChain, LongFieldCommentGoesToTheAddendum) {
   std::string comment;
   while (comment.size() < 150) comment += "fee" + std::to_string(comment.size()) + " ";
