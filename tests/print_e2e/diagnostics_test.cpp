@@ -136,6 +136,18 @@ TEST_F(Diagnostics, TheVariableTurnsDiagnosticModeOnAtTheJobStart) {
   EXPECT_NE(read(out_).find("AFTER"), std::string::npos);
 }
 
+TEST_F(Diagnostics, RestartedRunWithTheStatelinesDiagnosticMark) {
+  // A resumed run ("J") whose stateline has diagnostic mode on: the
+  // version screen lists the special keys.
+  const std::string line = "J~A~0101NF1F01TN0000FFFF~1~130~F000100~TF~01" + std::string(26, '@') + "~4";
+  // The return command of arguments 3 and 4 then brings formpad back (the
+  // keys end there).
+  auto run = vantex("<A-t><snap:version><Enter><snap:menu><F3>Y", {"SAMPLE.ECA", line, "FORMPAD", "SAMPLE"});
+  ASSERT_TRUE(run.has_snap("menu")) << run.output << run.trail();
+  EXPECT_EQ(run.snap("version").row(12), "SPECIAL KEYS:") << run.snap("version").screen();
+  EXPECT_EQ(run.snap("menu").text(3, 1, 1), "T") << run.snap("menu").screen();
+}
+
 TEST_F(Diagnostics, HeapWalkListsTheAllocatorsBlocks) {
   auto run = vantex("<0xFF>VDX<A-u><snap:start>x<snap:walk>x<snap:menu><F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
