@@ -63,6 +63,26 @@ TEST_F(Automation, AHandOverRunsTheProgramAndTheRunGoesOnWhereItStopped) {
   EXPECT_FALSE(fs::exists(data("SAMPLE.ECS")));  // the resumed job removed its work file
 }
 
+// The whole road from formpad: Alt-P, item A hands over to a program and is
+// resumed, and F3 in the resumed print program goes back to formpad on the
+// field where Alt-P was pressed.
+TEST_F(Automation, AHandOverFromAPrintRunStartedByFormpadComesBackToFormpad) {
+  make_report("SMITH.ECA");
+  write_program("HELPER.EXE", "echo \"helper $*\" >> \"$HOME/helper.log\"\n");
+  write_pak("ERCCA0.PAK", "Hand-over item", "T page\nN 1 1 0 0 0\nC \"before \"\nO HELPER.EXE x\nC \"after\"\n*\n");
+  auto run = formpad("<PgDn><Down><snap:there><F1><A-p>1<snap:resumed><F3>Y<snap:back><F1><F3><Esc>", "SMITH.ECA");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(read(home_.home() / "helper.log"), "helper x\n");
+  const std::string printed = read(out_);
+  EXPECT_EQ(count_of(printed, "before "), 1u) << printed;
+  EXPECT_EQ(count_of(printed, "after"), 1u) << printed;
+  EXPECT_LT(printed.find("before "), printed.find("after"));
+  EXPECT_EQ(run.snap("resumed").program, "VANTEX");
+  const auto& back = run.snap("back");
+  EXPECT_EQ(back.program, "formpad") << run.trail();
+  EXPECT_EQ(position_code(back), position_code(run.snap("there"))) << back.screen();
+}
+
 // A hand-over to a program that does not exist stops the run with the
 // warning; the print program stays and nothing is resumed.
 TEST_F(Automation, AHandOverToAMissingProgramStopsTheRun) {
