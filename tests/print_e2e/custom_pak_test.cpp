@@ -1,20 +1,10 @@
 // Custom PAKs built in the single page menu with Alt-B, as a user makes
 // them: the dialogue on rows 21 and 22, the file written, the new item in the
 // main print menu and the pages it prints.
-#include "platform/cp437.h"
-#include "platform/printed_pages.h"
 #include "tests/print_e2e/print_home.h"
 
 namespace printe2e {
 namespace {
-
-std::vector<std::string> printed_lines(const std::string& bytes) {
-  std::vector<std::string> out;
-  for (const auto& page : plat::lay_out_pages(bytes))
-    for (const std::string& l : page.lines)
-      if (!l.empty()) out.push_back(plat::cp437_to_utf8(l));
-  return out;
-}
 
 class CustomPak : public PrintHome {
  protected:

@@ -10,15 +10,6 @@
 namespace printe2e {
 namespace {
 
-// The non-blank lines of the printed pages, as text.
-std::vector<std::string> printed_lines(const std::string& bytes) {
-  std::vector<std::string> out;
-  for (const auto& page : plat::lay_out_pages(bytes))
-    for (const std::string& l : page.lines)
-      if (!l.empty()) out.push_back(plat::cp437_to_utf8(l));
-  return out;
-}
-
 size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;
   for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;

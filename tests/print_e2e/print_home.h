@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/cp437.h"
+#include "platform/printed_pages.h"
 #include "tests/support/suite_run.h"
 
 namespace printe2e {
@@ -36,6 +38,15 @@ inline std::vector<std::string> item_rows(const plat::Snapshot& s) {
     const std::string item = trim(s.text(r, 10, 69));
     if (!item.empty()) out.push_back(item);
   }
+  return out;
+}
+
+// The non-blank lines of the printed pages, as text.
+inline std::vector<std::string> printed_lines(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (const auto& page : plat::lay_out_pages(bytes))
+    for (const std::string& l : page.lines)
+      if (!l.empty()) out.push_back(plat::cp437_to_utf8(l));
   return out;
 }
 
