@@ -37,10 +37,5 @@ void show_help_topic(Formpad& fp, int page) {
   rt.screen.show_help(rt.module.help_file, page, rt.kb, rt.bufs.work_buf);
 }
 
-void tell_not_available(Formpad& fp, std::string_view text) {
-  plat::ring_bell();
-  fp.rt.screen.message_line(std::string(text) + " Press any key.", fp.rt.kb);
-}
-
 
 }  // namespace fp

@@ -52,9 +52,6 @@ bool save_report_and_addendum(Formpad& fp);
 bool save_refused(Formpad& fp);
 // The help viewer on the form's help file at a page.
 void show_help_topic(Formpad& fp, int page);
-// A feature this version does not have: a bell, then text and "Press any
-// key." on row 24 until a key is pressed; the row is then restored.
-void tell_not_available(Formpad& fp, std::string_view text);
 using scr::upper_key;
 
 }  // namespace fp
