@@ -12,7 +12,6 @@
 #include "platform/memory_info.h"
 #include "print/console_util.h"
 #include "print/message_box.h"
-#include "print/pak_commands.h"
 #include "print/page_map.h"
 #include "print/pak_parser.h"
 #include "print/pak_replace.h"
@@ -135,7 +134,7 @@ bool diagnostic_key(run::PrintRun& r, DiagState& d, uint16_t k) {
       heapdump(rt);
       return true;
     case scr::key::alt_letter('S'):
-      run::dos_shell(r);
+      dos_shell(r);
       return true;
     case key::kAlt1:
     case key::kAlt1 + 0x100:
@@ -391,6 +390,15 @@ void data_dump(run::PrintRun& r) {
                sp.shownpg[i], sp.selected[i], sp.block[i]));
   }
   hit_return(rt);
+}
+
+// --- the DOS shell ----------------------------------------------------------
+
+void dos_shell(run::PrintRun& r) {
+  clear(r.rt);
+  out("DOS SHELL. Use EXIT to get back to print.\n");
+  // Nothing is reported when the command interpreter cannot be started.
+  (void)dos::run_command_interpreter("");
 }
 
 }  // namespace diag

@@ -1,8 +1,8 @@
 // The print program's tools for PAK writers and support: diagnostic mode
 // (switched by a stateline, an environment variable or a hidden key
 // sequence), the diagnostic keys of the main print menu (data dump, heap
-// walk, the DOS shell of print/pak_commands.h, screen palettes, test
-// flags), the version and status screen of Alt-T.
+// walk, DOS shell, screen palettes, test flags), the version and status
+// screen of Alt-T.
 //
 // The texts of the screens are built by small functions that take data and
 // return lines (version_text, heap_walk_text, hidden sequence); the screens
@@ -90,5 +90,8 @@ void heapdump(sys::Runtime& rt);
 
 // Ctrl-D: the data dump screens.
 void data_dump(run::PrintRun& r);
+
+// Alt-S: the command interpreter until the user leaves it with EXIT.
+void dos_shell(run::PrintRun& r);
 
 }  // namespace diag
