@@ -137,21 +137,26 @@ std::string choose_report(Formpad& fp) {
   }
 }
 
-// "Extract Addendum with Section (Y/N):": Y or N in either case; empty or
-// Esc count as N; anything else is asked again.
-bool addendum_wanted(Formpad& fp) {
-  const std::string prompt = "Extract Addendum with Section (Y/N):";
-  clear_inside(fp);
+// A one-letter answer to prompt, upper-cased: one of letters, or 0 when the
+// user gave up (Esc, or an empty answer). Anything else is asked again.
+char ask_letter(Formpad& fp, const std::string& prompt, std::string_view letters) {
   for (;;) {
     std::string answer;
-    if (!ask(fp, prompt, 1, kPromptCol + static_cast<int>(prompt.size()) + 1, answer)) return false;
+    if (!ask(fp, prompt, 1, kPromptCol + static_cast<int>(prompt.size()) + 1, answer)) return 0;
     const size_t at = answer.find_first_not_of(' ');
-    if (at == std::string::npos) return false;
+    if (at == std::string::npos) return 0;
     const char a = scr::upper(answer[at]);
-    if (a == 'Y' || a == 'N') return a == 'Y';
+    if (letters.find(a) != std::string_view::npos) return a;
     fp.rt.screen.put_text(13, kPromptCol, "Error...Invalid Response!", kErrorColour);
     plat::ring_bell();
   }
+}
+
+// "Extract Addendum with Section (Y/N):": Y or N in either case; empty or
+// Esc count as N; anything else is asked again.
+bool addendum_wanted(Formpad& fp) {
+  clear_inside(fp);
+  return ask_letter(fp, "Extract Addendum with Section (Y/N):", "YN") == 'Y';
 }
 
 // The other report's addendum file (found as this report's is: by its name
@@ -216,21 +221,10 @@ bool Extraction::extract_addendum_section(Formpad& fp, add::LinePool& pool, int 
     Window window(fp);
     path = choose_report(fp);
     if (path.empty()) return false;
-    const std::string prompt = "Insert/Append/Replace (I/A/R):";
     clear_inside(fp);
-    for (;;) {
-      std::string answer;
-      if (!ask(fp, prompt, 1, kPromptCol + static_cast<int>(prompt.size()) + 1, answer)) return false;
-      const size_t at = answer.find_first_not_of(' ');
-      if (at == std::string::npos) return false;
-      const char a = scr::upper(answer[at]);
-      if (a == 'I' || a == 'A' || a == 'R') {
-        how = static_cast<extract::Take>(a);
-        break;
-      }
-      rt.screen.put_text(13, kPromptCol, "Error...Invalid Response!", kErrorColour);
-      plat::ring_bell();
-    }
+    const char a = ask_letter(fp, "Insert/Append/Replace (I/A/R):", "IAR");
+    if (a == 0) return false;
+    how = static_cast<extract::Take>(a);
   }
   // The other report's addendum file, found as this report's is.
   const std::string leaf = path.substr(path.find_last_of("\\:") + 1);

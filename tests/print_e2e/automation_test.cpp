@@ -10,12 +10,6 @@
 namespace printe2e {
 namespace {
 
-size_t count_of(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-
 class Automation : public PrintHome {
  protected:
   void SetUp() override {

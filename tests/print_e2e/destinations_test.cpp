@@ -14,12 +14,6 @@ namespace {
 
 inline constexpr const char* kSampleName = "Relocation Services of Ohio, Inc.";
 
-size_t count_of(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
-  return n;
-}
-
 using testsupport::command_output;
 
 // Text lines without the blank ones (pdftotext does not keep those).

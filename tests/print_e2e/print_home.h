@@ -24,6 +24,13 @@ inline constexpr const char* kVantex = "C:\\TAMBO\\VANTEX.EXE";
 
 using testsupport::position_code;
 
+// How many times what stands in text (overlapping runs counted).
+inline size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+  return n;
+}
+
 inline std::string trim(std::string s) {
   const size_t b = s.find_first_not_of(' ');
   if (b == std::string::npos) return "";
