@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds and tests the suite as CI does, warnings as errors: the plain build
-# and the AddressSanitizer + UndefinedBehaviorSanitizer build run every test;
-# a Release build with GCC (what a packager builds) and the clang fuzz build
-# (every library instrumented; each fuzz target replays its corpus) prove that
-# those build types and that compiler build too.
+# Builds and tests the suite as CI does, warnings as errors: the plain build,
+# the AddressSanitizer + UndefinedBehaviorSanitizer build and a clang Release
+# build (the other compiler at full optimisation, where undefined behaviour
+# the others forgive shows) run every test; a Release build with GCC (what a
+# packager builds) and the clang fuzz build (every library instrumented; each
+# fuzz target replays its corpus) prove that those build types build too.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 [ -n "${TAMBO_SKIP_DEPS:-}" ] || "$root/scripts/deps.sh" --test
@@ -16,6 +17,10 @@ cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -D
   -DBUILD_BENCH=OFF
 cmake --build "$root/build-asan" -j"$jobs"
 (cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --no-tests=error -j"$jobs")
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-clang" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_TESTS=ON \
+  -DBUILD_BENCH=OFF
+cmake --build "$root/build-clang" -j"$jobs"
+(cd "$root/build-clang" && ctest --output-on-failure --no-tests=error -j"$jobs")
 cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
 cmake --build "$root/build-release" -j"$jobs"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DWERROR=ON \
