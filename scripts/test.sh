@@ -9,18 +9,30 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 [ -n "${TAMBO_SKIP_DEPS:-}" ] || "$root/scripts/deps.sh" --test
 jobs="$(nproc)"
+# Runs the tests of one build folder (then environment settings for them)
+# and adds their number to passed for the closing line.
+passed=0
+run_tests() {
+  local dir=$1 log n
+  shift
+  log="$(mktemp)"
+  (cd "$dir" && env "$@" ctest --output-on-failure --no-tests=error -j"$jobs") | tee "$log"
+  n="$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -n 1)"
+  rm -f "$log"
+  passed=$((passed + ${n:-0}))
+}
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=ON -DBUILD_TESTS=ON -DBUILD_BENCH=ON
 cmake --build "$root/build" -j"$jobs"
 # A build folder that start.sh configured without tests would pass vacuously.
-(cd "$root/build" && ctest --output-on-failure --no-tests=error -j"$jobs")
+run_tests "$root/build"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DWERROR=ON -DBUILD_TESTS=ON \
   -DBUILD_BENCH=OFF
 cmake --build "$root/build-asan" -j"$jobs"
-(cd "$root/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --no-tests=error -j"$jobs")
+run_tests "$root/build-asan" ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-clang" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_TESTS=ON \
   -DBUILD_BENCH=OFF
 cmake --build "$root/build-clang" -j"$jobs"
-(cd "$root/build-clang" && ctest --output-on-failure --no-tests=error -j"$jobs")
+run_tests "$root/build-clang"
 cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
 cmake --build "$root/build-release" -j"$jobs"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DWERROR=ON \
@@ -30,3 +42,5 @@ for target in "$root"/build-fuzz/bin/fuzz_*; do
   name="$(basename "$target")"
   ASAN_OPTIONS=detect_leaks=1 "$target" -runs=0 "$root/fuzz/corpus/$name"
 done
+# Every step above stops the script when it fails: reaching here, all passed.
+echo "tests: $passed passed, 0 failed"
