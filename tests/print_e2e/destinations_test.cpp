@@ -3,6 +3,8 @@
 // queue of a scheduler started by the test, to a PDF and to the text file.
 #include <stdlib.h>
 
+#include <algorithm>
+
 #include "platform/cp437.h"
 #include "platform/printed_pages.h"
 #include "tests/print_e2e/print_home.h"
@@ -148,6 +150,24 @@ TEST_F(CupsDestination, PageOneArrivesInTheQueueByteForByte) {
   run = vantex("1<F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(read(file), job);
+}
+
+// Printing from the shell to the queue: status 0 once the job is in, and
+// a stopped queue is status 1 with one line on standard error.
+TEST_F(CupsDestination, ThePrintCommandReachesTheQueueWithATrueStatus) {
+  auto run = home_.run("", {"--print", "SAMPLE"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(read(capture_), read(fs::path(SUITE_SOURCE_DIR) / "tests/print_engine/golden/page1_text.prn")) << cups_.log();
+
+  std::string why;
+  ASSERT_TRUE(cups_.stop_queue("office", why)) << why;
+  const std::string before = read(capture_);
+  run = home_.run("", {"--print", "SAMPLE"});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_EQ(run.output.rfind("tambo: printing SAMPLE.ECA failed: ", 0), 0u) << run.output;
+  EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+  EXPECT_EQ(read(capture_), before);
 }
 
 TEST_F(CupsDestination, AStoppedQueueIsNotReadyAndEndsInTheErrorBox) {
