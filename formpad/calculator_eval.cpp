@@ -10,6 +10,7 @@
 #include <cmath>
 #include <string>
 
+#include "shared/keyboard.h"
 #include "shared/number_text.h"
 
 namespace fp::calc {
@@ -29,7 +30,8 @@ enum class Token : uint8_t {
   kLonePoint = 12,
 };
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
+using scr::is_digit;
+using scr::upper;
 
 class Lexer {
  public:
@@ -61,8 +63,6 @@ class Lexer {
   double value() const { return value_; }
 
  private:
-  static char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
   // Digits and commas with at most one point, and a "K" right after them.
   Token number() {
     std::string digits;

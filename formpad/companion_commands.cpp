@@ -1,6 +1,6 @@
 #include "formpad/companion_commands.h"
 
-#include <cctype>
+#include "platform/text_case.h"
 
 namespace fp::companion {
 
@@ -26,8 +26,7 @@ std::string draw_command(std::string_view program, std::string_view picture, std
 
 std::string sketch_dir(const char* apex3) {
   if (!apex3) return kDefaultSketchDir;
-  std::string v(apex3);
-  for (char& c : v) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string v = plat::upper(apex3);
   const size_t at = v.find("DIR:");
   if (at == std::string::npos) return kDefaultSketchDir;
   std::string dir = v.substr(at + 4);

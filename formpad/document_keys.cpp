@@ -67,7 +67,7 @@ bool is_mark_motion_key(uint16_t key) {
 }
 
 namespace {
-bool is_digit(uint16_t key) { return key >= '0' && key <= '9'; }
+using scr::is_digit;
 
 Reply cancel(KeyState& s) {
   Reply r;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shared/keyboard.h"
+
 namespace fp {
 
 namespace {
@@ -9,8 +11,6 @@ namespace {
 namespace key = scr::key;
 
 constexpr uint16_t kCtrlE = 5, kCtrlX = 24;
-
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void show_item(sys::Runtime& rt, const ListMenu& m, int i, bool selected) {
   std::string line = m.items[static_cast<size_t>(i)].text;
@@ -49,7 +49,7 @@ int run_list_menu(sys::Runtime& rt, const ListMenu& m, int selected) {
       break;
     } else if (k >= 32 && k <= 126) {
       for (int i = 0; i < count; ++i)
-        if (upper(m.items[static_cast<size_t>(i)].key) == upper(static_cast<char>(k))) {
+        if (scr::upper(m.items[static_cast<size_t>(i)].key) == scr::upper(static_cast<char>(k))) {
           to = i;
           break;
         }

@@ -2,18 +2,13 @@
 
 #include <array>
 
+#include "platform/text_case.h"
+
 namespace rpt {
 
 namespace {
 
 bool letter_or_digit(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
 
 // Every name DOS keeps for a device, whatever the extension.
 bool device_name(const std::string& base) {
@@ -31,7 +26,7 @@ std::string report_base_problem(std::string_view base) {
   for (char c : base)
     if (!letter_or_digit(c)) return kReportNameCharsText;
   if (base.size() > kReportNameMax) return kReportNameLengthText;
-  const std::string up = upper(base);
+  const std::string up = plat::upper(base);
   if (device_name(up)) return up + " is the name of a DOS device; choose another name.";
   return "";
 }
