@@ -214,7 +214,6 @@ void set_old_value(Formpad& fp, const form::FieldRecord* table, int r, const std
 }  // namespace
 
 bool Extraction::extract_addendum_section(Formpad& fp, add::LinePool& pool, int section, int16_t& line, int& col) {
-  sys::Runtime& rt = fp.rt;
   std::string path;
   extract::Take how = extract::Take::kInsert;
   {
@@ -226,11 +225,8 @@ bool Extraction::extract_addendum_section(Formpad& fp, add::LinePool& pool, int 
     if (a == 0) return false;
     how = static_cast<extract::Take>(a);
   }
-  // The other report's addendum file, found as this report's is.
-  const std::string leaf = path.substr(path.find_last_of("\\:") + 1);
-  const std::string file = add::addendum_read_path(rt, leaf);
   add::Bytes bytes;
-  if (file.empty() || !add::read_file(file, bytes)) return false;
+  if (!read_other_addendum(fp, path, bytes)) return false;
   return extract::take_addendum_section(pool, section, bytes, how, line, col);
 }
 
