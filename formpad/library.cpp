@@ -100,7 +100,6 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
     // The form screen does the rest once the edit has ended.
     request_ = save ? Request::kSave : Request::kInsert;
     cursor_ = ed.text_pos();
-    ed.show_from_cursor(true);
     return KeyAction::kEndEdit;
   }
   const std::string path = scrap_library_path(fp);
