@@ -208,6 +208,29 @@ INSTANTIATE_TEST_SUITE_P(
                       StatusCase{4, 17, 0xFF, "ADDEND", 2}, StatusCase{6, 0, 0xFF, "ADDEND", 2},
                       StatusCase{7, 0, 0xFF, "ADDEND", 2}));
 
+// The field of screen 5 keyed "C-2-11": its word turns to colour 1 once the
+// section holds text of its own; default text alone leaves it empty.
+TEST(StatusWords, AddendumWordShowsWhetherTheSectionHoldsText) {
+  Pad p;
+  fp::select_screen(p.pad, 5);
+  fp::add::LinePool& pool = p.pad.addendum.pool();
+  const int section = fp::add::section_of_key("C-2-11");
+  ASSERT_GE(section, 0);
+  const int16_t preset = pool.append(section);
+  ASSERT_GE(preset, 0);
+  pool[preset].set_text("Default paragraph");
+  pool[preset].line_flags = fp::add::kDefault;
+  fp::show_status_word(p.pad, 10);
+  EXPECT_EQ(p.text_at(24, 74, 6), "ADDEND");
+  EXPECT_EQ(p.colour_at(24, 74), 2);
+  const int16_t own = pool.append(section);
+  ASSERT_GE(own, 0);
+  pool[own].set_text("Written by the appraiser");
+  fp::show_status_word(p.pad, 10);
+  EXPECT_EQ(p.text_at(24, 74, 6), "ADDEND");
+  EXPECT_EQ(p.colour_at(24, 74), 1);
+}
+
 TEST(SameRowField, WrapsAroundAndSkipsFieldsThatCannotBeCurrent) {
   form::FieldRecord t[6];
   const uint8_t rows[5] = {3, 5, 3, 3, 5};
