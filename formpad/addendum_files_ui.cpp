@@ -1,7 +1,6 @@
 #include "formpad/addendum_files_ui.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "formpad/addendum_file.h"
@@ -21,7 +20,7 @@ constexpr int kNameMax = 20;
 constexpr int kListRow = 17, kListCol = 7, kPerPage = 10, kPerColumn = 5, kColumnGap = 35;
 constexpr size_t kMaxListed = 300;
 
-bool alnum(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool alnum(char c) { return scr::is_letter(c) || scr::is_digit(c); }
 
 std::string library_extension(Formpad& fp) { return ldr::companion_extension(fp.rt.seg().form_code(), 'D'); }
 
@@ -64,7 +63,7 @@ bool accepts(const std::string& name, char c, bool plain_only) {
   }
   if (c == '.') return point == std::string::npos && !last.empty();
   if (plain_only) return false;
-  if (c == ':') return name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]));
+  if (c == ':') return name.size() == 1 && scr::is_letter(name[0]);
   if (c == '\\') return true;
   return false;
 }
@@ -109,10 +108,8 @@ std::string choose_file(Formpad& fp, std::string_view prompt, bool plain_only) {
         if (chooser::listable(fd.name)) list.emplace_back(fd.name);
       } while (list.size() < kMaxListed && dos::find_next(fd) == 0);
     }
-    std::sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) {
-      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                          [](char x, char y) { return scr::upper(x) < scr::upper(y); });
-    });
+    std::sort(list.begin(), list.end(),
+              [](const std::string& a, const std::string& b) { return scr::compare_no_case(a, b) < 0; });
   };
   auto draw = [&] {
     s.open_window(0, 12, 79, 24, pattern, kWindowColour);
