@@ -7,7 +7,7 @@ namespace fp::docs {
 namespace k = scr::key;
 
 bool NumberList::add(char c) {
-  const bool digit = c >= '0' && c <= '9';
+  const bool digit = scr::is_digit(c);
   if ((!digit && c != ',') || text.size() >= static_cast<size_t>(kListMax)) return false;
   text.push_back(c);
   const size_t comma = text.rfind(',');
@@ -55,14 +55,13 @@ std::vector<int> NumberList::numbers() const {
 }
 
 bool is_mark_motion_key(uint16_t key) {
-  auto ctrl = [](char c) { return static_cast<uint16_t>(c - 'A' + 1); };
   switch (key) {
     case k::kF5: case k::kF7: case k::kF8: case k::kF9: case k::kUp: case k::kDown: case k::kLeft:
     case k::kRight: case k::kCtrlLeft: case k::kCtrlRight:
       return true;
     default:
-      return key == ctrl('S') || key == ctrl('D') || key == ctrl('A') || key == ctrl('F') || key == ctrl('E') ||
-             key == ctrl('X');
+      return key == k::kCtrlS || key == k::kCtrlD || key == k::kCtrlA || key == k::kCtrlF || key == k::kCtrlE ||
+             key == k::kCtrlX;
   }
 }
 

@@ -258,7 +258,7 @@ std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string&
     }
     if (k == scr::key::kBackspace) {
       if (!list.backspace()) plat::ring_bell();
-    } else if (!((k >= '0' && k <= '9') || k == ',') || !list.add(static_cast<char>(k))) {
+    } else if (!(scr::is_digit(k) || k == ',') || !list.add(static_cast<char>(k))) {
       plat::ring_bell();
     }
   }

@@ -10,8 +10,6 @@ namespace {
 
 namespace key = scr::key;
 
-constexpr uint16_t kCtrlE = 5, kCtrlX = 24;
-
 void show_item(sys::Runtime& rt, const ListMenu& m, int i, bool selected) {
   std::string line = m.items[static_cast<size_t>(i)].text;
   line.resize(static_cast<size_t>(m.width), ' ');
@@ -34,9 +32,9 @@ int run_list_menu(sys::Runtime& rt, const ListMenu& m, int selected) {
     rt.screen.set_cursor(m.first_row + at, m.first_col);
     const uint16_t k = rt.kb.get_key();
     int to = at;
-    if (k == key::kUp || k == kCtrlE || k == key::kF5) {
+    if (k == key::kUp || k == key::kCtrlE || k == key::kF5) {
       to = std::max(at - 1, 0);
-    } else if (k == key::kDown || k == kCtrlX || k == key::kF9) {
+    } else if (k == key::kDown || k == key::kCtrlX || k == key::kF9) {
       to = std::min(at + 1, count - 1);
     } else if (k == key::kHome) {
       to = 0;
