@@ -34,7 +34,7 @@ struct Topic {
 // The topics the programs open, and one page per entry screen.
 const Topic kTopics[] = {
     {0, "Marks and Choices", "shifted 1-4"},
-    {2, "Comparables", "ZAP Comp"},
+    {2, "Comparables", "ZAP Screen <Y/N>? N"},
     {3, "Document Library", "Enter"},
     {4, "Addendum Editor", "^K"},
     {6, "Main Menu", "Subject and Complex Information"},
