@@ -178,15 +178,22 @@ void Menus::draw_items() {
   }
 }
 
-void Menus::draw_main(bool with_prompt) {
+// Every menu screen starts alike: cleared, framed, the release version at the
+// right of the top row and the menu's title centred on it.
+void Menus::menu_head(int menu, const char* title) {
   scr::Screen& sc = r_.rt.screen;
-  m_.menu = kMainMenu;
+  m_.menu = menu;
   sc.clear_screen(11);
   sc.draw_frame({0, 0, kFrameBottom, 79});
-  sc.clear_rect(11, 14, 1, 15, 78);
-  sc.put_text_centred(0, job::kMainTitle, 4);
-  const std::string version = r_.rt.module.release_version;
+  const std::string& version = r_.rt.module.release_version;
   sc.put_text(0, 79 - static_cast<int>(version.size()), version, 4);
+  sc.put_text_centred(0, title, 4);
+}
+
+void Menus::draw_main(bool with_prompt) {
+  scr::Screen& sc = r_.rt.screen;
+  menu_head(kMainMenu, job::kMainTitle);
+  sc.clear_rect(11, 14, 1, 15, 78);
   sc.put_text(4, 3, "Print:", 4);
   for (int i = 0; i < job::kItems; ++i)
     if (r_.job.items[i].available) m_.last_item = static_cast<char>('A' + i);
@@ -487,12 +494,7 @@ void Menus::page_counts() {
 void Menus::page_screen() {
   scr::Screen& sc = r_.rt.screen;
   job::SinglePageRecord& sp = r_.job.settings.spage[spage_index()];
-  m_.menu = kPageMenu;
-  sc.clear_screen(11);
-  sc.draw_frame({0, 0, kFrameBottom, 79});
-  const std::string version = r_.rt.module.release_version;
-  sc.put_text(0, 79 - static_cast<int>(version.size()), version, 4);
-  sc.put_text_centred(0, job::kPageTitle, 4);
+  menu_head(kPageMenu, job::kPageTitle);
   const int listed = spage_index() == 0 ? 0 : 2;
   sc.put_text_centred(4, r_.job.items[listed].title, 4);
   miscinfo(3);
@@ -697,12 +699,7 @@ bool Menus::print_pages(char copies_key) {
 void Menus::draw_config() {
   scr::Screen& sc = r_.rt.screen;
   const prt::PrintSettings& st = r_.job.st;
-  m_.menu = kConfigMenu;
-  sc.clear_screen(11);
-  sc.draw_frame({0, 0, kFrameBottom, 79});
-  const std::string version = r_.rt.module.release_version;
-  sc.put_text(0, 79 - static_cast<int>(version.size()), version, 4);
-  sc.put_text_centred(0, job::kConfigTitle, 4);
+  menu_head(kConfigMenu, job::kConfigTitle);
   show_printer_list(3, 3);
   miscinfo(10);
   show_top_line();

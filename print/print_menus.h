@@ -46,6 +46,7 @@ class Menus : public run::MenuScreen {
   void redoscreen(int which);
 
   // The screen's lines.
+  void menu_head(int menu, const char* title);
   void miscinfo(int row);
   void show_printer_list(int row, int col);
   void show_top_line();
