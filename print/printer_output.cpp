@@ -155,7 +155,7 @@ void prtclose(run::PrintRun& r) {
 
 namespace {
 
-// Writes through the open channel; false when fewer bytes went out.
+// Writes through the open channel; a failed write is fatal.
 void write_bytes(run::PrintRun& r, const char* p, size_t n, const char* handle_msg, const char* stream_msg,
                  bool ctrl_z_check) {
   OutputChannel& o = r.out;
