@@ -13,6 +13,7 @@
 
 namespace {
 
+using enginetest::box_lines;
 using enginetest::Engine;
 
 // A program on drive C: that ends with an exit code.
@@ -25,16 +26,6 @@ std::vector<std::string> words(const std::string& s) {
   std::istringstream in(s);
   std::vector<std::string> out;
   for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
-
-std::vector<std::string> box_lines(const Engine& e) {
-  std::vector<std::string> out;
-  for (const auto& v : e.keys->seen) {
-    std::string row = enginetest::screen_row(v, 11).substr(6, 68);
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    out.push_back(row);
-  }
   return out;
 }
 

@@ -133,4 +133,15 @@ struct Engine {
   std::string item_a() const { return *job.items[0].path; }
 };
 
+// The texts of the boxes seen at key waits (row 11 of each screen).
+inline std::vector<std::string> box_lines(const Engine& e) {
+  std::vector<std::string> out;
+  for (const auto& v : e.keys->seen) {
+    std::string row = screen_row(v, 11).substr(6, 68);
+    while (!row.empty() && row.back() == ' ') row.pop_back();
+    out.push_back(row);
+  }
+  return out;
+}
+
 }  // namespace enginetest

@@ -8,18 +8,8 @@
 
 namespace {
 
+using enginetest::box_lines;
 using enginetest::Engine;
-
-// The texts of the boxes seen at key waits (row 11 of each screen).
-std::vector<std::string> box_lines(const Engine& e) {
-  std::vector<std::string> out;
-  for (const auto& v : e.keys->seen) {
-    std::string row = enginetest::screen_row(v, 11).substr(6, 68);
-    while (!row.empty() && row.back() == ' ') row.pop_back();
-    out.push_back(row);
-  }
-  return out;
-}
 
 TEST(DoPrint, RefusesWhichZeroAndMinusOne) {
   for (int which : {0, -1, -3}) {
