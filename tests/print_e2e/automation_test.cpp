@@ -10,13 +10,8 @@
 namespace printe2e {
 namespace {
 
-class Automation : public PrintHome {
+class Automation : public PrintToFile {
  protected:
-  void SetUp() override {
-    PrintHome::SetUp();
-    out_ = home_.home() / "prn.out";
-    set_device("PRN", "file:" + out_.string());
-  }
   void write_pak(const std::string& name, const std::string& title, const std::string& body) {
     write(pak(name), "V 110787\nT " + title + "\n" + body);
   }
@@ -26,7 +21,6 @@ class Automation : public PrintHome {
     write(p, "#!/bin/sh\n" + script);
     ::chmod(p.c_str(), 0755);
   }
-  fs::path out_;
 };
 
 // Item A, printed in two copies, hands over to a program in the middle of

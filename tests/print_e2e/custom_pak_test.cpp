@@ -6,12 +6,10 @@
 namespace printe2e {
 namespace {
 
-class CustomPak : public PrintHome {
+class CustomPak : public PrintToFile {
  protected:
   void SetUp() override {
-    PrintHome::SetUp();
-    out_ = home_.home() / "prn.out";
-    set_device("PRN", "file:" + out_.string());
+    PrintToFile::SetUp();
     write(pak("ERCCA-A.PAK"),
           "V 110787\nT Four pages\n"
           "H Setup\nN 1 1 1 0 0\nC \"SETUP\" 0DH 0AH\n*\n"
@@ -19,7 +17,6 @@ class CustomPak : public PrintHome {
           "T Page two\nN 3 1 1 0 0\nJ \"N\" \"a \"\"b\"\"\" \"==\" \"c\" \"SKIP\"\nC \"TWO\" 0DH 0AH 0CH\n: SKIP\n*\n"
           "T Page three\nN 4 1 1 0 0\nC \"THREE\" 0DH 0AH 0CH\n*\n");
   }
-  fs::path out_;
 };
 
 TEST_F(CustomPak, EveryListedPageWrittenAsItemCAndPrinted) {

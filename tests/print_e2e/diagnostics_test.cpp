@@ -12,13 +12,8 @@
 namespace printe2e {
 namespace {
 
-class Diagnostics : public PrintHome {
+class Diagnostics : public PrintToFile {
  protected:
-  void SetUp() override {
-    PrintHome::SetUp();
-    out_ = home_.home() / "prn.out";
-    set_device("PRN", "file:" + out_.string());
-  }
   // Item A: a block that jumps over a line, and a block with a variable.
   void write_jump_pak(bool with_name_block = true) {
     write(pak("ERCCA-A.PAK"),
@@ -26,7 +21,6 @@ class Diagnostics : public PrintHome {
           "T Jump\nN 1 1 1 0 0\nG THERE\nC \"SKIPPED\" 0DH 0AH\n: THERE\nC \"AFTER\" 0DH 0AH 0CH\n*\n" +
               std::string(with_name_block ? "H Name\nN 2 1 1 0 0\nI \"N\" \"&FILE&\" \"LAST\"\n: LAST\n*\n" : ""));
   }
-  fs::path out_;
 };
 
 std::vector<std::string> rows(const plat::Snapshot& s, int from, int to) {

@@ -10,18 +10,12 @@
 namespace printe2e {
 namespace {
 
-class Menus : public PrintHome {
+class Menus : public PrintToFile {
  protected:
-  void SetUp() override {
-    PrintHome::SetUp();
-    out_ = home_.home() / "prn.out";
-    set_device("PRN", "file:" + out_.string());
-  }
   // A PAK of item A in PAKPATH, taking the place of the shipped one.
   void write_pak(const std::string& name, const std::string& body) {
     write(pak(name), "V 110787\nT " + name + " title\n" + body);
   }
-  fs::path out_;
 };
 
 TEST_F(Menus, MainMenuScreen) {

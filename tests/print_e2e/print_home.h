@@ -122,4 +122,15 @@ class PrintHome : public ::testing::Test {
   testsupport::SuiteHome home_;
 };
 
+// A home whose printer (PRN) writes to the file out_.
+class PrintToFile : public PrintHome {
+ protected:
+  void SetUp() override {
+    PrintHome::SetUp();
+    out_ = home_.home() / "prn.out";
+    set_device("PRN", "file:" + out_.string());
+  }
+  fs::path out_;
+};
+
 }  // namespace printe2e
