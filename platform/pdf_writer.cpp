@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/fd.h"
 #include "platform/printed_pages.h"
 
 namespace plat {
@@ -83,23 +84,8 @@ bool write_pdf(const std::vector<PrintedPage>& pages, const std::string& host_pa
   // A run that printed nothing still gives a valid file: one empty sheet.
   std::vector<PrintedPage> one(1);
   if (!draw(pages.empty() ? one : pages, pdf, why)) return false;
-  int fd = ::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    why = std::strerror(errno);
-    return false;
-  }
-  size_t done = 0;
-  while (done < pdf.size()) {
-    ssize_t n = ::write(fd, pdf.data() + done, pdf.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      why = std::strerror(n < 0 ? errno : EIO);
-      ::close(fd);
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) {
+  UniqueFd fd(::open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+  if (!fd.valid() || write_all(fd.get(), pdf.data(), pdf.size()) != pdf.size() || !fd.close()) {
     why = std::strerror(errno);
     return false;
   }
