@@ -7,16 +7,15 @@ namespace plat {
 
 namespace {
 
+// The lines of a sheet; none until a character is put on it.
 struct Sheet {
   std::vector<std::string> lines;
-  bool printed = false;  // a character was put on it
 
   void put(int line, int column, char c) {
     if (static_cast<int>(lines.size()) <= line) lines.resize(static_cast<size_t>(line) + 1);
     std::string& l = lines[static_cast<size_t>(line)];
     if (static_cast<int>(l.size()) <= column) l.resize(static_cast<size_t>(column) + 1, ' ');
     l[static_cast<size_t>(column)] = c;
-    printed = true;
   }
 };
 
@@ -80,7 +79,7 @@ std::vector<PrintedPage> lay_out_pages(std::string_view bytes) {
     if (column < kSheetColumns && c != ' ') sheet.put(line, column, static_cast<char>(c));
     ++column;
   }
-  if (sheet.printed) pages.push_back(finish(sheet));
+  if (!sheet.lines.empty()) pages.push_back(finish(sheet));
   return pages;
 }
 
