@@ -512,7 +512,7 @@ bool check_addendum_folder(const Config& cfg, std::string& why) {
   // With a form code ending in "A" a report's addendum file has the
   // report's own name: one folder for both would let each save of the
   // addendum overwrite the report.
-  if (cfg.form_code.empty() || std::toupper(static_cast<unsigned char>(cfg.form_code.back())) != 'A') return true;
+  if (cfg.form_code.empty() || plat::upper(cfg.form_code.back()) != 'A') return true;
   const std::string add = resolved_folder(cfg, cfg.paths[5]);
   for (size_t i : {1u, 2u}) {
     if (resolved_folder(cfg, cfg.paths[i]) != add) continue;

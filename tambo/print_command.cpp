@@ -1,9 +1,8 @@
 #include "tambo/print_command.h"
 
-#include <cctype>
-
 #include "platform/dos.h"
 #include "platform/snapshot.h"
+#include "platform/text_case.h"
 #include "shared/report_name.h"
 #include "tambo/loader.h"
 
@@ -46,11 +45,10 @@ bool parse_print_option(const std::vector<std::string>& args, size_t& i, PrintRe
   } else if (a == "--print-queue") {
     req.queue = v;
   } else if (a == "--item") {
-    if (v.size() != 1 || std::toupper(static_cast<unsigned char>(v[0])) < 'A' ||
-        std::toupper(static_cast<unsigned char>(v[0])) > 'I')
+    if (v.size() != 1 || plat::upper(v[0]) < 'A' || plat::upper(v[0]) > 'I')
       error = "--item takes a letter A to I, not " + v;
     else
-      req.item = static_cast<char>(std::toupper(static_cast<unsigned char>(v[0])));
+      req.item = plat::upper(v[0]);
   } else if (a == "--copies") {
     if (!one_digit(v, 1, 9, req.copies)) error = "--copies takes a number 1 to 9, not " + v;
   } else if (!one_digit(v, 1, 5, req.printer)) {
@@ -87,7 +85,7 @@ std::string print_file_name(const PrintRequest& req, const Config& cfg, std::str
     error = "not a " + std::string(queue ? "queue file" : "report") + " name: " + name + " (" + problem + ")";
     return "";
   }
-  if (queue && std::toupper(static_cast<unsigned char>(name.back())) != 'Q') {
+  if (queue && plat::upper(name.back()) != 'Q') {
     error = "a queue file's name ends in Q: " + name;
     return "";
   }
