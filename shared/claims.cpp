@@ -89,6 +89,8 @@ bool Runtime::network_drive(char letter) {
   return locked;
 }
 
+bool Runtime::network_path(std::string_view dos_path) { return network_drive(drive_of(dos_path)); }
+
 namespace {
 // The check of a claim or a release: the file opened, denying all sharing.
 // Returns the handle, or none with answer set to what the caller answers.
@@ -136,7 +138,7 @@ dos::Handle start_check(Runtime& rt, std::string_view path, bool& answer) {
     answer = true;
     return {};
   }
-  if (!rt.network_drive(drive_of(path))) {
+  if (!rt.network_path(path)) {
     uint8_t attr = 0;
     answer = dos::get_attributes(path, attr) == 0;
     return {};

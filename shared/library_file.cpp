@@ -271,13 +271,6 @@ Load load(std::string_view dos_path, Bytes& out, uint16_t* dos_error) {
   return Load::kOk;
 }
 
-namespace {
-char drive_letter(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':') return scr::upper(path[0]);
-  return dos::current_drive();
-}
-}  // namespace
-
 bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes, const dos::ReplaceOptions& options) {
   const bool existed = dos::exists(dos_path);
   dos::FileReplacer r;
@@ -288,7 +281,7 @@ bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes, cons
   rt.adopt_claim_lock(dos_path, std::move(lock));
   // A new library on a network drive that supports locking starts hidden,
   // as DOS workstations create it: claimed by this program.
-  if (!existed && rt.network_drive(drive_letter(dos_path))) (void)rt.claim_file(dos_path);
+  if (!existed && rt.network_path(dos_path)) (void)rt.claim_file(dos_path);
   return true;
 }
 

@@ -107,6 +107,8 @@ class Runtime {
 
   // --- network file claims ----------------------------------------------------
   bool network_drive(char letter);
+  // network_drive for the drive dos_path names (the current one when none).
+  bool network_path(std::string_view dos_path);
   bool claim_file(std::string_view dos_path);
   bool release_file(std::string_view dos_path);
   // A library this program holds a claim on is being replaced by the file at
