@@ -9,6 +9,7 @@
 
 #include "platform/dos.h"
 #include "platform/keytest.h"
+#include "platform/session_env.h"
 #include "platform/terminal.h"
 #include "platform/terminal_renderer.h"
 #include "tambo/install.h"
@@ -32,9 +33,9 @@ struct HeadlessPrint {
     std::FILE* f = std::fopen(keys.c_str(), "w");
     if (!f) return false;
     std::fclose(f);
-    ::setenv("TAMBO_KEYS", keys.c_str(), 1);
-    ::setenv("TAMBO_SNAPSHOTS", snapshots.c_str(), 1);
-    ::unsetenv("TAMBO_KEYPOS");
+    ::setenv(plat::env::kKeys, keys.c_str(), 1);
+    ::setenv(plat::env::kSnapshots, snapshots.c_str(), 1);
+    ::unsetenv(plat::env::kKeyPos);
     return true;
   }
   ~HeadlessPrint() {
@@ -165,7 +166,7 @@ int main_entry(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tambo: cannot make a temporary folder for the print run\n");
     return 1;
   }
-  const bool on_terminal = std::getenv("TAMBO_KEYS") == nullptr && plat::terminal_available();
+  const bool on_terminal = std::getenv(plat::env::kKeys) == nullptr && plat::terminal_available();
   if (on_terminal) {
     const std::string notice = plat::terminal_notice();
     if (!notice.empty()) {
