@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
 #include "formpad/safekeeping.h"
 #include "formpad/startup.h"
 #include "platform/dos.h"
+#include "platform/fd.h"
 #include "platform/session_env.h"
 
 namespace fp {
@@ -33,15 +33,9 @@ ReportClaim claim_report(Formpad& fp) {
   if (file.empty()) return ReportClaim::kUnsupported;
   const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) return ReportClaim::kUnsupported;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = 0;
-  fl.l_len = 1;
-  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-    const int err = errno;
+  if (const plat::LockTry lock = plat::try_lock_byte(fd, 0); lock != plat::LockTry::kTaken) {
     ::close(fd);
-    return err == EAGAIN || err == EACCES ? ReportClaim::kInUse : ReportClaim::kUnsupported;
+    return lock == plat::LockTry::kHeldElsewhere ? ReportClaim::kInUse : ReportClaim::kUnsupported;
   }
   fp.st.claim_fd = fd;
   // The mark DOS workstations see, on a shared drive. A mark nobody's lock

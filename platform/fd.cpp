@@ -1,8 +1,22 @@
 #include "platform/fd.h"
 
+#include <fcntl.h>
+
 #include <cerrno>
 
 namespace plat {
+
+LockTry try_lock_byte(int fd, off_t offset) {
+  if (fd < 0) return LockTry::kUnsupported;
+  struct flock fl {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = offset;
+  fl.l_len = 1;
+  if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return LockTry::kTaken;
+  if (errno == EAGAIN || errno == EACCES) return LockTry::kHeldElsewhere;
+  return LockTry::kUnsupported;
+}
 
 size_t write_all(int fd, const void* data, size_t n) {
   const char* p = static_cast<const char*>(data);

@@ -48,6 +48,13 @@ class Owned {
 inline int close_descriptor(int fd) { return ::close(fd); }
 using UniqueFd = Owned<close_descriptor>;
 
+// A write lock on the one byte at offset of fd's file, taken without
+// waiting. It is an open file description lock: it goes with the
+// descriptor (and with the process, a kill included), and a second
+// descriptor of the same process is refused it like any other.
+enum class LockTry { kTaken, kHeldElsewhere, kUnsupported };
+[[nodiscard]] LockTry try_lock_byte(int fd, off_t offset);
+
 // Writes n bytes, going on after short writes and interruptions by a signal.
 // Returns the bytes written: n, or fewer with errno telling why write()
 // stopped (EIO when it wrote nothing). Async-signal-safe.

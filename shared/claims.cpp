@@ -11,7 +11,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -31,19 +30,9 @@ constexpr off_t kClaimLockOffset = (off_t{1} << 62) + 16;
 constexpr int kOpenTries = 10;
 constexpr int kOpenMode = 2 | 0x10;  // read/write, deny all: one check at a time
 
-enum class Lock { kTaken, kHeldElsewhere, kUnsupported };
+using Lock = plat::LockTry;
 
-Lock take_claim_lock(int fd) {
-  if (fd < 0) return Lock::kUnsupported;
-  struct flock fl {};
-  fl.l_type = F_WRLCK;
-  fl.l_whence = SEEK_SET;
-  fl.l_start = kClaimLockOffset;
-  fl.l_len = 1;
-  if (fcntl(fd, F_OFD_SETLK, &fl) == 0) return Lock::kTaken;
-  if (errno == EAGAIN || errno == EACCES) return Lock::kHeldElsewhere;
-  return Lock::kUnsupported;
-}
+Lock take_claim_lock(int fd) { return plat::try_lock_byte(fd, kClaimLockOffset); }
 
 plat::UniqueFd open_lock_fd(std::string_view dos_path) {
   auto host = dos::host_path(dos_path, true);
