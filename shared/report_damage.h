@@ -35,8 +35,9 @@ std::string keep_damaged_copy(std::string_view dos_path, std::time_t now);
 std::vector<std::string> damage_message(std::string_view file_name, const std::string& fault,
                                         const std::string& kept_as, const std::string& outcome);
 
-// Shows message lines from row 22 on in colour index 10, rings the bell and
-// waits for a key; then clears the rows again.
+// Shows message lines in colour index 10 on the rows just above row 24,
+// which says "Press any key", rings the bell and waits for a key; then
+// clears the rows again.
 void show_report_message(sys::Runtime& rt, const std::vector<std::string>& lines);
 
 }  // namespace rpt
