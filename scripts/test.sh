@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds and tests the suite as CI does, warnings as errors: the plain build,
-# the AddressSanitizer + UndefinedBehaviorSanitizer build and a clang Release
-# build (the other compiler at full optimisation, where undefined behaviour
-# the others forgive shows) run every test; a Release build with GCC (what a
-# packager builds) and the clang fuzz build (every library instrumented; each
-# fuzz target replays its corpus) prove that those build types build too.
+# Builds and tests the suite as CI does, warnings as errors. Every test runs
+# twice: in a GCC build under AddressSanitizer + UndefinedBehaviorSanitizer,
+# and in a clang Release build (the other compiler at full optimisation,
+# where undefined behaviour the others forgive shows). A GCC Release build
+# (what a packager builds, with the benchmarks) and the clang fuzz build
+# (every library instrumented; each fuzz target replays its corpus) prove
+# that those build types build too. CMakePresets.json names the same builds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 [ -n "${TAMBO_SKIP_DEPS:-}" ] || "$root/scripts/deps.sh" --test
@@ -21,10 +22,6 @@ run_tests() {
   rm -f "$log"
   passed=$((passed + ${n:-0}))
 }
-cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWERROR=ON -DBUILD_TESTS=ON -DBUILD_BENCH=ON
-cmake --build "$root/build" -j"$jobs"
-# A build folder that start.sh configured without tests would pass vacuously.
-run_tests "$root/build"
 cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=ON -DWERROR=ON -DBUILD_TESTS=ON \
   -DBUILD_BENCH=OFF
 cmake --build "$root/build-asan" -j"$jobs"
@@ -33,7 +30,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-clang" -DCMAKE_BUILD_TYPE=
   -DBUILD_BENCH=OFF
 cmake --build "$root/build-clang" -j"$jobs"
 run_tests "$root/build-clang"
-cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
+cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_TESTS=OFF -DBUILD_BENCH=ON
 cmake --build "$root/build-release" -j"$jobs"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DWERROR=ON \
   -DBUILD_TESTS=OFF -DBUILD_BENCH=OFF
