@@ -295,7 +295,7 @@ void data_dump(run::PrintRun& r) {
   clear(rt);
   // 1. The printers and the settings (this platform has no segments to show).
   out(format("\n# of printers = %d   current = %d\n", t.config_count, j.settings.current_printer));
-  for (int i = 1; i <= 5 && i <= prt::kConfigEntries; ++i) {
+  for (int i = 1; i <= prt::kConfigEntries; ++i) {
     const prt::PrinterConfig& c = t.pconfig[static_cast<size_t>(i)];
     out(format("\npconfig[%d] = %2d  %2d  %2d  %2d  <%-25.25s> >%s", i, c.printer, c.feed, c.ptype, c.kind,
                c.name.c_str(), c.detail.c_str()));

@@ -14,9 +14,10 @@ run_pkgs=(cmake g++ make pkg-config libinih-dev
 # yardstick), poppler-utils (reads the PDF pages back), CUPS's scheduler (the
 # print tests start their own).
 # clang with its runtime libraries: the test script's second compiler and
-# the fuzz build (libFuzzer, the sanitizers).
+# the fuzz build (libFuzzer, the sanitizers); clang-tidy runs the checks of
+# .clang-tidy.
 test_pkgs=(libgtest-dev libgmock-dev libvterm-dev libncurses-dev tmux poppler-utils cups cups-daemon
-  clang libclang-rt-dev)
+  clang libclang-rt-dev clang-tidy)
 
 pkgs=("${run_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")

@@ -30,6 +30,10 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-clang" -DCMAKE_BUILD_TYPE=
   -DBUILD_BENCH=OFF
 cmake --build "$root/build-clang" -j"$jobs"
 run_tests "$root/build-clang"
+# The checks of .clang-tidy over every source file of the programs and their
+# libraries, from the clang build's compile commands.
+run-clang-tidy -quiet -p "$root/build-clang" -j"$jobs" "$root/(platform|shared|formpad|print|tambo)/" \
+  >"$root/build-clang/clang-tidy.log" 2>&1 || { grep -E "(warning|error):" "$root/build-clang/clang-tidy.log"; exit 1; }
 cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DWERROR=ON -DBUILD_TESTS=OFF -DBUILD_BENCH=ON
 cmake --build "$root/build-release" -j"$jobs"
 CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFUZZ=ON -DWERROR=ON \

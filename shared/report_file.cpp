@@ -12,7 +12,6 @@
 namespace rpt {
 
 using form::FieldRecord;
-using form::FormDef;
 
 const std::array<ConversionRow, 4> kConversionTable = {{
     {3, 131, 1},
