@@ -168,6 +168,44 @@ TEST_F(Automation, QueuedReportsPrintInTheQueuePassWithTheirOwnCopies) {
   EXPECT_FALSE(fs::exists(data("R1.ECS")));
 }
 
+// The shipped queue script: with queuing on, printing adds the report to
+// PRINT.ECQ with its settings (here the LaserJet chosen with Alt-A and two
+// copies), and the queue pass from the shell prints it as it was asked for.
+TEST_F(Automation, TheShippedQueueScriptQueuesForThePassFromTheShell) {
+  ASSERT_TRUE(fs::exists(pak("ERCCA-Q.PAK")));
+  const fs::path lpt1 = home_.home() / "lpt1.out";
+  set_device("LPT1", "file:" + lpt1.string());
+  make_report("R1.ECA");
+  auto queued = vantex("<A-a>SQ<Esc>2<snap:queued><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(queued.exit_code, 0) << queued.output;
+  EXPECT_EQ(queued.snap("queued").bells, 0);
+  queued = vantex("SQ<Esc>1<F3>Y", {"R1.ECA"});
+  ASSERT_EQ(queued.exit_code, 0) << queued.output;
+  ASSERT_EQ(read(data("PRINT.ECQ")), "SAMPLE.ECA\r\nR1.ECA\r\n");
+  EXPECT_FALSE(fs::exists(out_));
+  EXPECT_FALSE(fs::exists(lpt1));
+
+  auto pass = home_.run("", {"--print-queue", "PRINT.ECQ"});
+  ASSERT_EQ(pass.exit_code, 0) << pass.output;
+  EXPECT_EQ(pass.output, "");
+  // SAMPLE twice on the LaserJet, set up and reset once; R1 once on the
+  // plain text printer.
+  const std::string laser = read(lpt1);
+  EXPECT_EQ(count_of(laser, "Relocation Services of Ohio, Inc."), 2u);
+  EXPECT_EQ(laser.rfind("\x1b"
+                        "E\x1b&l2A",
+                        0),
+            0u)
+      << laser.substr(0, 40);
+  EXPECT_EQ(count_of(laser, "\x1b&l2A"), 1u);
+  EXPECT_EQ(laser.substr(laser.size() - 2),
+            "\x1b"
+            "E");
+  const std::string text = read(out_);
+  EXPECT_EQ(count_of(text, "\f"), 1u);
+  EXPECT_EQ(count_of(text, "Relocation Services of Ohio, Inc."), 0u);
+}
+
 // A stateline of the single page menu: its keys open the menu of item B,
 // the pages of its bitmap are selected again and printed from the block of
 // the line on, and its two F3 keys leave the program.
