@@ -165,6 +165,12 @@ uint16_t run_command_interpreter(std::string_view command);
 // The host executable a DOS program path names (bare names: current
 // directory, then the extra search folder). Empty if not found.
 std::optional<std::string> find_program(std::string_view dos_program, std::string_view search_dir = {});
+// The host program the loader starts for a DOS program path: find_program's
+// file when the system runs it by itself (an ELF program, or a script whose
+// first line starts with "#!"). A script without that line needs a shell,
+// which only child processes of the print program get (exec above); the
+// loader starts none. Empty if there is no such program.
+std::optional<std::string> find_loader_program(std::string_view dos_program, std::string_view search_dir = {});
 
 // --- devices and critical errors ---------------------------------------------
 bool is_device_name(std::string_view name);  // CON, PRN, LPT1..3, AUX, COM1..2 (any case, any extension)

@@ -122,6 +122,23 @@ std::optional<std::string> find_program(std::string_view dos_program, std::strin
   return std::nullopt;
 }
 
+std::optional<std::string> find_loader_program(std::string_view dos_program, std::string_view search_dir) {
+  auto host = find_program(dos_program, search_dir);
+  if (!host) return host;
+  char head[4] = {};
+  ssize_t n = -1;
+  if (const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
+    n = ::read(fd, head, sizeof head);
+    ::close(fd);
+  }
+  static constexpr char kElf[4] = {0x7f, 'E', 'L', 'F'};
+  const bool elf = n == 4 && std::memcmp(head, kElf, 4) == 0;
+  const bool script = n >= 2 && head[0] == '#' && head[1] == '!';
+  if (elf || script) return host;
+  fail(kBadFormat);
+  return std::nullopt;
+}
+
 uint16_t exec(std::string_view dos_program, std::string_view tail) {
   auto host = find_program(dos_program);
   if (!host) return static_cast<uint16_t>(0xFF00 | kFileNotFound);

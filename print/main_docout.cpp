@@ -17,8 +17,9 @@ namespace {
 const char kHelp[] =
     "Usage: DOCOUT FILE...\n"
     "Prints document libraries, scrap libraries and block files on the printer\n"
-    "(PRN): every document with its number, one text per paragraph, wrapped to\n"
-    "the page. FILE is a DOS path and may hold the wildcards * and ?; a bare\n"
+    "(PRN): every document with its number, its lines as they were written\n"
+    "(line breaks and indents kept; only a line longer than the page is\n"
+    "wrapped). FILE is a DOS path and may hold the wildcards * and ?; a bare\n"
     "name not found in the current directory is looked for in the document\n"
     "directory (DOCPATH) of the loader block.\n"
     "\n"

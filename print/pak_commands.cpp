@@ -212,6 +212,13 @@ void hand_over(PrintRun& r, std::string_view arg) {
     prt::warning_text(r.rt, "spawn() File not found: " + program);
     return;
   }
+  // Nor can it run a file that needs a shell (a script without "#!").
+  if (!dos::find_loader_program(program, search_dir)) {
+    r.stop = true;
+    prt::warning_text(r.rt, "spawn() Cannot start " + program +
+                                ": not a program of this system (a script needs #! on its first line)");
+    return;
+  }
   prt::prtclose(r);
   const std::string& line = build_stateline(r, 'J');
   const std::string first = !r.queue_name.empty() ? r.queue_name : r.job.report_name;

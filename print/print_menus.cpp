@@ -318,6 +318,11 @@ void Menus::main_menu() {
     if (k == key::kAltA) {
       const int n = r_.job.tables.config_count;
       s.current_printer = s.current_printer >= n ? 1 : s.current_printer + 1;
+      // A printer the user picks holds: the item's own printer match would
+      // take it back at the next item.
+      s.config_check = 'F';
+      miscinfo(3);
+      prompt_line(kMainMenu);
       show_printer_list(17, 3);
       show_top_line();
       continue;

@@ -201,7 +201,11 @@ void prtchr(run::PrintRun& r, char c) {
 
 void begin_run(run::PrintRun& r) {
   if (queuing_on(r)) return;
-  if (r.job.settings.auto_run && scr::upper(r.job.settings.selected_item) != 'Q') return;
+  // A run resumed after a hand-over (a "J" stateline) is the same job on a
+  // printer that was set up before the hand-over: only a fresh run, from the
+  // menu, the shell or a queue pass, sends the begin command.
+  const job::JobSettings& s = r.job.settings;
+  if (s.auto_run && !s.stateline.empty() && scr::upper(s.stateline[0]) == 'J') return;
   run::docommand(r, r.job.printer.begin_command());
 }
 

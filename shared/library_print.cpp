@@ -6,22 +6,46 @@
 
 namespace lib {
 
-std::vector<std::string> wrap_paragraph(std::string_view text, int width) {
+namespace {
+
+// One stored line, in pieces of at most w characters broken at blanks; the
+// blanks it starts with stay, those at a break go.
+void wrap_line(std::string_view line, size_t w, std::vector<std::string>& out) {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  size_t at = 0;
+  do {
+    if (at > 0)
+      while (at < line.size() && line[at] == ' ') ++at;
+    size_t take = std::min(w, line.size() - at);
+    if (at + take < line.size()) {
+      // A break inside the blanks that start the line would print them alone.
+      const size_t lead = at == 0 ? line.find_first_not_of(' ') : 0;
+      const size_t blank = line.substr(at, take + 1).find_last_of(' ');
+      if (blank != std::string_view::npos && blank > lead) take = blank;
+    }
+    std::string_view piece = line.substr(at, take);
+    while (!piece.empty() && piece.back() == ' ') piece.remove_suffix(1);
+    out.emplace_back(piece);
+    at += take;
+  } while (at < line.size() && line.find_first_not_of(' ', at) != std::string_view::npos);
+}
+
+}  // namespace
+
+std::vector<std::string> print_lines(std::string_view text, int width) {
   std::vector<std::string> out;
   const size_t w = static_cast<size_t>(std::max(width, 1));
+  // A line break that ends the text ends its last line; it starts no other.
+  if (text.ends_with("\r\n"))
+    text.remove_suffix(2);
+  else if (text.ends_with('\r') || text.ends_with('\n'))
+    text.remove_suffix(1);
   size_t at = 0;
-  while (at < text.size()) {
-    while (at < text.size() && text[at] == ' ') ++at;
-    if (at >= text.size()) break;
-    size_t take = std::min(w, text.size() - at);
-    if (at + take < text.size()) {
-      const size_t blank = text.substr(at, take + 1).find_last_of(' ');
-      if (blank != std::string_view::npos && blank > 0) take = blank;
-    }
-    std::string_view line = text.substr(at, take);
-    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    out.emplace_back(line);
-    at += take;
+  for (;;) {
+    const size_t end = text.find_first_of("\r\n", at);
+    wrap_line(text.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at), w, out);
+    if (end == std::string_view::npos) break;
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
   }
   return out;
 }
@@ -60,8 +84,7 @@ std::string print_library_text(std::span<const uint8_t> file, std::string_view n
     const std::string indent(number.size() + 1, ' ');
     std::vector<std::string> lines;
     for (const std::string& text : docs[n]) {
-      std::vector<std::string> para = wrap_paragraph(text, format.width - static_cast<int>(indent.size()));
-      if (para.empty()) para.emplace_back();
+      const std::vector<std::string> para = print_lines(text, format.width - static_cast<int>(indent.size()));
       lines.insert(lines.end(), para.begin(), para.end());
     }
     if (lines.empty()) lines.emplace_back();

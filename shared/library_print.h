@@ -1,5 +1,5 @@
 // A library or block file as printed text: every document with its number,
-// one text per paragraph, wrapped to the page, pages ended by form feeds.
+// each text line by line as written, long lines wrapped, pages ended by form feeds.
 // Data in, bytes out; the document printer sends them to the printer.
 #pragma once
 #include <span>
@@ -18,8 +18,11 @@ struct PageFormat {
 // with CR LF; every page but the last ends with a form feed, the last too.
 std::string print_library_text(std::span<const uint8_t> file, std::string_view name, const PageFormat& format = {});
 
-// A text broken into lines of at most width characters at blanks (a word
-// longer than a line is cut).
-std::vector<std::string> wrap_paragraph(std::string_view text, int width);
+// The printed lines of a text: one per stored line (line breaks CR LF, or a
+// lone CR or LF), its leading blanks kept, so that paragraphs, blank lines
+// and columns print as they were written. Only a line longer than width is
+// broken, at blanks (a word longer than a line is cut). An empty text is
+// one empty line.
+std::vector<std::string> print_lines(std::string_view text, int width);
 
 }  // namespace lib

@@ -213,7 +213,7 @@ int Loader::run_one(const std::string& line, bool& started, std::string& message
   started = false;
   CommandLine cmd = split_command(line);
   if (cmd.program.empty()) return 0;
-  auto exe = dos::find_program(cmd.program, program_search_dir());
+  auto exe = dos::find_loader_program(cmd.program, program_search_dir());
   if (!exe) {
     // A file that is there but cannot run (such as a DOS program of an
     // existing installation) is named as such.

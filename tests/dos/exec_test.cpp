@@ -65,6 +65,40 @@ TEST_F(ExecTest, FindProgram) {
   EXPECT_FALSE(dos::find_program("PRN").has_value());
 }
 
+// What the loader starts: a program the system runs by itself, never a file
+// that would need a shell in between.
+TEST_F(ExecTest, FindLoaderProgram) {
+  fs::create_directories(host("TOOLS"));
+  fs::copy_file("/bin/true", host("TOOLS/ELF.EXE"));
+  chmod(host("TOOLS/ELF.EXE").c_str(), 0755);
+  script("TOOLS/BANG.BAT", "#!/bin/sh\n");
+  script("TOOLS/NOBANG.BAT", "echo hi\n");
+  script("TOOLS/EMPTY.COM", "");
+  script("TOOLS/DOS.EXE", std::string("MZ\x90\0", 4));
+  struct Case {
+    const char* program;
+    bool started;
+    uint16_t error;  // when not
+  } cases[] = {
+      {"C:\\TOOLS\\ELF.EXE", true, 0},
+      {"C:\\TOOLS\\BANG", true, 0},
+      {"C:\\TOOLS\\NOBANG", false, dos::kBadFormat},
+      {"C:\\TOOLS\\EMPTY.COM", false, dos::kBadFormat},
+      {"C:\\TOOLS\\DOS.EXE", false, dos::kBadFormat},
+      {"C:\\TOOLS\\NONE.EXE", false, dos::kFileNotFound},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    const auto p = dos::find_loader_program(c.program);
+    EXPECT_EQ(p.has_value(), c.started);
+    if (p)
+      EXPECT_EQ(*p, *dos::find_program(c.program));
+    else
+      EXPECT_EQ(dos::last_error(), c.error);
+  }
+  EXPECT_TRUE(dos::find_loader_program("bang", "C:\\TOOLS").has_value());
+}
+
 TEST_F(ExecTest, CommandInterpreter) {
   const char* saved = std::getenv("COMSPEC");
   std::string saved_s = saved ? saved : "";

@@ -27,6 +27,38 @@ TEST(LibraryPrint, DocumentsNumberedTextsAsParagraphs) {
             "3: alpha\r\n   beta\r\n   gamma\r\n   delta\r\n   second\r\n\r\n\f");
 }
 
+// A text prints line by line as it was stored: every line break starts a
+// line, the blanks after it stay, and only a line longer than the page is
+// wrapped.
+TEST(LibraryPrint, LinesOfATextKeepTheirBreaksAndIndents) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int width;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"paragraphs", "First one.\r\nSecond one."s, 40, {"First one.", "Second one."}},
+      {"blank line between", "One.\r\n\r\nTwo."s, 40, {"One.", "", "Two."}},
+      {"table columns",
+       "Fee       Amount\r\n  Rent       120\r\n  Parking     15"s,
+       40,
+       {"Fee       Amount", "  Rent       120", "  Parking     15"}},
+      {"indent after a break", "Notes:\r\n    see the plan"s, 40, {"Notes:", "    see the plan"}},
+      {"line break ending the text", "Last line.\r\n"s, 40, {"Last line."}},
+      {"lone CR and lone LF", "a\rb\nc"s, 40, {"a", "b", "c"}},
+      {"a short line is never joined", "short\r\nlines"s, 40, {"short", "lines"}},
+      {"a long line wraps at blanks", "alpha beta gamma delta"s, 11, {"alpha beta", "gamma delta"}},
+      {"a long indented line", "    aaaa bbbb cccc"s, 10, {"    aaaa", "bbbb cccc"}},
+      {"a word longer than the line", "abcdefghij"s, 4, {"abcd", "efgh", "ij"}},
+      {"trailing blanks", "text   \r\n"s, 40, {"text"}},
+      {"empty text", ""s, 40, {""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(lib::print_lines(c.text, c.width), c.lines);
+  }
+}
+
 TEST(LibraryPrint, ADocumentIsKeptOnOnePage) {
   std::string lib = "\xFF\x01\x02\0"s + std::string(30, 'a') + "\0\x1A"s + "b c d e\0\x1A"s;
   const std::string text =
@@ -77,6 +109,11 @@ TEST(DocoutProgram, ExitStatusAndMessages) {
     const char* error;    // a part of standard error ("" none)
   } cases[] = {
       {"one library", {"C:\\A-1-1.ECD"}, 0, "A-1-1.ECD - 1 document\r\n\r\n1: hello\r\n", ""},
+      {"block file with paragraphs and a table",
+       {"C:\\TABLE.ECD"},
+       0,
+       "1: Fees:\r\n     Rent       $120\r\n     Parking     $15\r\n   \r\n   Paid monthly.\r\n\r\n",
+       ""},
       {"wildcards", {"C:\\*.ECD"}, 2, "1: hello", "BAD.ECD: not a document library"},
       {"missing", {"C:\\NONE.ECD"}, 1, "", "NONE.ECD: file not found"},
       {"not a library", {"C:\\BAD.ECD"}, 2, "", "not a document library"},
@@ -87,6 +124,10 @@ TEST(DocoutProgram, ExitStatusAndMessages) {
     testsupport::TempDir dir;
     testsupport::write_host_file(dir.path() + "/c/A-1-1.ECD", "\xFF\x01\x01\0hello\0\x1A"s);
     testsupport::write_host_file(dir.path() + "/c/BAD.ECD", "\x01\x02\x00\x00"s);
+    // As the addendum editor writes a block: paragraph ends as CR LF.
+    testsupport::write_host_file(
+        dir.path() + "/c/TABLE.ECD",
+        "\xFF\x01\x01\0Fees:\r\n  Rent       $120\r\n  Parking     $15\r\n\r\nPaid monthly.\r\n\0\x1A"s);
     const Docout d = run_docout(dir, c.args);
     EXPECT_EQ(d.status, c.status) << c.name << ": " << d.errors;
     if (*c.printed) {

@@ -84,6 +84,65 @@ TEST_F(Automation, AHandOverToAMissingProgramStopsTheRun) {
   EXPECT_EQ(run.output.find("tambo:"), std::string::npos) << run.output;  // the loader started nothing else
 }
 
+// A hand-over to a file the loader would not start (a script without "#!"
+// needs a shell the loader does not give) stops the run with a warning
+// instead of ending the print program: the job is not lost.
+TEST_F(Automation, AHandOverToAScriptWithoutItsFirstLineStopsTheRun) {
+  const fs::path script = home_.tambo_dir() / "NOLINE.BAT";
+  write(script, "echo ran >> \"$HOME/noline.log\"\n");
+  ::chmod(script.c_str(), 0755);
+  write_pak("ERCCA0.PAK", "Hand-over item", "T page\nN 1 1 0 0 0\nC \"before \"\nO NOLINE.BAT\nC \"after\"\n*\n");
+  auto run = vantex("1<snap:warn><Enter><snap:menu><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const auto box = box_rows(run.snap("warn"));
+  EXPECT_NE(box[1].find("│WARNING: spawn() Cannot start NOLINE.BAT: not a program of this "), std::string::npos)
+      << run.snap("warn").screen();
+  EXPECT_NE(box[2].find("│system (a script needs #! on its first line). "), std::string::npos)
+      << run.snap("warn").screen();
+  EXPECT_FALSE(fs::exists(home_.home() / "noline.log"));
+  const std::string printed = read(out_);
+  EXPECT_NE(printed.find("before "), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("after"), std::string::npos) << printed;
+  EXPECT_NE(run.snap("menu").row(0).find("MAIN PRINT-MENU"), std::string::npos);
+  EXPECT_EQ(run.output.find("tambo:"), std::string::npos) << run.output;
+}
+
+// An automatic run sets the printer up as a run from the menu does: the
+// begin command goes out once per job, and a job resumed after a hand-over
+// does not send it again.
+TEST_F(Automation, AutomaticRunsSendThePrintersBeginCommandOnce) {
+  const fs::path lpt1 = home_.home() / "lpt1.out";
+  set_device("LPT1", "file:" + lpt1.string());
+  const std::string golden = std::string(SUITE_SOURCE_DIR) + "/tests/print_engine/golden/";
+  // From the shell: the same bytes as item A printed from the menu.
+  struct Case {
+    const char* printer;
+    const char* golden;
+  };
+  for (const Case& c : {Case{"2", "page1_pcl.prn"}, Case{"3", "page1_escp.prn"}}) {
+    std::error_code ec;
+    fs::remove(lpt1, ec);
+    auto run = home_.run("", {"--print", "SAMPLE", "--printer", c.printer});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(read(lpt1), read(golden + c.golden)) << c.golden;
+  }
+  // A hand-over in the middle of the page on the LaserJet: begin and end
+  // once around everything the job printed.
+  std::error_code ec;
+  fs::remove(lpt1, ec);
+  write_program("HELPER.EXE", "exit 0\n");
+  write_pak("ERCCA0.PAK", "Hand-over item", "T page\nN 1 1 0 0 0\nC \"before \"\nO HELPER.EXE\nC \"after\"\n*\n");
+  const std::string laser = "C~A1~0101NF1F02TF0000FFFF~1~130~F000100~FF~01" + std::string(26, '@') + "~4";
+  auto run = vantex("<snap:back><F3>Y", {"SAMPLE.ECA", laser});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const std::string pcl_begin =
+      "\x1b"
+      "E\x1b&l2A\x1b&l0O\x1b&l8D\x1b&l0E\x1b(10U\x1b(s0p16.67h8.5v0s0b0T";
+  EXPECT_EQ(read(lpt1), pcl_begin +
+                            "before after\x1b"
+                            "E");
+}
+
 // Queuing on: printing saves the report with its stateline and runs the
 // queue script instead; the queue pass then prints every queued report
 // with the copies that were asked for.
@@ -107,6 +166,44 @@ TEST_F(Automation, QueuedReportsPrintInTheQueuePassWithTheirOwnCopies) {
   EXPECT_EQ(read(data("PRINT.ECQ")), "SAMPLE.ECA\r\nR1.ECA\r\n");        // marks cleared
   EXPECT_FALSE(fs::exists(data("SAMPLE.ECS")));
   EXPECT_FALSE(fs::exists(data("R1.ECS")));
+}
+
+// The shipped queue script: with queuing on, printing adds the report to
+// PRINT.ECQ with its settings (here the LaserJet chosen with Alt-A and two
+// copies), and the queue pass from the shell prints it as it was asked for.
+TEST_F(Automation, TheShippedQueueScriptQueuesForThePassFromTheShell) {
+  ASSERT_TRUE(fs::exists(pak("ERCCA-Q.PAK")));
+  const fs::path lpt1 = home_.home() / "lpt1.out";
+  set_device("LPT1", "file:" + lpt1.string());
+  make_report("R1.ECA");
+  auto queued = vantex("<A-a>SQ<Esc>2<snap:queued><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(queued.exit_code, 0) << queued.output;
+  EXPECT_EQ(queued.snap("queued").bells, 0);
+  queued = vantex("SQ<Esc>1<F3>Y", {"R1.ECA"});
+  ASSERT_EQ(queued.exit_code, 0) << queued.output;
+  ASSERT_EQ(read(data("PRINT.ECQ")), "SAMPLE.ECA\r\nR1.ECA\r\n");
+  EXPECT_FALSE(fs::exists(out_));
+  EXPECT_FALSE(fs::exists(lpt1));
+
+  auto pass = home_.run("", {"--print-queue", "PRINT.ECQ"});
+  ASSERT_EQ(pass.exit_code, 0) << pass.output;
+  EXPECT_EQ(pass.output, "");
+  // SAMPLE twice on the LaserJet, set up and reset once; R1 once on the
+  // plain text printer.
+  const std::string laser = read(lpt1);
+  EXPECT_EQ(count_of(laser, "Relocation Services of Ohio, Inc."), 2u);
+  EXPECT_EQ(laser.rfind("\x1b"
+                        "E\x1b&l2A",
+                        0),
+            0u)
+      << laser.substr(0, 40);
+  EXPECT_EQ(count_of(laser, "\x1b&l2A"), 1u);
+  EXPECT_EQ(laser.substr(laser.size() - 2),
+            "\x1b"
+            "E");
+  const std::string text = read(out_);
+  EXPECT_EQ(count_of(text, "\f"), 1u);
+  EXPECT_EQ(count_of(text, "Relocation Services of Ohio, Inc."), 0u);
 }
 
 // A stateline of the single page menu: its keys open the menu of item B,

@@ -19,7 +19,7 @@ class Menus : public PrintToFile {
 };
 
 TEST_F(Menus, MainMenuScreen) {
-  auto run = vantex("<snap:main><A-a><A-c><snap:locked><F3>Y", {"SAMPLE.ECA"});
+  auto run = vantex("<snap:main><A-a><snap:locked><A-c><snap:unlocked><F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const auto& m = run.snap("main");
   EXPECT_NE(m.row(0).find("*** MAIN PRINT-MENU [ERCC Form] ***"), std::string::npos) << m.screen();
@@ -40,12 +40,17 @@ TEST_F(Menus, MainMenuScreen) {
   // The current configuration and the selected item stand out.
   EXPECT_NE(m.attr(18, 5), m.attr(19, 5));
   EXPECT_NE(m.attr(4, 10), m.attr(5, 10));
-  // Checking locked: the plain prompt, and the configuration chosen with
-  // Alt-A stays current.
+  // A configuration chosen with Alt-A locks checking: the plain prompt, and
+  // it stays current. Alt-C turns checking on again, and the item's printer
+  // match takes over.
   const auto& locked = run.snap("locked");
   EXPECT_EQ(trim(locked.text(3, 24, 14)), "Config LOCKED");
   EXPECT_EQ(trim(locked.text(14, 10, 68)), "Press RETURN to process selected PAK.");
   EXPECT_EQ(trim(locked.text(1, 1, 20)), "LPT1");
+  const auto& unlocked = run.snap("unlocked");
+  EXPECT_EQ(trim(unlocked.text(3, 24, 14)), "");
+  EXPECT_EQ(trim(unlocked.text(14, 10, 68)), "When printer ready, press RETURN to process selected PAK.");
+  EXPECT_EQ(trim(unlocked.text(1, 1, 20)), "PRN");
   const auto& end = run.last();
   EXPECT_EQ(end.row(12), std::string(33, ' ') + "Exiting print...");
 }
@@ -129,11 +134,31 @@ TEST_F(Menus, LaserOrderOfTheLaserPrinterHoldsForOneRun) {
   write_pak("ERCCA-A.PAK", "T First\nN 1 1 1 0 0\nC \"ONE\" 0DH 0AH\n*\nT Second\nN 2 1 1 0 0\nC \"TWO\" 0DH 0AH\n*\n");
   const fs::path lpt1 = home_.home() / "lpt1.out";
   set_device("LPT1", "file:" + lpt1.string());
-  auto run = vantex("<A-a><A-c>1<snap:after><F3>Y", {"SAMPLE.ECA"});
+  auto run = vantex("<A-a>1<snap:after><F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(printed_lines(read(lpt1)), (std::vector<std::string>{"TWO", "ONE"}));
   // The order of the settings is back afterwards.
   EXPECT_EQ(trim(run.snap("after").text(3, 39, 10)), "Order NORM") << run.snap("after").screen();
+}
+
+// A printer picked with Alt-A holds when the user then picks an item whose
+// first page asks for another printer: the item prints where the user said.
+TEST_F(Menus, APrinterPickedWithAltAHoldsForTheNextItem) {
+  write_pak("ERCCA-C.PAK", "T C page\nN 1 1 1 0 0\nC \"ITEM C\" 0CH\n*\n");
+  const fs::path lpt1 = home_.home() / "lpt1.out";
+  set_device("LPT1", "file:" + lpt1.string());
+  auto run = vantex("<A-a>C<snap:picked>1<snap:printed>A1<F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  for (const char* label : {"picked", "printed"}) {
+    const auto& s = run.snap(label);
+    EXPECT_EQ(trim(s.text(1, 1, 20)), "LPT1") << label << "\n" << s.screen();
+    EXPECT_EQ(trim(s.text(3, 24, 14)), "Config LOCKED") << label;
+    EXPECT_NE(s.attr(19, 5), s.attr(18, 5)) << label;  // configuration 2 stands out
+  }
+  const std::string laser = read(lpt1);
+  EXPECT_EQ(count_of(laser, "ITEM C"), 1u) << laser;
+  EXPECT_EQ(count_of(laser, "Relocation Services of Ohio, Inc."), 1u);
+  EXPECT_FALSE(fs::exists(out_));  // nothing went to the plain text printer
 }
 
 TEST_F(Menus, ItemWithoutAPakBeepsAtACopiesKey) {

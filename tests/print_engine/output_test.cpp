@@ -64,17 +64,27 @@ TEST(OutputChannel, QueuingOnOpensNothingAndRunsNoBeginCommand) {
   EXPECT_FALSE(std::filesystem::exists(e.out_path()));
 }
 
-TEST(OutputChannel, AnAutomaticRunSendsTheBeginCommandOnlyForItemQ) {
-  for (char item : {'A', 'Q'}) {
+// An automatic run sets the printer up like a run from the menu; only a
+// run resumed after a hand-over ("J") has done so before.
+TEST(OutputChannel, AnAutomaticRunSendsTheBeginCommandUnlessItResumes) {
+  struct Case {
+    const char* stateline;  // its function letter counts
+    bool auto_run;
+    bool begin_sent;
+  };
+  const Case cases[] = {{"C~A1~", true, true},  {"F~A1~", true, true},  {"Q~A1~", true, true},
+                        {"J~A1~", true, false}, {"J~A1~", false, true}, {"", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.stateline) + (c.auto_run ? " automatic" : " by hand"));
     Engine e;
     e.use_config(2);
     run::PrintRun& r = e.run();
-    e.job.settings.auto_run = true;
-    e.job.settings.selected_item = item;
+    e.job.settings.auto_run = c.auto_run;
+    e.job.settings.stateline = c.stateline;
     prt::prtopen(r);
     prt::begin_run(r);
     prt::prtclose(r);
-    EXPECT_EQ(e.printed().empty(), item == 'A') << item;
+    EXPECT_EQ(!e.printed().empty(), c.begin_sent);
   }
 }
 

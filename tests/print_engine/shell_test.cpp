@@ -22,6 +22,7 @@ TEST(DoPrint, RefusesWhichZeroAndMinusOne) {
 
 TEST(DoPrint, QueuingWithoutTheQueueScriptWarnsPrintsNothingAndLoadsThePakAgain) {
   Engine e;
+  std::filesystem::remove(e.fx.host("ERCCA-Q.PAK"));  // the shipped one
   e.job.st.queue_f = 'N';
   e.type({13});
   EXPECT_EQ(e.print(e.item_a()), run::kStopped);
