@@ -11,6 +11,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/fd.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/session_env.h"
@@ -127,10 +128,8 @@ std::optional<std::string> find_loader_program(std::string_view dos_program, std
   if (!host) return host;
   char head[4] = {};
   ssize_t n = -1;
-  if (const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC); fd >= 0) {
-    n = ::read(fd, head, sizeof head);
-    ::close(fd);
-  }
+  if (const plat::UniqueFd fd(::open(host->c_str(), O_RDONLY | O_CLOEXEC)); fd.get() >= 0)
+    n = ::read(fd.get(), head, sizeof head);
   static constexpr char kElf[4] = {0x7f, 'E', 'L', 'F'};
   const bool elf = n == 4 && std::memcmp(head, kElf, 4) == 0;
   const bool script = n >= 2 && head[0] == '#' && head[1] == '!';
