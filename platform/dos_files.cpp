@@ -73,6 +73,7 @@ bool take_share_lock(int fd, bool exclusive) {
 int open_file(const Resolved& r, int flags, mode_t mode, const CritCtx& ctx) {
   int acc = flags & O_ACCMODE;
   bool writing = acc != O_RDONLY || (flags & O_TRUNC);
+  if (r.outside_link && (writing || (flags & O_CREAT))) return refuse_outside_link();
   if (r.exists) {
     if ((flags & O_CREAT) && (flags & O_EXCL)) return fail(kFileExists);
     if (S_ISDIR(r.st.st_mode) || !S_ISREG(r.st.st_mode)) return fail(kAccessDenied);
@@ -141,9 +142,9 @@ static int open_device_handle(const std::string& dev, int access) {
 int change_entry(const Resolved& r, int (*op)(int dir_fd, const char* leaf), std::initializer_list<int> refusals) {
   const CritCtx ctx = disk_ctx(r.dos.drive);
   for (;;) {
-    int dfd = open_in_root(r.root_fd(), r.parent_rel(), O_PATH | O_DIRECTORY);
+    int dfd = open_in_root(r.entry_root_fd(), r.entry_parent_rel(), O_PATH | O_DIRECTORY);
     if (dfd < 0) return fail(kPathNotFound);
-    int rc = op(dfd, r.leaf().c_str());
+    int rc = op(dfd, r.entry_leaf().c_str());
     int err = errno;
     ::close(dfd);
     if (rc == 0) return 0;
@@ -309,14 +310,15 @@ static int do_rename(std::string_view from, std::string_view to, bool replace) {
   if (!rf) return -1;
   auto rt = resolve(*pt, false);
   if (!rt) return fail(last_error() == kFileNotFound ? uint16_t{kPathNotFound} : last_error());
+  if (rt->outside_link) return refuse_outside_link();
   if (rt->exists) {
     if (!replace || S_ISDIR(rt->st.st_mode) || !(rt->st.st_mode & S_IWUSR) || S_ISDIR(rf->st.st_mode))
       return fail(kAccessDenied);
   }
   CritCtx ctx = disk_ctx(pf->drive);
   for (;;) {
-    int dfrom = open_in_root(rf->root_fd(), rf->parent_rel(), O_PATH | O_DIRECTORY);
-    int dto = open_in_root(rt->root_fd(), rt->parent_rel(), O_PATH | O_DIRECTORY);
+    int dfrom = open_in_root(rf->entry_root_fd(), rf->entry_parent_rel(), O_PATH | O_DIRECTORY);
+    int dto = open_in_root(rt->entry_root_fd(), rt->entry_parent_rel(), O_PATH | O_DIRECTORY);
     if (dfrom < 0 || dto < 0) {
       if (dfrom >= 0) ::close(dfrom);
       if (dto >= 0) ::close(dto);
@@ -324,16 +326,16 @@ static int do_rename(std::string_view from, std::string_view to, bool replace) {
     }
     int rc;
     if (replace) {
-      rc = ::renameat(dfrom, rf->leaf().c_str(), dto, rt->leaf().c_str());
+      rc = ::renameat(dfrom, rf->entry_leaf().c_str(), dto, rt->entry_leaf().c_str());
     } else {
-      rc = ::renameat2(dfrom, rf->leaf().c_str(), dto, rt->leaf().c_str(), RENAME_NOREPLACE);
+      rc = ::renameat2(dfrom, rf->entry_leaf().c_str(), dto, rt->entry_leaf().c_str(), RENAME_NOREPLACE);
       if (rc != 0 && errno == EINVAL) {
         // File system without no-replace: checked just above, so go ahead.
         struct stat st;
-        if (fstatat(dto, rt->leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (fstatat(dto, rt->entry_leaf().c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
           errno = EEXIST;
         } else {
-          rc = ::renameat(dfrom, rf->leaf().c_str(), dto, rt->leaf().c_str());
+          rc = ::renameat(dfrom, rf->entry_leaf().c_str(), dto, rt->entry_leaf().c_str());
         }
       }
     }

@@ -19,8 +19,8 @@
 namespace dos::detail {
 
 struct Drive {
-  std::string root;   // host folder as mapped
-  int root_fd = -1;   // O_PATH descriptor of the folder; every lookup starts here
+  std::string root;  // host folder as mapped
+  int root_fd = -1;  // O_PATH descriptor of the folder; every lookup starts here
   std::string cwd = "\\";
 };
 
@@ -33,10 +33,10 @@ struct CritCtx {
 
 struct HandleInfo {
   int fd = -1;
-  int access = 0;       // 0 read, 1 write, 2 read/write
+  int access = 0;  // 0 read, 1 write, 2 read/write
   bool device = false;
-  bool console = false; // CON: writes go to the DOS console
-  pid_t pid = -1;       // "cmd:" device: the command reading our bytes
+  bool console = false;  // CON: writes go to the DOS console
+  pid_t pid = -1;        // "cmd:" device: the command reading our bytes
   CritCtx ctx;
 };
 
@@ -85,18 +85,42 @@ int open_in_root(int root_fd, const std::string& rel, int flags, mode_t mode = 0
 
 struct Resolved {
   DosPath dos;
-  std::string rel;   // host relative path of the whole thing
+  // The drive whose folder rel is below: the path's own, or the one a
+  // symbolic link led into.
+  char root = 'C';
+  std::string rel;  // host relative path of the whole thing
   bool exists = false;
   struct stat st {};
-  const Drive& drive() const { return state().drives[dos.drive - 'A']; }
+  // Set when the last component is a link into another drive's folder: rel
+  // names the file it leads to, these the link itself (what delete and
+  // rename act on).
+  char link_root = 0;
+  std::string link_rel;
+  // The last component is a link that leads outside every mapped drive;
+  // nothing is written through it.
+  bool outside_link = false;
+  const Drive& drive() const { return state().drives[root - 'A']; }
   int root_fd() const { return drive().root_fd; }
   std::string parent_rel() const;
   std::string leaf() const;  // last host name ("" for the root)
+  // The directory entry itself (the link when the last component is one).
+  int entry_root_fd() const { return link_root ? state().drives[link_root - 'A'].root_fd : root_fd(); }
+  std::string entry_parent_rel() const;
+  std::string entry_leaf() const;
 };
 // Resolves below the drive root case-insensitively. With must_exist false the
 // last component may be missing and then carries its upper-case name.
+// Symbolic links are followed inside the drive (openat2's RESOLVE_IN_ROOT);
+// a link that does not lead anywhere there is followed on the host when it
+// leads into a mapped drive's folder, and then goes on below that folder.
+// One that leads outside every drive is not followed: as the last component
+// with must_exist false it comes back as a missing file with outside_link
+// set, which every writer refuses (refuse_outside_link).
 std::optional<Resolved> resolve(const DosPath& p, bool must_exist);
 std::optional<Resolved> resolve(std::string_view dos_path, bool must_exist);
+// Access denied, with the words for it, for a write through a link that
+// leads outside the drives. -1.
+int refuse_outside_link();
 // Host path (inside the root, symbolic links followed) of an open descriptor.
 std::string fd_path(int fd);
 // "/proc/self/fd/N": names the file of an O_PATH descriptor for calls that

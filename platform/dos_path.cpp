@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
@@ -14,9 +15,7 @@
 namespace dos {
 namespace detail {
 
-static bool bad_char(unsigned char c) {
-  return c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == ':';
-}
+static bool bad_char(unsigned char c) { return c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == ':'; }
 
 std::optional<DosPath> parse_path(std::string_view s) {
   if (s.empty()) {
@@ -166,21 +165,43 @@ static std::string join(const std::string& dir, const std::string& name) {
   return dir.empty() ? name : dir + "/" + name;
 }
 
-std::string Resolved::parent_rel() const {
+static std::string parent_of(const std::string& rel) {
   size_t k = rel.rfind('/');
   return k == std::string::npos ? std::string() : rel.substr(0, k);
 }
 
-std::string Resolved::leaf() const {
+static std::string leaf_of(const std::string& rel) {
   size_t k = rel.rfind('/');
   return k == std::string::npos ? rel : rel.substr(k + 1);
 }
 
+std::string Resolved::parent_rel() const { return parent_of(rel); }
+std::string Resolved::leaf() const { return leaf_of(rel); }
+std::string Resolved::entry_parent_rel() const { return parent_of(link_root ? link_rel : rel); }
+std::string Resolved::entry_leaf() const { return leaf_of(link_root ? link_rel : rel); }
+
+int refuse_outside_link() {
+  fail(kAccessDenied);
+  state().reason = "A link to a place outside the drives: not written";
+  state().reason_error = kAccessDenied;
+  return -1;
+}
+
+// Is the entry name in dir a symbolic link?
+static bool is_link(int root_fd, const std::string& dir, const std::string& name) {
+  int dfd = open_in_root(root_fd, dir, O_PATH | O_DIRECTORY);
+  if (dfd < 0) return false;
+  struct stat st;
+  bool link = fstatat(dfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+  ::close(dfd);
+  return link;
+}
+
 // Finds the host name of one component: the exact (upper-case) name, else
 // the one host name that matches without regard to case. 1 found, 0 none,
-// -1 error (errno; EACCES when two host names differ only in case).
-static int lookup(int root_fd, const std::string& dir, const std::string& comp, std::string& host,
-                  struct stat& st) {
+// 2 a symbolic link that leads nowhere inside the drive, -1 error (errno;
+// EACCES when two host names differ only in case).
+static int lookup(int root_fd, const std::string& dir, const std::string& comp, std::string& host, struct stat& st) {
   std::string cand = join(dir, comp);
   int fd = open_in_root(root_fd, cand, O_PATH);
   if (fd >= 0) {
@@ -190,7 +211,8 @@ static int lookup(int root_fd, const std::string& dir, const std::string& comp, 
     host = comp;
     return 1;
   }
-  if (errno != ENOENT) return -1;
+  // ELOOP: a link the checked walk does not follow.
+  if (errno != ENOENT && errno != ELOOP) return -1;
   int dfd = open_in_root(root_fd, dir, O_RDONLY | O_DIRECTORY);
   if (dfd < 0) return -1;
   DIR* d = fdopendir(dfd);
@@ -212,15 +234,75 @@ static int lookup(int root_fd, const std::string& dir, const std::string& comp, 
     return -1;
   }
   fd = open_in_root(root_fd, join(dir, host), O_PATH);
-  if (fd < 0) return errno == ENOENT ? 0 : -1;
+  if (fd < 0) {
+    if (errno != ENOENT && errno != ELOOP) return -1;
+    return is_link(root_fd, dir, host) ? 2 : 0;
+  }
   int rc = fstat(fd, &st);
   ::close(fd);
   return rc == 0 ? 1 : -1;
 }
 
+// The canonical host folder of a mapped drive ("" when unmapped).
+static std::string canonical_root(char letter) {
+  const int fd = state().drives[letter - 'A'].root_fd;
+  return fd < 0 ? std::string() : fd_path(fd);
+}
+
+// Where the link name in dir (below the drive root_fd) leads on the host:
+// the mapped drive whose folder holds its target and the path below that
+// folder, or nothing when the target is outside every drive. Only where the
+// link leads is worked out here: what is then opened is opened below that
+// drive's own folder, so a link changed meanwhile cannot lead out of it.
+struct LinkTarget {
+  char drive = 0;
+  std::string rel;
+};
+static std::optional<LinkTarget> link_target(int root_fd, const std::string& dir, const std::string& name) {
+  int dfd = open_in_root(root_fd, dir, O_PATH | O_DIRECTORY);
+  if (dfd < 0) return std::nullopt;
+  char buf[PATH_MAX];
+  const ssize_t n = readlinkat(dfd, name.c_str(), buf, sizeof buf - 1);
+  const std::string base = fd_path(dfd);
+  ::close(dfd);
+  if (n <= 0 || base.empty()) return std::nullopt;
+  const std::string target(buf, static_cast<size_t>(n));
+  const std::string host = target[0] == '/' ? target : base + "/" + target;
+  std::string canon;
+  char real[PATH_MAX];
+  if (::realpath(host.c_str(), real)) {
+    canon = real;
+  } else {
+    // A link to a file not made yet: its folder must exist.
+    if (errno != ENOENT) return std::nullopt;
+    const size_t slash = host.find_last_of('/');
+    const std::string leaf = host.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == ".." || !::realpath(host.substr(0, slash).c_str(), real))
+      return std::nullopt;
+    canon = std::string(real) + (std::string_view(real) == "/" ? "" : "/") + leaf;
+  }
+  std::optional<LinkTarget> best;
+  size_t best_len = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string root = canonical_root(letter);
+    if (root.empty() || root.size() < best_len) continue;
+    if (canon == root) {
+      best = LinkTarget{letter, ""};
+    } else if (canon.size() > root.size() && canon.compare(0, root.size(), root) == 0 &&
+               (root == "/" || canon[root.size()] == '/')) {
+      best = LinkTarget{letter, canon.substr(root == "/" ? 1 : root.size() + 1)};
+    } else {
+      continue;
+    }
+    best_len = root.size();
+  }
+  return best;
+}
+
 std::optional<Resolved> resolve(const DosPath& p, bool must_exist) {
   Resolved r;
   r.dos = p;
+  r.root = p.drive;
   int root_fd = state().drives[p.drive - 'A'].root_fd;
   if (root_fd < 0) {
     fail(kInvalidDrive);
@@ -243,6 +325,50 @@ std::optional<Resolved> resolve(const DosPath& p, bool must_exist) {
       uint16_t e = error_from_errno(errno);
       fail(!last && e == kFileNotFound ? uint16_t{kPathNotFound} : e);
       return std::nullopt;
+    }
+    if (found == 2) {
+      auto t = link_target(root_fd, r.rel, host);
+      if (!t) {
+        // Nothing outside the drives is read or written through a link.
+        if (!last) {
+          fail(kPathNotFound);
+          return std::nullopt;
+        }
+        if (must_exist) {
+          fail(kFileNotFound);
+          return std::nullopt;
+        }
+        r.rel = join(r.rel, host);
+        r.exists = false;
+        r.outside_link = true;
+        r.st = {};
+        return r;
+      }
+      if (last) {
+        r.link_root = r.root;
+        r.link_rel = join(r.rel, host);
+      }
+      r.root = t->drive;
+      r.rel = t->rel;
+      root_fd = state().drives[t->drive - 'A'].root_fd;
+      int fd = open_in_root(root_fd, r.rel, O_PATH);
+      if (fd < 0 || fstat(fd, &r.st) != 0) {
+        const int err = errno;
+        if (fd >= 0) ::close(fd);
+        if (err != ENOENT || !last) {
+          fail(last ? error_from_errno(err) : uint16_t{kPathNotFound});
+          return std::nullopt;
+        }
+        if (must_exist) {
+          fail(kFileNotFound);
+          return std::nullopt;
+        }
+        r.exists = false;
+        r.st = {};
+        return r;
+      }
+      ::close(fd);
+      continue;
     }
     if (found == 0) {
       if (!last) {
@@ -291,6 +417,10 @@ std::optional<std::string> full_path(std::string_view dos_path) {
 std::optional<std::string> host_path(std::string_view dos_path, bool must_exist) {
   auto r = resolve(dos_path, must_exist);
   if (!r) return std::nullopt;
+  if (r->outside_link) {
+    refuse_outside_link();
+    return std::nullopt;
+  }
   std::string rel = r->exists ? r->rel : r->parent_rel();
   int fd = open_in_root(r->root_fd(), rel, O_PATH);
   if (fd < 0) {

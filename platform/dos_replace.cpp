@@ -89,12 +89,18 @@ bool FileReplacer::begin(std::string_view dos_path, const ReplaceOptions& option
     set_reason(kAccessDenied, "A device, not a file");
     return false;
   }
+  // The file the DOS path names, links followed as every DOS call follows
+  // them: inside the drives only.
   auto host = host_path(dos_path, false);
   if (!host) return false;
-  return begin_host(*host, options);
+  return begin_at(*host, options, false);
 }
 
 bool FileReplacer::begin_host(const std::string& host_path, const ReplaceOptions& options) {
+  return begin_at(host_path, options, true);
+}
+
+bool FileReplacer::begin_at(const std::string& host_path, const ReplaceOptions& options, bool follow_link) {
   abandon();
   state().reason.clear();
   options_ = options;
@@ -102,6 +108,11 @@ bool FileReplacer::begin_host(const std::string& host_path, const ReplaceOptions
   target_ = host_path;
   struct stat old {};
   bool had_old = ::lstat(target_.c_str(), &old) == 0;
+  if (had_old && S_ISLNK(old.st_mode) && !follow_link) {
+    // The DOS path was resolved to a file, not a link: it changed meanwhile.
+    target_.clear();
+    return detail::refuse_outside_link() == 0;
+  }
   if (had_old && S_ISLNK(old.st_mode)) {
     // The file a link names is the one to replace; the link stays.
     char real[PATH_MAX];
@@ -136,7 +147,8 @@ bool FileReplacer::begin_host(const std::string& host_path, const ReplaceOptions
   if (had_old) {
     ::fchmod(fd_, old.st_mode & 07777);
     // Keeps the owner where the process may (an administrator's save).
-    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) { /* not ours to give away */ }
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) { /* not ours to give away */
+    }
     char attr[256];
     const ssize_t n = ::getxattr(target_.c_str(), kAttrName, attr, sizeof attr);
     if (n > 0) ::fsetxattr(fd_, kAttrName, attr, static_cast<size_t>(n), 0);
@@ -217,9 +229,8 @@ bool is_replace_temp(std::string_view leaf, std::string_view target_leaf) {
   if (leaf.size() != target_leaf.size() + 2 + kTempSuffix) return false;
   if (leaf[0] != '.' || leaf.substr(1, target_leaf.size()) != target_leaf || leaf[target_leaf.size() + 1] != '.')
     return false;
-  return std::all_of(leaf.end() - kTempSuffix, leaf.end(), [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-  });
+  return std::all_of(leaf.end() - kTempSuffix, leaf.end(),
+                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 int remove_stale_replace_temps(std::string_view dos_path, time_t not_after) {

@@ -48,9 +48,12 @@ class FileReplacer {
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
 
-  // A DOS path on a mapped drive; devices are refused (access denied).
+  // A DOS path on a mapped drive; devices are refused (access denied), and
+  // so is a symbolic link that leads outside every mapped drive (reads do
+  // not follow it either), with the words for it in last_error_reason().
   [[nodiscard]] bool begin(std::string_view dos_path, const ReplaceOptions& options = {});
-  // A host path, for files outside the DOS drives (the installation's).
+  // A host path, for files outside the DOS drives (the installation's); a
+  // symbolic link there is followed and the file it names replaced.
   [[nodiscard]] bool begin_host(const std::string& host_path, const ReplaceOptions& options = {});
   [[nodiscard]] bool write(const void* data, size_t n);
   [[nodiscard]] bool commit();
@@ -60,6 +63,7 @@ class FileReplacer {
   const std::string& temp_host_path() const { return temp_; }
 
  private:
+  bool begin_at(const std::string& host_path, const ReplaceOptions& options, bool follow_link);
   bool fail(int err);
   int fd_ = -1;
   std::string target_, temp_, folder_;
@@ -69,8 +73,7 @@ class FileReplacer {
 
 // begin + write + commit. 0 on success, -1 (last_error set) on failure.
 int replace_file(std::string_view dos_path, std::span<const uint8_t> bytes, const ReplaceOptions& options = {});
-int replace_host_file(const std::string& host_path, std::span<const uint8_t> bytes,
-                      const ReplaceOptions& options = {});
+int replace_host_file(const std::string& host_path, std::span<const uint8_t> bytes, const ReplaceOptions& options = {});
 
 // True when leaf is a temporary name a replace of target_leaf uses.
 bool is_replace_temp(std::string_view leaf, std::string_view target_leaf);
