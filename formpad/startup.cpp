@@ -9,7 +9,6 @@
 #include "formpad/report_claim.h"
 #include "formpad/safekeeping.h"
 #include "platform/machine.h"
-#include "platform/safe_replace.h"
 #include "shared/report_damage.h"
 #include "shared/report_name.h"
 #include "shared/custom_fields.h"
@@ -71,8 +70,6 @@ Opened open_report(Formpad& fp) {
   r.appr_no = 0;
   r.rappr_no = 0;
   std::string path = report_path(fp);
-  // Temporary files of saves of this report that a crash cut short.
-  dos::remove_stale_replace_temps(path, fp.st.started);
   const bool loaded = r.load(path) == 0;
   if (!loaded && r.header_old_format()) {
     common_exit(fp, 1, "First Run Maint to Convert Old " + fp.rt.seg().form_code() + " File.");

@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
@@ -25,6 +29,7 @@ namespace {
 
 constexpr const char* kAttrName = "user.DOSATTRIB";
 constexpr size_t kTempSuffix = 6;  // mkstemp's XXXXXX
+constexpr time_t kOwnerlessTempAge = 24 * 60 * 60;
 
 std::string folder_of(const std::string& host) {
   const size_t slash = host.find_last_of('/');
@@ -68,6 +73,78 @@ std::string reason_for(int err, const std::string& folder) {
     case EIO: return "Write fault";
     default: return std::strerror(err);
   }
+}
+
+// This workstation: a hash of its machine id (its host name where there is
+// none), so that a sweep leaves the temporary files of other workstations
+// on a shared drive alone.
+uint32_t workstation_id() {
+  static const uint32_t id = [] {
+    std::string name;
+    if (std::FILE* f = std::fopen("/etc/machine-id", "r")) {
+      char buf[64] = {};
+      if (std::fgets(buf, sizeof buf, f)) name = buf;
+      std::fclose(f);
+    }
+    while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
+    if (name.empty()) {
+      char host[256] = {};
+      if (::gethostname(host, sizeof host - 1) == 0) name = host;
+    }
+    uint32_t h = 2166136261u;  // FNV-1a
+    for (unsigned char c : name) h = (h ^ c) * 16777619u;
+    return h;
+  }();
+  return id;
+}
+
+// "hhhhhhhh-PID": whose temporary file this is.
+std::string owner_tag() {
+  char tag[32];
+  std::snprintf(tag, sizeof tag, "%08x-%ld", workstation_id(), static_cast<long>(::getpid()));
+  return tag;
+}
+
+bool alnum(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// Splits ".NAME.hhhhhhhh-PID.XXXXXX" (or the older ".NAME.XXXXXX", which
+// carries no owner: workstation 0, pid 0). False when leaf is no
+// temporary name of a replace.
+struct TempName {
+  std::string_view target;
+  uint32_t workstation = 0;
+  long pid = 0;
+  // An older name whose six characters hold a digit or a capital, as
+  // mkstemp's mostly do: a hidden file named by a word is nobody's temporary.
+  bool legacy_random = false;
+};
+bool parse_temp(std::string_view leaf, TempName& out) {
+  if (leaf.size() < 3 + kTempSuffix || leaf[0] != '.') return false;
+  const std::string_view random = leaf.substr(leaf.size() - kTempSuffix);
+  if (!std::all_of(random.begin(), random.end(), alnum) || leaf[leaf.size() - kTempSuffix - 1] != '.') return false;
+  std::string_view rest = leaf.substr(1, leaf.size() - kTempSuffix - 2);  // NAME[.owner]
+  out = TempName{rest, 0, 0, std::any_of(random.begin(), random.end(), [](char c) { return c < 'a'; })};
+  const size_t dot = rest.rfind('.');
+  if (dot != std::string_view::npos) {
+    const std::string_view owner = rest.substr(dot + 1);
+    const size_t dash = owner.find('-');
+    if (dash == 8 && owner.size() > 9 && owner.size() <= 9 + 10 &&
+        std::all_of(owner.begin(), owner.begin() + 8,
+                    [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) &&
+        std::all_of(owner.begin() + 9, owner.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      out.target = rest.substr(0, dot);
+      out.workstation = static_cast<uint32_t>(std::strtoul(std::string(owner.substr(0, 8)).c_str(), nullptr, 16));
+      out.pid = std::strtol(std::string(owner.substr(9)).c_str(), nullptr, 10);
+    }
+  }
+  return !out.target.empty();
+}
+
+// Has the process that made this temporary file ended?
+bool owner_gone(const TempName& t, time_t mtime, time_t now) {
+  if (t.pid == 0) return t.legacy_random && mtime < now - kOwnerlessTempAge;  // no save takes a day
+  if (t.workstation != workstation_id()) return false;  // another workstation's: not ours to judge
+  return ::kill(static_cast<pid_t>(t.pid), 0) != 0 && errno == ESRCH;
 }
 
 }  // namespace
@@ -137,7 +214,7 @@ bool FileReplacer::begin_at(const std::string& host_path, const ReplaceOptions& 
       return false;
     }
   }
-  temp_ = folder_ + "/." + leaf_of(target_) + "." + std::string(kTempSuffix, 'X');
+  temp_ = folder_ + "/." + leaf_of(target_) + "." + owner_tag() + "." + std::string(kTempSuffix, 'X');
   fd_ = ::mkostemp(temp_.data(), O_CLOEXEC);
   if (fd_ < 0) {
     const int err = errno;
@@ -226,31 +303,45 @@ int replace_host_file(const std::string& host_path, std::span<const uint8_t> byt
 }
 
 bool is_replace_temp(std::string_view leaf, std::string_view target_leaf) {
-  if (leaf.size() != target_leaf.size() + 2 + kTempSuffix) return false;
-  if (leaf[0] != '.' || leaf.substr(1, target_leaf.size()) != target_leaf || leaf[target_leaf.size() + 1] != '.')
-    return false;
-  return std::all_of(leaf.end() - kTempSuffix, leaf.end(),
-                     [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
+  TempName t;
+  return parse_temp(leaf, t) && t.target == target_leaf;
 }
 
-int remove_stale_replace_temps(std::string_view dos_path, time_t not_after) {
-  auto host = host_path(dos_path, false);
-  if (!host) return 0;
-  const std::string folder = folder_of(*host);
-  const std::string leaf = leaf_of(*host);
+namespace {
+
+int sweep_folder(const std::string& folder, bool sub_folders) {
   DIR* d = ::opendir(folder.c_str());
   if (!d) return 0;
+  const time_t now = ::time(nullptr);
   int removed = 0;
   const int dfd = ::dirfd(d);
+  std::vector<std::string> subs;
   while (const dirent* e = ::readdir(d)) {
-    if (!is_replace_temp(e->d_name, leaf)) continue;
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
     struct stat st {};
-    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-    if (st.st_mtime >= not_after) continue;
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (sub_folders) subs.emplace_back(name);
+      continue;
+    }
+    TempName t;
+    if (!S_ISREG(st.st_mode) || name[0] != '.' || !parse_temp(name, t)) continue;
+    if (!owner_gone(t, st.st_mtime, now)) continue;
     if (::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
   }
   ::closedir(d);
+  for (const std::string& sub : subs) removed += sweep_folder(folder + "/" + sub, false);
   return removed;
+}
+
+}  // namespace
+
+int sweep_replace_leftovers_host(const std::string& host_folder) { return sweep_folder(host_folder, true); }
+
+int sweep_replace_leftovers(std::string_view dos_folder) {
+  auto host = host_path(dos_folder, true);
+  return host ? sweep_replace_leftovers_host(*host) : 0;
 }
 
 std::string last_error_reason() {

@@ -3,7 +3,8 @@
 // installation's own files) goes through here.
 //
 // The new contents are written beside the target under a temporary name
-// (".NAME.XXXXXX", which no DOS directory search lists), flushed to disk,
+// (".NAME.hhhhhhhh-PID.XXXXXX": the workstation, the process and six random
+// characters; no DOS directory search lists it), flushed to disk,
 // then renamed over the target and the folder is flushed too. Until the
 // rename the old file is untouched; after it the new one is complete. So a
 // full disk, a write error, a crash or a kill part-way never costs the old
@@ -77,11 +78,15 @@ int replace_host_file(const std::string& host_path, std::span<const uint8_t> byt
 
 // True when leaf is a temporary name a replace of target_leaf uses.
 bool is_replace_temp(std::string_view leaf, std::string_view target_leaf);
-// Removes the temporary files that replaces of the file at dos_path left
-// behind when they were cut short (a crash, a kill), if they are older than
-// not_after: a replace running now in another process is left alone.
-// Returns the number removed.
-int remove_stale_replace_temps(std::string_view dos_path, time_t not_after);
+// Removes from a folder and its sub-folders (one level down, such as the
+// archive's) the temporary files of replaces whose process has
+// ended (a crash, a kill, a power cut): the temporary name carries the
+// workstation and the process id, so a replace running now, here or on
+// another workstation sharing the drive, keeps its file. Temporary files of
+// older builds, which carry neither, go when a day old. Run once at a
+// program's start, not on every replace. Returns the number removed.
+int sweep_replace_leftovers(std::string_view dos_folder);
+int sweep_replace_leftovers_host(const std::string& host_folder);
 
 // Why the last failing DOS call failed, in words ("Disk full", "No room for
 // more files on the disk", "Read-only", ...).

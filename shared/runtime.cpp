@@ -2,12 +2,15 @@
 // and the shared buffers.
 #include "shared/runtime.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/safe_replace.h"
 #include "platform/session_env.h"
 
 namespace sys {
@@ -44,6 +47,21 @@ void Runtime::startup_check(uint8_t program_code) {
   screen.set_colours(seg_.colours());
   num.loader = &seg_;
   read_map_file();
+  sweep_save_leftovers();
+}
+
+void Runtime::sweep_save_leftovers() {
+  static constexpr ldr::PathId kFolders[] = {
+      ldr::MASPATH, ldr::DATPATH, ldr::DEFPATH,  ldr::DOCPATH, ldr::PIMPATH,      ldr::ADDPATH,    ldr::TEXTPATH,
+      ldr::PAKPATH, ldr::COMPATH, ldr::COPYPATH, ldr::ARCPATH, ldr::PROGRAM_PATH, ldr::ENTRY_PATH, ldr::PRINT_PATH,
+  };
+  std::vector<std::string> swept;
+  for (ldr::PathId id : kFolders) {
+    const auto host = dos::host_path(make_path(id, ""), true);
+    if (!host || std::find(swept.begin(), swept.end(), *host) != swept.end()) continue;
+    swept.push_back(*host);
+    dos::sweep_replace_leftovers_host(*host);
+  }
 }
 
 namespace {
@@ -65,8 +83,7 @@ void Runtime::read_map_file() {
   std::FILE* f = dos::fopen(name, "rb");
   if (!f) return;
   int c;
-  while ((c = std::fgetc(f)) != EOF && c != 26) {
-  }
+  while ((c = std::fgetc(f)) != EOF && c != 26) {}
   if (c == 26 && std::fgetc(f) == '1') {
     std::string line;
     bool complete = true;

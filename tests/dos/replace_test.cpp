@@ -1,7 +1,10 @@
 // The safe file replace: what ends up on disk when it works, when it is
 // refused and when it is cut short.
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -141,27 +144,101 @@ TEST_F(ReplaceTest, HostFilesAndCreateOnly) {
   EXPECT_EQ(slurp(file), "a=4\n");
 }
 
-TEST_F(ReplaceTest, StaleTemporariesOfOneFileAreRemovedWhenOlder) {
+// A process id that no longer runs: a child that has ended and been reaped.
+pid_t ended_pid() {
+  const pid_t pid = fork();
+  if (pid == 0) _exit(0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST_F(ReplaceTest, TheSweepRemovesOnlyLeftoversOfEndedProcesses) {
   put("SMITH.ECA", "report");
-  const std::vector<std::string> own_stale = {".SMITH.ECA.a1B2c3", ".SMITH.ECA.ZZZZZZ"};
-  const std::vector<std::string> kept = {
-      ".SMITH.ECA.new001",  // newer than the cut-off: a save running now
-      ".SMITH.ECA.abc",     // not the pattern
-      ".SMITH.ECA.ab-def",  // not the pattern
-      ".JONES.ECA.a1B2c3",  // another report's
-      "SMITH.ECA.a1B2c3",   // not hidden: not ours
-  };
+  fs::create_directories(host("ADDENDA/DEEPER"));
+  // The temporary name of a replace running now tells whose it is.
+  dos::FileReplacer running;
+  ASSERT_TRUE(running.begin("SMITH.ECA"));
+  const std::string running_leaf = fs::path(running.temp_host_path()).filename();
+  ASSERT_TRUE(dos::is_replace_temp(running_leaf, "SMITH.ECA")) << running_leaf;
+  const std::string here = running_leaf.substr(std::string(".SMITH.ECA.").size(), 8);
+  const std::string ended = here + "-" + std::to_string(ended_pid());
+  const std::string elsewhere = (here == "00000000" ? "11111111" : "00000000") + ended.substr(8);
   const time_t now = ::time(nullptr);
-  for (const auto& n : own_stale) put(n, "x");
-  for (const auto& n : kept) put(n, "x");
-  const utimbuf old_times{now - 100, now - 100};
-  for (const auto& n : own_stale) ::utime(host(n).c_str(), &old_times);
-  for (size_t i = 1; i < kept.size(); ++i) ::utime(host(kept[i]).c_str(), &old_times);
-  EXPECT_EQ(dos::remove_stale_replace_temps("SMITH.ECA", now - 10), 2);
-  for (const auto& n : own_stale) EXPECT_FALSE(fs::exists(host(n))) << n;
-  for (const auto& n : kept) EXPECT_TRUE(fs::exists(host(n))) << n;
-  EXPECT_TRUE(dos::is_replace_temp(".SMITH.ECA.a1B2c3", "SMITH.ECA"));
-  EXPECT_FALSE(dos::is_replace_temp(".SMITH.ECA.a1B2c", "SMITH.ECA"));
+  const time_t two_days_ago = now - 2 * 24 * 3600;
+  struct Case {
+    std::string name;
+    time_t mtime;  // 0: now
+    bool removed;
+  };
+  const Case cases[] = {
+      {".SMITH.ECA." + ended + ".a1B2c3", 0, true},                  // this workstation, the process ended
+      {".SMITH.ECAA." + ended + ".Qx9zzz", 0, true},                 // the addendum file's
+      {"..SMITH.ECA.recovery." + ended + ".00abcd", 0, true},        // a hidden file's own
+      {"ADDENDA/.SMITH.ECA." + ended + ".a1B2c3", 0, true},          // a sub-folder
+      {running_leaf, 0, false},                                      // a replace running now
+      {".SMITH.ECA." + elsewhere + ".a1B2c3", two_days_ago, false},  // another workstation's
+      {".SMITH.ECA.a1B2c3", two_days_ago, true},                     // an older build's, a day old
+      {".SMITH.ECA.a1B2c4", now - 3600, false},                      // an older build's, recent
+      {".SMITH.ECA.intent", two_days_ago, false},                    // a hidden file named by a word
+      {"SMITH.ECA." + ended + ".a1B2c3", 0, false},                  // not hidden: not ours
+      {".SMITH.ECA." + ended + ".abc", 0, false},                    // not the pattern
+      {".SMITH.ECA." + ended + "x.a1B2c3", 0, false},                // no owner, recent
+      {"ADDENDA/DEEPER/.SMITH.ECA." + ended + ".a1B2c3", 0, false},  // two levels down
+  };
+  for (const Case& c : cases) {
+    if (c.name == running_leaf) continue;
+    put(c.name, "x");
+    if (c.mtime) {
+      const utimbuf times{c.mtime, c.mtime};
+      ::utime(host(c.name).c_str(), &times);
+    }
+  }
+  fs::create_directories(host(".SMITH.ECA." + ended + ".folder"));
+  fs::create_symlink("SMITH.ECA", host(".SMITH.ECA." + ended + ".link01"));
+  EXPECT_EQ(dos::sweep_replace_leftovers("C:\\"), 5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fs::exists(host(c.name)), !c.removed);
+  }
+  EXPECT_TRUE(fs::is_directory(host(".SMITH.ECA." + ended + ".folder")));
+  EXPECT_TRUE(fs::is_symlink(host(".SMITH.ECA." + ended + ".link01")));
+  ASSERT_TRUE(running.write("new", 3));
+  ASSERT_TRUE(running.commit());
+  EXPECT_EQ(slurp(host("SMITH.ECA")), "new");
+}
+
+// kill -9 at any moment of saves that follow one another: each file is
+// whole, old or new, and a sweep afterwards leaves no temporary file.
+TEST_F(ReplaceTest, KilledAtAnyMomentFilesStayWholeAndTheSweepLeavesNothing) {
+  const std::vector<std::string> targets = {"SMITH.ECA", "SMITH.ECAA", "A-1-1.ECD", "CUSTOM.PAK"};
+  const std::string a(64 * 1024, 'a'), b(64 * 1024, 'b');
+  for (const auto& t : targets) put(t, a);
+  int runs = 0, left_behind = 0;
+  for (int run = 0; run < 40; ++run) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int n = 0;; ++n)
+        for (const auto& t : targets) (void)dos::replace_file(t, bytes(n % 2 ? a : b));
+    }
+    ::usleep(static_cast<useconds_t>(500 + (run * 7919) % 15000));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ++runs;
+    for (const auto& t : targets) {
+      const std::string got = slurp(host(t));
+      EXPECT_TRUE(got == a || got == b) << t << " after run " << run << ": " << got.size() << " bytes";
+    }
+  }
+  for (const auto& name : names()) left_behind += name[0] == '.';
+  const int swept = dos::sweep_replace_leftovers("C:\\");
+  EXPECT_EQ(swept, left_behind);
+  size_t after = 0;
+  for (const auto& name : names()) after += name[0] == '.';
+  EXPECT_EQ(after, 0u);
+  std::printf("kill -9 runs %d, temporary files left by them %d, after the sweep %zu\n", runs, left_behind, after);
 }
 
 }  // namespace
