@@ -241,10 +241,13 @@ int main_entry(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tambo: cannot print: %s\n", why.c_str());
     return 1;
   }
+  std::vector<std::string> skipped;
+  if (!opt.print.queue.empty()) skipped = queue_problems(name, cfg);
+  for (const std::string& s : skipped) std::fprintf(stderr, "tambo: %s\n", s.c_str());
   std::string command = dos_dir_of(cfg.print_path, cfg) + cfg.print_program + " " + name;
   if (opt.print.queue.empty()) command += " " + print_stateline(opt.print);
   const int code = loader.run(command);
-  if (code == 0) return 0;
+  if (code == 0) return skipped.empty() ? 0 : 1;
   std::string text = print_failure_text(print_run.snapshots);
   if (text.empty()) text = "the print program ended with code " + std::to_string(code);
   std::fprintf(stderr, "tambo: printing %s failed: %s\n", name.c_str(), text.c_str());

@@ -1,8 +1,12 @@
 #include "tambo/print_command.h"
 
+#include <cstdio>
+
 #include "platform/dos.h"
+#include "platform/safe_replace.h"
 #include "platform/snapshot.h"
 #include "platform/text_case.h"
+#include "shared/loader_block.h"
 #include "shared/report_name.h"
 #include "tambo/loader.h"
 
@@ -94,6 +98,15 @@ std::string print_file_name(const PrintRequest& req, const Config& cfg, std::str
     error = name + " is not in " + dir;
     return "";
   }
+  if (queue) {
+    // The pass marks each line it has done, so it opens the file for writing too.
+    const int h = dos::open(dir + name, 2);
+    if (h < 0) {
+      error = dir + name + " cannot be opened for reading and writing (" + dos::last_error_reason() + ")";
+      return "";
+    }
+    (void)dos::close(h);
+  }
   if (!queue) {
     // The item must have a print script of its own: the print menu would
     // ring the bell at its letter and print the item selected before.
@@ -109,6 +122,32 @@ std::string print_file_name(const PrintRequest& req, const Config& cfg, std::str
     }
   }
   return name;
+}
+
+std::vector<std::string> queue_problems(const std::string& queue_file, const Config& cfg) {
+  std::vector<std::string> out;
+  std::FILE* f = dos::fopen(dos_dir_of(cfg.paths[1], cfg) + queue_file, "rb");
+  if (!f) return out;
+  std::string line;
+  int number = 0;
+  for (int c = 0; c != EOF;) {
+    line.clear();
+    while ((c = std::fgetc(f)) != EOF && c != '\n') line += static_cast<char>(c);
+    if (c == EOF && line.empty()) break;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    // Lines done in an earlier pass carry the mark in their first byte.
+    if (line.empty() || (static_cast<uint8_t>(line[0]) & kQueueDoneMark)) continue;
+    const std::string where = queue_file + " line " + std::to_string(number) + ": ";
+    if (const std::string problem = rpt::report_name_problem(line); !problem.empty()) {
+      out.push_back(where + "not a report name (" + problem + "), skipped");
+      continue;
+    }
+    const std::string dir = dos_dir_of(cfg.paths[ldr::is_defaults_report(line) ? 2 : 1], cfg);  // DEFPATH, DATPATH
+    if (!dos::exists(dir + line)) out.push_back(where + line + " is not in " + dir + ", skipped");
+  }
+  std::fclose(f);
+  return out;
 }
 
 std::string print_failure_text(const std::string& snapshot_file) {
@@ -141,6 +180,27 @@ std::string print_failure_text(const std::string& snapshot_file) {
         text += " (device " + device.substr(dots + 1) + ")";
       return text;
     }
+  // The write-error prompt (no one is there to answer it) and its reason
+  // on the row below.
+  static constexpr std::string_view kWriteError = "Error writing ";
+  static constexpr std::string_view kAbortRetry = ":  A=Abort/R=Retry";
+  const std::string prompt = trim(s.row(23));
+  if (prompt.rfind(kWriteError, 0) == 0 && prompt.find(kAbortRetry) != std::string::npos) {
+    const std::string reason = trim(s.row(24));
+    return prompt.substr(0, prompt.find(kAbortRetry)) + (reason.empty() ? "" : ": " + reason);
+  }
+  // A message about the report above "Press any key": its rows, in the
+  // colour of that line, up to the blank row before it.
+  if (s.row(24) == "Press any key") {
+    std::vector<std::string> rows;
+    int r = 23;
+    if (trim(s.row(r)).empty()) --r;
+    for (; r >= 0 && !trim(s.row(r)).empty() && s.attr(r, 0) == s.attr(24, 0); --r)
+      rows.insert(rows.begin(), trim(s.row(r)));
+    std::string text;
+    for (const std::string& row : rows) text += (text.empty() ? "" : " ") + row;
+    if (!text.empty()) return text;
+  }
   // A message of the program's exit or of a prompt on the message rows.
   for (int r : {23, 24}) {
     const std::string t = trim(s.row(r));

@@ -2,6 +2,7 @@
 // FILE` run the print program without a keyboard, from a stateline that
 // selects the item and the copies, and say whether every page got out.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ std::string print_stateline(const PrintRequest& req);
 // extension; error says why it cannot be printed (not a report name, not
 // found in DATPATH, not a queue file).
 std::string print_file_name(const PrintRequest& req, const Config& cfg, std::string& error);
+
+// The lines of a queue file that the pass will skip without a word: names
+// that are no report names and reports that are not there, each as "FILE
+// line N: what is wrong, skipped". Lines done already are left out.
+inline constexpr uint8_t kQueueDoneMark = 0x80;
+std::vector<std::string> queue_problems(const std::string& queue_file, const Config& cfg);
 
 // The one line that says why a headless print run failed, from the last
 // screen it left (the message box, else the message row), "" when none.
