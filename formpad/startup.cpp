@@ -134,13 +134,14 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   st.start_in_menu = false;
 
   if (args.empty()) common_exit(fp, 0, "Loading Previous Program...");
-  st.report_name = args[0];
   // Only a report name: nothing outside the reports' folders, no device.
-  if (const std::string problem = rpt::report_name_problem(st.report_name); !problem.empty()) {
-    rpt::show_report_message(rt, {"Not a report name: " + st.report_name.substr(0, 60), problem});
+  if (const std::string problem = rpt::report_name_problem(args[0]); !problem.empty()) {
+    rpt::show_report_message(rt, {"Not a report name: " + args[0].substr(0, 60), problem});
     rt.set_next_command(selector_command(rt.seg(), rt.module));
     common_exit(fp, 0, "Loading File Selector...");
   }
+  // A name given without its extension is a report of this form.
+  st.report_name = rpt::with_form_extension(args[0], rt.seg().form_code());
   st.second_arg = args.size() > 1 ? args[1] : "";
   form::read_custom_fields(fp.def, rt.num);
   fp.report.allocate_values(&rt);

@@ -42,4 +42,10 @@ std::string report_name_problem(std::string_view file_name) {
   return report_base_problem(file_name.substr(0, point));
 }
 
+std::string with_form_extension(std::string_view file_name, std::string_view form_code) {
+  std::string name(file_name);
+  if (!name.empty() && name.find('.') == std::string::npos && !form_code.empty()) name += "." + std::string(form_code);
+  return name;
+}
+
 }  // namespace rpt

@@ -19,5 +19,8 @@ inline constexpr const char* kReportNameLengthText = "A report name has at most 
 std::string report_name_problem(std::string_view file_name);
 // The same for the name without its extension (what the selector asks for).
 std::string report_base_problem(std::string_view base);
+// A report name as given (SMITH.ECA), or with the form's extension when it
+// has none (SMITH and the form code ECA give SMITH.ECA).
+std::string with_form_extension(std::string_view file_name, std::string_view form_code);
 
 }  // namespace rpt

@@ -82,9 +82,7 @@ std::string print_stateline(const PrintRequest& req) {
 
 std::string print_file_name(const PrintRequest& req, const Config& cfg, std::string& error) {
   const bool queue = !req.queue.empty();
-  std::string name = queue ? req.queue : req.report;
-  const size_t dot = name.find('.');
-  if (!queue && dot == std::string::npos) name += "." + cfg.form_code;
+  const std::string name = queue ? req.queue : rpt::with_form_extension(req.report, cfg.form_code);
   if (const std::string problem = rpt::report_name_problem(name); !problem.empty()) {
     error = "not a " + std::string(queue ? "queue file" : "report") + " name: " + name + " (" + problem + ")";
     return "";

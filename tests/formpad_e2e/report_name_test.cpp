@@ -37,5 +37,24 @@ TEST_F(CommandLineName, OnlyReportNamesAreOpened) {
   }
 }
 
+// A report name without its extension, as a DOS command line gives it, is
+// a report of this form: saved as SMITH.ECA, which the selector lists, and
+// an existing report is opened rather than started anew.
+TEST_F(CommandLineName, ANameWithoutExtensionTakesTheFormsExtension) {
+  auto run = home_.run("Jones<F1><F3><snap:selector><Esc>", {std::string(kFormpad) + " smith"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_FALSE(fs::exists(data("SMITH"))) << "a file the selector does not list";
+  ASSERT_TRUE(fs::exists(data("SMITH.ECA")));
+  EXPECT_EQ(values_of(read(data("SMITH.ECA")))[0], "Jones");
+  EXPECT_TRUE(run.snap("selector").contains("SMITH")) << run.snap("selector").screen();
+
+  const std::string sample = read(data("SAMPLE.ECA"));
+  ASSERT_FALSE(values_of(sample)[0].empty());
+  auto again = home_.run("<F1><F3><Esc>", {kFormpad, "SAMPLE"});
+  EXPECT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_EQ(values_of(read(data("SAMPLE.ECA")))[0], values_of(sample)[0]);
+  EXPECT_FALSE(fs::exists(data("SAMPLE")));
+}
+
 }  // namespace
 }  // namespace fpe2e
