@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "shared/loader_block.h"
+#include "shared/report_damage.h"
 
 namespace fp {
 
@@ -101,9 +102,8 @@ void Addendum::load(Formpad& fp) {
   if (have_file && got.damaged) {
     // What could not be read stays in a copy beside the file, for the user
     // to find: the next save writes over the file itself.
-    const std::string keep = add::damaged_copy_path(path);
-    if (add::write_file(keep, file) == 0)
-      rt.screen.message_line(("Damaged addendum file copied to " + keep).substr(0, 79), rt.kb);
+    const std::string keep = rpt::keep_damaged_copy(path);
+    if (!keep.empty()) rt.screen.message_line(("Damaged addendum file copied to " + keep).substr(0, 79), rt.kb);
   }
 }
 

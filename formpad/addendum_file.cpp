@@ -230,18 +230,6 @@ std::string addendum_write_path(sys::Runtime& rt, const std::string& report_name
   return rt.path_was_cut() ? "" : path;
 }
 
-std::string damaged_copy_path(const std::string& dos_path) {
-  const size_t name_start = dos_path.find_last_of("\\:") == std::string::npos ? 0 : dos_path.find_last_of("\\:") + 1;
-  const std::string stem = dos_path.substr(0, dos_path.find('.', name_start));
-  std::string path = stem + ".BAD";
-  for (int n = 1; n < 100 && dos::exists(path); ++n) {
-    char ext[16];
-    std::snprintf(ext, sizeof ext, ".B%02d", n);
-    path = stem + ext;
-  }
-  return path;
-}
-
 bool read_file(const std::string& dos_path, Bytes& out) {
   out.clear();
   std::FILE* f = dos::fopen(dos_path, "rb");

@@ -60,9 +60,6 @@ std::string addendum_read_path(sys::Runtime& rt, const std::string& report_name)
 std::string addendum_write_path(sys::Runtime& rt, const std::string& report_name);
 // Whether the bytes begin as a report file does (the form code and ":").
 bool looks_like_report(const Bytes& head, const std::string& form_code);
-// Where a damaged addendum file is kept before a save writes over it: the
-// same folder and name with the extension "BAD" (a number follows when taken).
-std::string damaged_copy_path(const std::string& dos_path);
 // The whole file, or nothing when it cannot be opened.
 bool read_file(const std::string& dos_path, Bytes& out);
 // Writes the file beside the old one and puts it in place; the old file is

@@ -78,7 +78,7 @@ Opened open_report(Formpad& fp) {
   if (!fault.empty()) {
     // A file that is there but cannot be read whole: kept under a second
     // name before anything saves over it, and the user is told.
-    const std::string kept = rpt::keep_damaged_copy(path, std::time(nullptr));
+    const std::string kept = rpt::keep_damaged_copy(path);
     std::string outcome;
     if (rpt::damage_left_values(r) && !kept.empty()) {
       // The field the file ends in keeps what could be read of it.

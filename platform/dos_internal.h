@@ -19,8 +19,8 @@
 namespace dos::detail {
 
 struct Drive {
-  std::string root;  // host folder as mapped
-  int root_fd = -1;  // O_PATH descriptor of the folder; every lookup starts here
+  std::string root;   // host folder as mapped
+  int root_fd = -1;   // O_PATH descriptor of the folder; every lookup starts here
   std::string cwd = "\\";
 };
 
@@ -33,10 +33,10 @@ struct CritCtx {
 
 struct HandleInfo {
   int fd = -1;
-  int access = 0;  // 0 read, 1 write, 2 read/write
+  int access = 0;       // 0 read, 1 write, 2 read/write
   bool device = false;
-  bool console = false;  // CON: writes go to the DOS console
-  pid_t pid = -1;        // "cmd:" device: the command reading our bytes
+  bool console = false; // CON: writes go to the DOS console
+  pid_t pid = -1;       // "cmd:" device: the command reading our bytes
   CritCtx ctx;
 };
 
@@ -88,7 +88,7 @@ struct Resolved {
   // The drive whose folder rel is below: the path's own, or the one a
   // symbolic link led into.
   char root = 'C';
-  std::string rel;  // host relative path of the whole thing
+  std::string rel;   // host relative path of the whole thing
   bool exists = false;
   struct stat st {};
   // Set when the last component is a link into another drive's folder: rel

@@ -15,7 +15,9 @@
 namespace dos {
 namespace detail {
 
-static bool bad_char(unsigned char c) { return c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == ':'; }
+static bool bad_char(unsigned char c) {
+  return c < 0x20 || c == '"' || c == '<' || c == '>' || c == '|' || c == ':';
+}
 
 std::optional<DosPath> parse_path(std::string_view s) {
   if (s.empty()) {

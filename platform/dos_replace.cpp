@@ -224,8 +224,7 @@ bool FileReplacer::begin_at(const std::string& host_path, const ReplaceOptions& 
   if (had_old) {
     ::fchmod(fd_, old.st_mode & 07777);
     // Keeps the owner where the process may (an administrator's save).
-    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) { /* not ours to give away */
-    }
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) { /* not ours to give away */ }
     char attr[256];
     const ssize_t n = ::getxattr(target_.c_str(), kAttrName, attr, sizeof attr);
     if (n > 0) ::fsetxattr(fd_, kAttrName, attr, static_cast<size_t>(n), 0);
@@ -258,7 +257,7 @@ bool FileReplacer::write(const void* data, size_t n) {
 
 bool FileReplacer::commit() {
   if (fd_ < 0) return false;
-  if (::fsync(fd_) != 0 && errno != EINVAL) return fail(errno);
+  if (!options_.scratch && ::fsync(fd_) != 0 && errno != EINVAL) return fail(errno);
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) return fail(errno);
@@ -279,7 +278,7 @@ bool FileReplacer::commit() {
     return fail(errno);
   }
   temp_.clear();
-  sync_folder(folder_);
+  if (!options_.scratch) sync_folder(folder_);
   folder_.clear();
   return true;
 }

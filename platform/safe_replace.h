@@ -37,6 +37,10 @@ struct ReplaceOptions {
   // or just before the rename.
   long fail_after_bytes = -1;
   bool fail_before_replace = false;
+  // A scratch file (one that is deleted after use, such as the print work
+  // file): written whole beside the target and renamed in all the same, but
+  // not flushed to disk, since a crash may lose it.
+  bool scratch = false;
 };
 
 // One replace in progress. begin, any number of write, then commit; a
@@ -74,7 +78,8 @@ class FileReplacer {
 
 // begin + write + commit. 0 on success, -1 (last_error set) on failure.
 int replace_file(std::string_view dos_path, std::span<const uint8_t> bytes, const ReplaceOptions& options = {});
-int replace_host_file(const std::string& host_path, std::span<const uint8_t> bytes, const ReplaceOptions& options = {});
+int replace_host_file(const std::string& host_path, std::span<const uint8_t> bytes,
+                      const ReplaceOptions& options = {});
 
 // True when leaf is a temporary name a replace of target_leaf uses.
 bool is_replace_temp(std::string_view leaf, std::string_view target_leaf);

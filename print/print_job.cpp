@@ -56,15 +56,11 @@ std::string work_file_path(sys::Runtime& rt, std::string_view report_name) {
 bool make_print_work_file(sys::Runtime& rt, const form::FormDef& def, const PrintJob& job, bool ask) {
   std::string path = work_file_path(rt, job.report_name);
   for (;;) {
-    if (std::FILE* f = dos::fopen(path, "w")) {
-      const bool written = wrk::write_work_file(f, def, job.numbers, rt.num);
-      const bool closed = std::fclose(f) == 0;
-      if (written && closed) return true;
-      // A full disk leaves no empty or cut work file behind.
-      const uint16_t why = dos::last_error();
-      dos::remove(path);
-      dos::set_last_error(why);
-    }
+    if (wrk::save_work_file(path, def, job.numbers, rt.num)) return true;
+    // Nor is one of an earlier job left behind.
+    const uint16_t why = dos::last_error();
+    dos::remove(path);
+    dos::set_last_error(why);
     // Said, not skipped silently: retry, or skip the job on "A".
     if (!ask || !sys::write_error_prompt(rt, path)) return false;
   }

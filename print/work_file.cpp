@@ -112,20 +112,13 @@ std::string address_unit(const form::FormDef& def) {
 
 }  // namespace
 
-bool save_lines(std::string_view dos_path, const std::vector<std::string>& lines) {
+bool save_lines(std::string_view dos_path, const std::vector<std::string>& lines, bool scratch) {
   std::string bytes;
   for (const auto& l : lines) bytes += l + "\r\n";
-  return dos::replace_file(dos_path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) == 0;
-}
-
-bool write_lines(std::FILE* f, const std::vector<std::string>& lines) {
-  for (const auto& l : lines) {
-    if (l.empty())
-      std::fputs("\n", f);
-    else
-      std::fprintf(f, "%s\n", l.c_str());
-  }
-  return !std::ferror(f);
+  dos::ReplaceOptions options;
+  options.scratch = scratch;
+  return dos::replace_file(dos_path, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                           options) == 0;
 }
 
 std::vector<std::string> work_file_lines(const form::FormDef& def, const HeaderNumbers& numbers,
@@ -187,8 +180,9 @@ std::vector<std::string> work_file_lines(const form::FormDef& def, const HeaderN
   return L;
 }
 
-bool write_work_file(std::FILE* f, const form::FormDef& def, const HeaderNumbers& numbers, num::NumberText& num) {
-  return write_lines(f, work_file_lines(def, numbers, num));
+bool save_work_file(std::string_view dos_path, const form::FormDef& def, const HeaderNumbers& numbers,
+                    num::NumberText& num) {
+  return save_lines(dos_path, work_file_lines(def, numbers, num), true);
 }
 
 std::vector<std::string> photo_file_lines(const form::FormDef& def, int photo_screen) {

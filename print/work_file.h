@@ -3,7 +3,6 @@
 // hand them to. Every line always exists, empty or not.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,15 +46,16 @@ std::vector<std::string> work_file_lines(const form::FormDef& def, const HeaderN
 std::vector<std::string> photo_file_lines(const form::FormDef& def, int photo_screen);
 
 // Saves lines as a DOS text file (each ended by CR LF) through the safe file
-// replace: a failed save leaves the file that was there. True when saved.
-[[nodiscard]] bool save_lines(std::string_view dos_path, const std::vector<std::string>& lines);
-// Writes the lines, each ended by a line end. True when the stream's error
-// flag is still clear afterwards.
-[[nodiscard]] bool write_lines(std::FILE* f, const std::vector<std::string>& lines);
-// Writes the 195 lines to a stream opened in text mode (the caller closes
-// it). True when the stream's error flag is still clear afterwards.
-[[nodiscard]] bool write_work_file(std::FILE* f, const form::FormDef& def, const HeaderNumbers& numbers,
-                                   num::NumberText& num);
+// replace: a failed save leaves the file that was there. A scratch file is
+// not flushed to disk. True when saved.
+[[nodiscard]] bool save_lines(std::string_view dos_path, const std::vector<std::string>& lines,
+                              bool scratch = false);
+// Writes the 195 lines as the print work file at a DOS path: whole beside it
+// and renamed in, so that a program a PAK runs never reads half a file, and
+// a failure (dos::last_error_reason says why) leaves what was there. A
+// scratch file, deleted after the job: not flushed to disk. True when saved.
+[[nodiscard]] bool save_work_file(std::string_view dos_path, const form::FormDef& def, const HeaderNumbers& numbers,
+                                  num::NumberText& num);
 // Creates the photo text file at a DOS path (mode "w") and writes it. True
 // when it was written and closed.
 [[nodiscard]] bool write_photo_file(std::string_view dos_path, const form::FormDef& def, int photo_screen);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -38,24 +39,23 @@ bool damage_left_values(const Report& report) {
          (report.load_fault() == LoadFault::kCutShort && report.fields_read() > 0);
 }
 
-std::string keep_damaged_copy(std::string_view dos_path, std::time_t now) {
+std::string keep_damaged_copy(std::string_view dos_path) {
   const auto host = dos::host_path(dos_path, true);
   if (!host) return "";
   const size_t slash = host->find_last_of('/');
   const std::string folder = host->substr(0, slash + 1);
   const std::string leaf = host->substr(slash + 1);
-  std::tm local{};
-  ::localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  for (int n = 1; n <= 9; ++n) {
-    std::string name = leaf + ".damaged-" + stamp;
-    if (n > 1) {
-      name += '-';
-      name += std::to_string(n);
-    }
+  const std::string stem = leaf.substr(0, leaf.find('.'));
+  const std::string dos(dos_path);
+  const size_t cut = dos.find_last_of("\\:");
+  const std::string dos_folder = cut == std::string::npos ? "" : dos.substr(0, cut + 1);
+  for (int n = 0; n <= 99; ++n) {
+    char ext[8];
+    std::snprintf(ext, sizeof ext, n == 0 ? ".BAD" : ".B%02d", n);
+    const std::string name = stem + ext;
+    // Made only where no file of that name is: an earlier copy stays.
     // A second name of the same file: nothing is copied, nothing changes.
-    if (::link(host->c_str(), (folder + name).c_str()) == 0) return name;
+    if (::link(host->c_str(), (folder + name).c_str()) == 0) return dos_folder + name;
     if (errno == EEXIST) continue;
     // No hard links here: a copy, written the safe way.
     std::ifstream in(*host, std::ios::binary);
@@ -63,7 +63,7 @@ std::string keep_damaged_copy(std::string_view dos_path, std::time_t now) {
     if (in.bad()) return "";
     dos::ReplaceOptions create;
     create.create_only = true;
-    if (dos::replace_host_file(folder + name, bytes, create) == 0) return name;
+    if (dos::replace_host_file(folder + name, bytes, create) == 0) return dos_folder + name;
     if (dos::last_error() != dos::kFileExists) return "";
   }
   return "";

@@ -3,7 +3,6 @@
 // can find before anything saves over it. Both programs show the same
 // message.
 #pragma once
-#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,11 +22,14 @@ std::string damage_text(const Report& report);
 // least one field text).
 bool damage_left_values(const Report& report);
 
-// Keeps the damaged file at dos_path under a second name in its folder,
-// "NAME.damaged-YYYYMMDD-HHMMSS" (the file itself is left untouched: the
-// next save replaces the report's name only). Returns the kept file's name
-// (without folder), "" when it could not be kept.
-std::string keep_damaged_copy(std::string_view dos_path, std::time_t now);
+// Keeps the damaged file at dos_path under a second name in its folder, an
+// 8.3 name that DOS workstations list too: the name with the extension BAD
+// (SMITH.ECA: SMITH.BAD), else B01 to B99, the first that no file has yet,
+// so that an earlier copy is never written over. The file itself is left
+// untouched: the next save replaces the file's own name only. Returns the
+// copy's DOS path (the folder of dos_path and the new name), "" when it
+// could not be kept. Reports and addendum files are kept the same way.
+std::string keep_damaged_copy(std::string_view dos_path);
 
 // The lines of the message about a damaged report: the file name and its
 // fault, then what became of it (kept_as, "" when nothing was kept) and what

@@ -83,7 +83,8 @@ void Runtime::read_map_file() {
   std::FILE* f = dos::fopen(name, "rb");
   if (!f) return;
   int c;
-  while ((c = std::fgetc(f)) != EOF && c != 26) {}
+  while ((c = std::fgetc(f)) != EOF && c != 26) {
+  }
   if (c == 26 && std::fgetc(f) == '1') {
     std::string line;
     bool complete = true;

@@ -39,9 +39,9 @@ inline constexpr int kWorkBufSize = 4096;
 inline constexpr int kShortTexts = 10;
 
 struct SharedBuffers {
-  char* msg_buf = nullptr;              // 1000 bytes: the text field buffer
-  char* path_buf = nullptr;             // 80 bytes: filled by make_path
-  uint8_t* work_buf = nullptr;          // 4096 bytes
+  char* msg_buf = nullptr;      // 1000 bytes: the text field buffer
+  char* path_buf = nullptr;     // 80 bytes: filled by make_path
+  uint8_t* work_buf = nullptr;  // 4096 bytes
   char* short_texts[kShortTexts] = {};  // first 101 bytes, the others 2
 };
 
@@ -144,7 +144,7 @@ class Runtime {
   ldr::LoaderSegment seg_;
   bool segment_valid_ = false;
   uint8_t fallback_block_[plat::kLoaderSegmentSize] = {};  // colours before the segment is known
-  char path_fallback_[kPathBufSize];                       // make_path before the shared buffers exist
+  char path_fallback_[kPathBufSize];  // make_path before the shared buffers exist
   bool path_cut_ = false;
   struct ClaimLocks;
   struct DropClaimLocks {

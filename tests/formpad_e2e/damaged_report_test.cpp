@@ -1,8 +1,13 @@
 // Report files that are there but cannot be read whole: what the user sees,
 // what formpad shows and saves, and what stays on disk.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 
+#include "platform/safe_replace.h"
 #include "shared/form_def.h"
 #include "tests/formpad_e2e/formpad_home.h"
 
@@ -63,7 +68,7 @@ TEST_F(DamagedReport, WhatTheUserSeesAndWhatStaysOnDisk) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    for (const auto& old : names_starting("ODD.ECA")) fs::remove(data(old));
+    for (const auto& old : names_starting("ODD.")) fs::remove(data(old));
     write(data("ODD.ECA"), c.bytes);
     const bool message = *c.message != 0;
     std::string keys = message ? "<snap:message><Enter>" : "";
@@ -78,12 +83,13 @@ TEST_F(DamagedReport, WhatTheUserSeesAndWhatStaysOnDisk) {
       continue;
     }
     ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
-    const auto kept = names_starting("ODD.ECA.damaged-");
+    const auto kept = names_starting("ODD.B");
     if (message) {
       const plat::Snapshot& s = run.snap("message");
       EXPECT_EQ(s.row(20), c.message) << s.screen();
       ASSERT_EQ(kept.size(), 1u);
-      EXPECT_EQ(s.row(21), "The file is kept as " + kept[0] + ".") << s.screen();
+      EXPECT_EQ(kept, std::vector<std::string>{"ODD.BAD"});
+      EXPECT_EQ(s.row(21), "The file is kept as C:\\TAMBO\\DATA\\ODD.BAD.") << s.screen();
       EXPECT_EQ(read(data(kept[0])), c.bytes);
     } else {
       EXPECT_TRUE(kept.empty());
@@ -117,25 +123,35 @@ TEST_F(DamagedReport, WhatTheUserSeesAndWhatStaysOnDisk) {
   }
 }
 
-// Temporary files of saves a crash cut short are removed at the next start
-// of their report: only the suite's own pattern, only this report's, only
-// those older than the running formpad.
+// Temporary files of saves a kill cut short are removed at the next start:
+// only the suite's own pattern, only those of processes that have ended.
 TEST_F(DamagedReport, LeftoversOfACutSaveGoAtTheNextStart) {
   write(data("ODD.ECA"), file_of(filled_report()));
-  const std::vector<std::string> gone = {".ODD.ECA.a1B2c3", ".ODD.ECA.Zz9999"};
-  const std::vector<std::string> kept = {".ODD.ECA.toolong1", ".JONES.ECA.a1B2c3", "ODD.ECA.a1B2c3"};
+  // A save of the report killed half-way.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* r = new dos::FileReplacer;  // never finished: the process dies first
+    if (r->begin_host(data("ODD.ECA").string()) && r->write("cut", 3)) ::kill(::getpid(), SIGKILL);
+    _exit(1);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const auto killed = names_starting(".ODD.ECA.");
+  ASSERT_EQ(killed.size(), 1u);
+  // One of an older build, two days old; one of an older build written now
+  // (a save running elsewhere); files that only look alike.
+  const std::vector<std::string> gone = {killed[0], ".ODD.ECA.a1B2c3"};
+  const std::vector<std::string> kept = {".ODD.ECA.n3wer1", ".ODD.ECA.toolong1", "ODD.ECA.a1B2c3"};
   for (const auto& n : gone) write(data(n), "cut");
   for (const auto& n : kept) write(data(n), "cut");
-  const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const auto& n : gone) fs::last_write_time(data(n), old);
-  for (const auto& n : kept) fs::last_write_time(data(n), old);
-  write(data(".ODD.ECA.n3wer1"), "a save running now elsewhere");
-  fs::last_write_time(data(".ODD.ECA.n3wer1"), fs::file_time_type::clock::now() + std::chrono::hours(1));
+  fs::last_write_time(data(".ODD.ECA.a1B2c3"), fs::file_time_type::clock::now() - std::chrono::hours(48));
+  fs::last_write_time(data(".ODD.ECA.toolong1"), fs::file_time_type::clock::now() - std::chrono::hours(48));
   auto run = formpad("<F1><F3><Esc>", {"ODD.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   for (const auto& n : gone) EXPECT_FALSE(fs::exists(data(n))) << n;
   for (const auto& n : kept) EXPECT_TRUE(fs::exists(data(n))) << n;
-  EXPECT_TRUE(fs::exists(data(".ODD.ECA.n3wer1")));
 }
 
 }  // namespace

@@ -129,7 +129,7 @@ TEST_F(Vantex, AWorkFileThatCannotBeWrittenIsSaid) {
   for (const char* label : {"error", "again"}) {
     const auto& s = run.snap(label);
     EXPECT_NE(s.row(23).find(prompt), std::string::npos) << s.screen();
-    EXPECT_EQ(s.text(24, 4, 13), "Access denied") << s.screen();
+    EXPECT_EQ(s.text(24, 4, 20), "A folder, not a file") << s.screen();
   }
   EXPECT_FALSE(run.has_snap("never")) << run.trail();
   EXPECT_TRUE(fs::is_directory(data("SMITH.ECS")));
@@ -147,15 +147,16 @@ TEST_F(Vantex, ReportOfVersion4IsConvertedAndPrinted) {
   EXPECT_EQ(top_line_report(menu), "OLD");
 }
 
-// The work file a job writes, caught through a second name of the file it
-// truncates: a new report gives 195 CR LF lines, only the numbers and the
-// composed address line hold anything, and the file is gone after the job.
+// The work file a job writes, caught by a print script that copies it
+// while the job runs, as a program it hands the file to would read it: a new
+// report gives 195 CR LF lines, only the numbers and the composed address
+// line hold anything, and the file is gone after the job.
 TEST_F(Vantex, WorkFileOfANewReportHas195LinesAndIsDeletedAfterTheJob) {
   make_report("SMITH.ECA");
-  write(data("SMITH.ECS"), "");
   const fs::path kept = home_.home() / "kept.ecs";
-  fs::create_hard_link(data("SMITH.ECS"), kept);
-  auto run = vantex("<F3><F3>", {"SMITH.ECA"});
+  write(pak("ERCCA0.PAK"), "V 110787\nT Copy item\nT page\nN 1 1 0 0 0\nS cp '" + data("SMITH.ECS").string() + "' '" +
+                               kept.string() + "'\n*\n");
+  auto run = vantex("1<F3>Y", {"SMITH.ECA"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_FALSE(fs::exists(data("SMITH.ECS")));
 

@@ -1,6 +1,7 @@
 // The print work file and the photo text file: the composed lines, their edge
 // cases, and whole files of a filled sample report against golden files.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -183,10 +184,8 @@ TEST(WorkFileGolden, SampleReport) {
   testsupport::RuntimeFixture fx;
   Sample s;
   fill(s);
-  std::FILE* f = dos::fopen("C:\\SAMPLE.ECS", "w");
-  ASSERT_NE(f, nullptr);
-  ASSERT_TRUE(wrk::write_work_file(f, s.def, s.numbers, s.num));
-  ASSERT_EQ(std::fclose(f), 0);
+  fx.write_file("SAMPLE.ECS", "an older job's");
+  ASSERT_TRUE(wrk::save_work_file("C:\\SAMPLE.ECS", s.def, s.numbers, s.num));
   std::string bytes = fx.read_file("SAMPLE.ECS");
   // Text mode: every one of the 195 lines ends with CR LF.
   size_t crlf = 0;
@@ -213,14 +212,19 @@ TEST(WorkFileErrors, PhotoFileThatCannotBeCreated) {
   EXPECT_FALSE(wrk::write_photo_file("C:\\NO\\SUCH\\DIR\\X.EC!", s.def, F1));
 }
 
-TEST(WorkFileErrors, WriteErrorAnswersFalse) {
+TEST(WorkFileErrors, AWorkFileThatCannotBeWrittenLeavesWhatWasThere) {
+  testsupport::RuntimeFixture fx;
   Sample s;
   fill(s);
-  // A stream that cannot be written: its error flag is set by the first write.
-  std::FILE* f = std::fopen("/dev/null", "r");
-  ASSERT_NE(f, nullptr);
-  EXPECT_FALSE(wrk::write_work_file(f, s.def, s.numbers, s.num));
-  std::fclose(f);
+  EXPECT_FALSE(wrk::save_work_file("C:\\NO\\SUCH\\DIR\\X.ECS", s.def, s.numbers, s.num));
+  // A read-only work file: refused, untouched, nothing beside it.
+  fx.write_file("LOCKED.ECS", "kept");
+  ::chmod(fx.host("LOCKED.ECS").c_str(), 0444);
+  EXPECT_FALSE(wrk::save_work_file("C:\\LOCKED.ECS", s.def, s.numbers, s.num));
+  EXPECT_EQ(fx.read_file("LOCKED.ECS"), "kept");
+  size_t files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(fx.host(""))) files += e.is_regular_file();
+  EXPECT_EQ(files, 1u);
 }
 
 TEST(WorkFileNames, Companions) {

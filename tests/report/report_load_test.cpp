@@ -298,3 +298,39 @@ TEST_F(ReportLoad, LoadsWithoutAllocatingFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+// A damaged file is kept under an 8.3 name DOS workstations list, the first
+// of NAME.BAD, NAME.B01 ... that no file has: an earlier copy, or a file of
+// another form with that name, is never written over.
+TEST(DamagedCopy, TakesTheFirstFreeEightThreeName) {
+  testsupport::RuntimeFixture fx;
+  fx.write_file("SMITH.B01", "someone else's");
+  struct Case {
+    const char* contents;
+    const char* kept_as;
+  };
+  const Case cases[] = {
+      {"damaged once", "C:\\SMITH.BAD"},
+      {"damaged twice", "C:\\SMITH.B02"},
+      {"damaged again", "C:\\SMITH.B03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kept_as);
+    // Put in place as every save does, by a rename (the copy may be a
+    // second name of the old file).
+    fx.write_file("NEW.TMP", c.contents);
+    std::filesystem::rename(fx.host("NEW.TMP"), fx.host("SMITH.ECA"));
+    EXPECT_EQ(rpt::keep_damaged_copy("C:\\SMITH.ECA"), c.kept_as);
+    EXPECT_EQ(fx.read_file(std::string(c.kept_as).substr(3)), c.contents);
+  }
+  EXPECT_EQ(fx.read_file("SMITH.BAD"), "damaged once");
+  EXPECT_EQ(fx.read_file("SMITH.B01"), "someone else's");
+  dos::FindData fd;
+  ASSERT_EQ(dos::find_first("C:\\SMITH.B*", 0, fd), 0);
+  EXPECT_EQ(std::string(fd.name).substr(0, 7), "SMITH.B");
+  EXPECT_EQ(rpt::keep_damaged_copy("C:\\NONE.ECA"), "");
+}
+
+}  // namespace
