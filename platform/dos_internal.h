@@ -118,6 +118,9 @@ struct Resolved {
 // set, which every writer refuses (refuse_outside_link).
 std::optional<Resolved> resolve(const DosPath& p, bool must_exist);
 std::optional<Resolved> resolve(std::string_view dos_path, bool must_exist);
+// The mapped drive whose folder holds a canonical host path (the innermost
+// one when folders nest), or 0 when it is outside every drive.
+char drive_of_host_path(const std::string& canonical_host_path);
 // Access denied, with the words for it, for a write through a link that
 // leads outside the drives. -1.
 int refuse_outside_link();

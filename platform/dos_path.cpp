@@ -251,6 +251,21 @@ static std::string canonical_root(char letter) {
   return fd < 0 ? std::string() : fd_path(fd);
 }
 
+char drive_of_host_path(const std::string& canon) {
+  char best = 0;
+  size_t best_len = 0;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    const std::string root = canonical_root(letter);
+    if (root.empty() || root.size() < best_len) continue;
+    const bool below = canon == root || (canon.size() > root.size() && canon.compare(0, root.size(), root) == 0 &&
+                                         (root == "/" || canon[root.size()] == '/'));
+    if (!below) continue;
+    best = letter;
+    best_len = root.size();
+  }
+  return best;
+}
+
 // Where the link name in dir (below the drive root_fd) leads on the host:
 // the mapped drive whose folder holds its target and the path below that
 // folder, or nothing when the target is outside every drive. Only where the
@@ -283,22 +298,10 @@ static std::optional<LinkTarget> link_target(int root_fd, const std::string& dir
       return std::nullopt;
     canon = std::string(real) + (std::string_view(real) == "/" ? "" : "/") + leaf;
   }
-  std::optional<LinkTarget> best;
-  size_t best_len = 0;
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const std::string root = canonical_root(letter);
-    if (root.empty() || root.size() < best_len) continue;
-    if (canon == root) {
-      best = LinkTarget{letter, ""};
-    } else if (canon.size() > root.size() && canon.compare(0, root.size(), root) == 0 &&
-               (root == "/" || canon[root.size()] == '/')) {
-      best = LinkTarget{letter, canon.substr(root == "/" ? 1 : root.size() + 1)};
-    } else {
-      continue;
-    }
-    best_len = root.size();
-  }
-  return best;
+  const char drive = drive_of_host_path(canon);
+  if (!drive) return std::nullopt;
+  const std::string root = canonical_root(drive);
+  return LinkTarget{drive, canon.size() == root.size() ? "" : canon.substr(root == "/" ? 1 : root.size() + 1)};
 }
 
 std::optional<Resolved> resolve(const DosPath& p, bool must_exist) {

@@ -191,11 +191,18 @@ bool FileReplacer::begin_at(const std::string& host_path, const ReplaceOptions& 
     return detail::refuse_outside_link() == 0;
   }
   if (had_old && S_ISLNK(old.st_mode)) {
-    // The file a link names is the one to replace; the link stays.
+    // The file a link names is the one to replace; the link stays. A link
+    // that lies in a drive's folder does not lead a write out of the drives.
     char real[PATH_MAX];
     if (!::realpath(target_.c_str(), real)) {
       had_old = false;
     } else {
+      char link_folder[PATH_MAX];
+      if (::realpath(folder_of(target_).c_str(), link_folder) && detail::drive_of_host_path(link_folder) &&
+          !detail::drive_of_host_path(real)) {
+        target_.clear();
+        return detail::refuse_outside_link() == 0;
+      }
       target_ = real;
       had_old = ::stat(target_.c_str(), &old) == 0;
     }

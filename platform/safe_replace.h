@@ -57,8 +57,10 @@ class FileReplacer {
   // so is a symbolic link that leads outside every mapped drive (reads do
   // not follow it either), with the words for it in last_error_reason().
   [[nodiscard]] bool begin(std::string_view dos_path, const ReplaceOptions& options = {});
-  // A host path, for files outside the DOS drives (the installation's); a
-  // symbolic link there is followed and the file it names replaced.
+  // A host path, for files outside the DOS drives (the installation's) and
+  // companions beside a report; a symbolic link is followed and the file it
+  // names replaced, unless the link lies in a drive's folder and leads out
+  // of every drive (refused as begin refuses it).
   [[nodiscard]] bool begin_host(const std::string& host_path, const ReplaceOptions& options = {});
   [[nodiscard]] bool write(const void* data, size_t n);
   [[nodiscard]] bool commit();

@@ -110,6 +110,14 @@ TEST_P(LinkTest, NoWriteRoadLeadsOutsideTheDrives) {
   ::chmod(host("DATA/REAL.ECA").c_str(), 0444);
   EXPECT_EQ(dos::replace_file("C:\\DATA\\REAL.ECA", std::vector<uint8_t>{'x'}), -1);
   EXPECT_EQ(dos::last_error_reason(), "Read-only file");
+  // Nor does a replace by host path, as of the hidden files beside a report.
+  fs::create_symlink(outside_ + "/victim.eca", host("DATA/.ABS.ECA.recovery"));
+  for (const char* rel : {"DATA/ABS.ECA", "DATA/REL.ECA", "DATA/.ABS.ECA.recovery"}) {
+    SCOPED_TRACE(rel);
+    EXPECT_EQ(dos::replace_host_file(host(rel), std::vector<uint8_t>{'x'}), -1);
+    EXPECT_EQ(dos::last_error_reason(), "A link to a place outside the drives: not written");
+  }
+  EXPECT_EQ(slurp(outside_ + "/victim.eca"), "SECRET");
   // Reads do not follow them either.
   EXPECT_EQ(dos::fopen("C:\\DATA\\ABS.ECA", "rb"), nullptr);
   EXPECT_FALSE(dos::host_path("C:\\DATA\\REL.ECA", false));
