@@ -325,13 +325,23 @@ int sweep_folder(const std::string& folder, bool sub_folders) {
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
+    // Most entries are told apart by their name and type alone: one call
+    // more only for what may be a temporary file.
+    if (e->d_type == DT_DIR) {
+      if (sub_folders) subs.emplace_back(name);
+      continue;
+    }
+    TempName t;
+    const bool maybe_file = e->d_type == DT_REG || e->d_type == DT_UNKNOWN;
+    const bool maybe_temp = maybe_file && name[0] == '.' && parse_temp(name, t);
+    const bool maybe_folder = sub_folders && e->d_type == DT_UNKNOWN;
+    if (!maybe_temp && !maybe_folder) continue;
     struct stat st {};
     if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
       if (sub_folders) subs.emplace_back(name);
       continue;
     }
-    TempName t;
     if (!S_ISREG(st.st_mode) || name[0] != '.' || !parse_temp(name, t)) continue;
     if (!owner_gone(t, st.st_mtime, now)) continue;
     if (::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
