@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "formpad/addendum_files_ui.h"
+#include "formpad/text_editor.h"
 #include "formpad/formpad_state.h"
 #include "formpad/popups.h"
 #include "formpad/screen_support.h"
@@ -144,13 +147,73 @@ void AddendumEditor::edit_current() {
   const char* t = ed.edit_text(col_, false);
   const bool blank_before = ed.text_pos() > 0 && t[ed.text_pos() - 1] == ' ';
   col_ = ed.text_pos();
+  const bool pasted = ed.addendum.has_paste;
+  ed.addendum.has_paste = false;
   if (!store_text(t)) {
     col_ = std::min(start, pool_[cur_].length());
-    skip_edit_ = ed.addendum.line_full;
+    skip_edit_ = ed.addendum.line_full || pasted;
     if (skip_edit_) redraw();
     return;
   }
   if (ed.addendum.line_full) after_line_full(blank_before);
+  if (pasted) {
+    skip_edit_ = true;
+    paste(ed.addendum.paste);
+    ed.addendum.paste = plat::PasteText{};
+  }
+}
+
+bool AddendumEditor::paste(const plat::PasteText& p) {
+  sys::Runtime& rt = fp_.rt;
+  auto refuse = [&](std::string_view why) {
+    show_editor_message(rt, why);
+    plat::ring_bell();
+    return false;
+  };
+  if (p.too_long) return refuse("<Paste too long>");
+  if (p.text.empty()) return false;
+  if (pool_[cur_].has(add::kRuler)) return refuse("<Paste not on a ruler>");
+  // Line breaks end paragraphs; the text is cut into lines as a document is.
+  std::string text = p.text;
+  std::replace(text.begin(), text.end(), '\n', '\r');
+  std::vector<add::Line> lines;
+  add::Cursor at{cur_, col_};
+  add::BlockMarks m;
+  // Room for the lines, the split line's end and one more for the re-flow.
+  if (!add::lines_of_text(text, lines) || pool_.free_lines() < static_cast<int>(lines.size()) + 2 ||
+      !add::insert_lines(pool_, sec_, at, lines, m))
+    return refuse("<Paste does not fit>");
+  // The paste flows together with the text before and after it; the mark
+  // at its end follows the re-flow and becomes the cursor.
+  const bool ends_paragraph = p.text.back() == '\n';
+  const int16_t head = at.line == m.begin_line ? m.begin_line : at.line;
+  add::BlockMarks end{m.end_line, pool_[m.end_line].length(), m.end_line, pool_[m.end_line].length()};
+  pool_.reflow(sec_, head, -1, &end);
+  if (!ends_paragraph) pool_.reflow(sec_, end.end_line, -1, &end);
+  cur_ = end.end_line;
+  col_ = std::min(end.end_col, pool_[cur_].length());
+  if (ends_paragraph && pool_[cur_].next != kNone) {
+    cur_ = pool_[cur_].next;
+    col_ = 0;
+  }
+  // The cursor's line keeps its window row where it can.
+  int above = 0;
+  for (int16_t i = pool_[cur_].prev; i != kNone && above < addwin::kRows - 1; i = pool_[i].prev) ++above;
+  row_ = std::min(addwin::kFirstRow + above, addwin::kLastRow);
+  redraw();
+  show_unmapped_message(rt, p.unmapped);
+  return true;
+}
+
+void AddendumEditor::click(const plat::MouseReport& press) {
+  if (press.row < addwin::kFirstRow || press.row > addwin::kLastRow) return;
+  int16_t line = cur_;
+  for (int r = row_; r < press.row && line != kNone; ++r) line = pool_[line].next;
+  for (int r = row_; r > press.row && line != kNone; --r) line = pool_[line].prev;
+  if (line == kNone) return;
+  cur_ = line;
+  row_ = press.row;
+  col_ = std::clamp(press.col - 1, 0, pool_[cur_].length());
 }
 
 void AddendumEditor::after_line_full(bool blank_before) {
@@ -201,7 +264,7 @@ bool AddendumEditor::reflow_key(uint16_t key) const {
   switch (key) {
     case k::kUp: case k::kF5: case ctrl('E'): case k::kDown: case k::kF9: case ctrl('X'):
     case k::kPgUp: case ctrl('R'): case k::kPgDn: case ctrl('C'): case k::kCtrlHome: case k::kCtrlEnd:
-    case k::kCtrlPgUp: case k::kCtrlPgDn: case ctrl('B'):
+    case k::kCtrlPgUp: case k::kCtrlPgDn: case ctrl('B'): case k::kMousePress:
       return true;
     default:
       return false;
@@ -285,6 +348,9 @@ void AddendumEditor::act(uint16_t key) {
   };
   const int len = pool_[cur_].length();
   switch (key) {
+    case k::kMousePress:
+      click(fp_.rt.kb.last_press);
+      return;
     case k::kUp: case k::kF5: case ctrl('E'):
       up();
       return;
@@ -733,7 +799,9 @@ bool AddendumEditor::insert_text(std::string_view text) {
   std::vector<add::Line> lines;
   add::Cursor at{cur_, col_};
   add::BlockMarks m;
-  if (!add::lines_of_text(text, lines) || !add::insert_lines(pool_, sec_, at, lines, m)) {
+  // Room for the lines, the split line's end and one more for the re-flow.
+  if (!add::lines_of_text(text, lines) || pool_.free_lines() < static_cast<int>(lines.size()) + 2 ||
+      !add::insert_lines(pool_, sec_, at, lines, m)) {
     plat::ring_bell();
     return false;
   }

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "formpad/addendum_blocks.h"
+#include "platform/input.h"
 
 namespace fp {
 
@@ -39,6 +40,11 @@ class AddendumEditor {
   // is then re-flowed and the window redrawn. false, with the text as it
   // was, when the pool has too few lines.
   [[nodiscard]] bool insert_text(std::string_view text);
+  // Pasted text at the cursor: it flows into the paragraph, each line break
+  // ends a paragraph; the cursor ends after it. Refused whole, with a
+  // message, when the section's pool has too few lines or the cursor is on
+  // a ruler. The one way a paste enters a section.
+  bool paste(const plat::PasteText& p);
 
   int section() const { return sec_; }
   int16_t line() const { return cur_; }
@@ -68,6 +74,7 @@ class AddendumEditor {
   void block_command();
   void set_mark(bool begin);
   void block_file(uint16_t which);
+  void click(const plat::MouseReport& press);
   [[nodiscard]] bool store_text(const char* text);
 
   Formpad& fp_;

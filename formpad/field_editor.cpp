@@ -1,6 +1,7 @@
 #include "formpad/field_editor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "formpad/field_entry.h"
@@ -110,7 +111,7 @@ namespace {
 // What a key that ended a field's entry does on the screen.
 enum class FieldAction : uint8_t {
   kNext, kPrevious, kTab, kShiftTab, kStay, kEsc, kLeave, kPrint, kF4, kSave,
-  kExtract, kDocuments, kCalculator, kIgnore, kMark, kNone,
+  kExtract, kDocuments, kCalculator, kIgnore, kMark, kClick, kNone,
 };
 
 FieldAction classify_field_key(uint16_t k, uint8_t kind) {
@@ -128,6 +129,7 @@ FieldAction classify_field_key(uint16_t k, uint8_t kind) {
   if (k == key::kF6) return FieldAction::kDocuments;
   if (k == key::kAltEquals) return FieldAction::kCalculator;
   if (is_ignored_key(k)) return FieldAction::kIgnore;
+  if (k == key::kMousePress) return FieldAction::kClick;
   if (is_mark_kind(kind)) return FieldAction::kMark;
   return FieldAction::kNone;
 }
@@ -197,6 +199,20 @@ int calculator(FieldKeyContext& c) {
 }
 // The field is entered again.
 int ignore(FieldKeyContext& c) { return c.index; }
+// A mouse press: the field under it (its entry cells or its label) becomes
+// current; elsewhere the field stays current.
+int click(FieldKeyContext& c) {
+  const plat::MouseReport& at = c.fp.rt.kb.last_press;
+  for (int i = 0; i < c.records; ++i) {
+    const form::FieldRecord& f = c.table[i];
+    if (is_skipped_kind(f.field_kind())) continue;
+    const int label_len = f.label ? static_cast<int>(std::strlen(f.label)) : 0;
+    const bool on_entry = at.row == f.entry_row && at.col >= f.entry_col && at.col < f.entry_col + std::max<int>(f.width, 1);
+    const bool on_label = label_len > 0 && at.row == f.label_row && at.col >= f.label_col && at.col < f.label_col + label_len;
+    if (on_entry || on_label) return i;
+  }
+  return c.index;
+}
 int mark(FieldKeyContext& c) { return mark_key(c.fp, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0); }
 
 using FieldKeyAction = int (*)(FieldKeyContext&);
@@ -213,7 +229,8 @@ constexpr FieldActionEntry kFieldActions[] = {
     {FieldAction::kF4, f4},                {FieldAction::kSave, save},
     {FieldAction::kExtract, extract},      {FieldAction::kDocuments, documents},
     {FieldAction::kCalculator, calculator}, {FieldAction::kIgnore, ignore},
-    {FieldAction::kMark, mark},            {FieldAction::kNone, ignore},
+    {FieldAction::kMark, mark},            {FieldAction::kClick, click},
+    {FieldAction::kNone, ignore},
 };
 constexpr bool field_actions_in_order() {
   for (size_t i = 0; i < std::size(kFieldActions); ++i)

@@ -94,7 +94,7 @@ bool TextEditor::show_from_cursor(bool forced) {
       ++s.cells_written;
       // Type-ahead is served before the rest of the field is redrawn.
       const bool past_cursor = si > cur.slot || (si == cur.slot && c >= cur.off);
-      if (!forced && past_cursor && rt_.kb.key_available()) {
+      if (!forced && past_cursor && rt_.kb.input_available()) {
         stopped = true;
         break;
       }

@@ -8,8 +8,10 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+#include "platform/input.h"
 #include "shared/field_layout.h"
 #include "shared/runtime.h"
 
@@ -31,7 +33,16 @@ struct AddendumLine {
   bool decimal = false;    // the running alignment is a decimal one
   // Set when typing filled the line: the edit then ends without handing a key back.
   bool line_full = false;
+  // A paste on the line: the edit ends without handing a key back and the
+  // addendum editor inserts it (it may be many lines).
+  bool has_paste = false;
+  plat::PasteText paste;
 };
+
+// A message of the editors on the status row (row 24, column 50, 22 wide).
+void show_editor_message(sys::Runtime& rt, std::string_view text);
+// After a paste with characters that had no close form: how many became "?".
+void show_unmapped_message(sys::Runtime& rt, int unmapped);
 
 // One screen line over which the text flows.
 struct LineSlotInfo {
@@ -92,6 +103,14 @@ class TextEditor {
   void delete_word(int pos);
   // Only when the result fits in the buffer.
   bool insert_text(int pos, const char* s);
+  // Pasted text at the cursor, as typing would put it (insert or overtype),
+  // line breaks as blanks; refused whole, with a message, when a character
+  // could not be typed here or the text does not fit. The one way a paste
+  // enters a field.
+  bool paste(const plat::PasteText& p, bool restricted);
+  // Moves the cursor to the text position shown at a screen cell (the end of
+  // the text on a row after it); false when the field does not show the cell.
+  bool move_to_cell(int row, int col);
   // Today's date "%2d/%2d/%2s"; -1 (and a beep) beyond kLastInsertPos,
   // otherwise the position after the date.
   int insert_date(int pos);

@@ -1,5 +1,7 @@
 // The editing loop of the text field editor and what each key does there.
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "formpad/formpad_state.h"
 #include "formpad/text_editor_state.h"
@@ -313,6 +315,85 @@ KeyAction action(Op op) { return kActions[static_cast<size_t>(op)].run; }
 
 }  // namespace
 
+void show_editor_message(sys::Runtime& rt, std::string_view text) {
+  constexpr int kRow = 24, kCol = 50, kWidth = 22, kColour = 6;
+  std::string cells(text.substr(0, kWidth));
+  cells.resize(kWidth, ' ');
+  rt.screen.put_text(kRow, kCol, cells, kColour);
+}
+
+void show_unmapped_message(sys::Runtime& rt, int unmapped) {
+  if (unmapped <= 0) return;
+  show_editor_message(rt, "<" + std::to_string(unmapped) + (unmapped == 1 ? " char" : " chars") + " became ?>");
+}
+
+bool TextEditor::paste(const plat::PasteText& p, bool restricted) {
+  State& s = *st_;
+  auto refuse = [this](std::string_view why) {
+    show_editor_message(rt_, why);
+    plat::ring_bell();
+    place_cursor();
+    return false;
+  };
+  if (p.too_long) return refuse("<Paste too long>");
+  std::string add = p.text;
+  for (char& c : add)
+    if (c == '\n') c = ' ';
+  if (add.empty()) return false;
+  // Every character as typing would take it here, or none.
+  const bool ruler = mode == EditMode::kAddendum && addendum.ruler;
+  for (char c : add) {
+    const uint16_t key = static_cast<uint8_t>(c);
+    const Op op = classify(key, mode, restricted).op;
+    if (ruler || !(op == Op::kType || (accented_letters && scr::is_cp437_letter(key))))
+      return refuse("<Paste not for field>");
+  }
+  s.refresh();
+  const int n = s.length(), len = static_cast<int>(add.size());
+  const bool insert = insert_mode_on(rt_);
+  const int after = insert ? n + len : std::max(n, s.pos + len);
+  const int limit = s.capacity > 0 ? std::min(s.capacity, kLastInsertPos) : kLastInsertPos;
+  if (after > limit) return refuse("<Paste does not fit>");
+  end_alignment();
+  if (insert) {
+    if (!insert_text(s.pos, add.c_str())) return refuse("<Paste does not fit>");
+  } else {
+    char* t = text();
+    std::memcpy(t + s.pos, add.data(), add.size());
+    if (s.pos + len > n) t[s.pos + len] = '\0';
+    s.dirty = true;
+  }
+  s.pos += len;
+  s.hold.clear();
+  s.dirty = true;
+  show_from_cursor(true);
+  show_unmapped_message(rt_, p.unmapped);
+  place_cursor();
+  return true;
+}
+
+bool TextEditor::move_to_cell(int row, int col) {
+  State& s = *st_;
+  s.refresh();
+  const int n = s.length();
+  int best = -1;
+  for (int p = 0; p <= n; ++p) {
+    int r, c;
+    s.cell_of(s.locate(p), r, c);
+    if (r != row || c > col) continue;
+    best = p;
+    if (c == col) break;
+  }
+  if (best < 0) {
+    // A cell of the field's empty slots stands for the end of the text.
+    for (const te::Slot& sl : s.slots)
+      if (sl.row == row && col >= sl.col && col < sl.col + sl.len) best = n;
+  }
+  if (best < 0) return false;
+  set_text_pos(best);
+  return true;
+}
+
 void TextEditor::show_status() {
   rt_.screen.put_text(24, 1, insert_mode_on(rt_) ? " INSERT  " : "OVERTYPE ", te::colour::kStatus);
 }
@@ -333,11 +414,47 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
 
   for (;;) {
     // Keys typed ahead are served first: the column follows once they are.
-    if (in_addendum && !rt_.kb.key_available()) {
+    if (in_addendum && !rt_.kb.input_available()) {
       show_addendum_status();
       place_cursor();
     }
-    const uint16_t key = rt_.kb.get_key();
+    const plat::Input in = rt_.kb.get_input();
+    if (in.kind == plat::Input::kPaste) {
+      // A paste is text: it never acts as keys and never leaves the field.
+      // On the addendum line the addendum editor takes it (line breaks end
+      // paragraphs there).
+      if (in_addendum) {
+        end_alignment();
+        s.hold.clear();
+        if (s.incomplete || s.dirty) show_from_cursor(true);
+        addendum.paste = in.paste;
+        addendum.has_paste = true;
+        return t;
+      }
+      if (!(owner_ != nullptr && owner_->library.sequence_running())) paste(in.paste, restricted);
+      continue;
+    }
+    if (in.kind == plat::Input::kMouse) {
+      // A press inside the field moves the cursor there; elsewhere it ends
+      // the edit (the field editor makes the field there current).
+      if (in.mouse.button != plat::MouseReport::kLeft) {
+        // The wheel scrolls the addendum editor three lines, as the arrow keys would.
+        if (in_addendum)
+          for (int n = 0; n < 3; ++n)
+            (void)rt_.kb.push_key(in.mouse.button == plat::MouseReport::kWheelUp ? k::kUp : k::kDown);
+        continue;
+      }
+      if (owner_ != nullptr && owner_->library.sequence_running()) continue;
+      if (!(in_addendum && addendum.ruler) && move_to_cell(in.mouse.row, in.mouse.col)) continue;
+      if (restricted) continue;
+      if (in_addendum) end_alignment();
+      s.hold.clear();
+      if (s.incomplete || s.dirty) show_from_cursor(true);
+      rt_.kb.last_press = in.mouse;
+      rt_.kb.push_key(k::kMousePress);
+      return t;
+    }
+    const uint16_t key = in.key;
     // The document keys, and every key while their sequence runs.
     if (form && owner_ != nullptr && mode == EditMode::kFormField &&
         (owner_->library.sequence_running() || key == k::kF6 || key == kShiftF6 || key == kAltF6)) {

@@ -124,6 +124,29 @@ int unicode_to_cp437(char32_t u) {
   return -1;
 }
 
+std::string_view cp437_close_form(char32_t u) {
+  if ((u >= 0x2010 && u <= 0x2015) || u == 0x2212 || u == 0x2043 || u == 0xFE58 || u == 0xFE63 || u == 0xFF0D)
+    return "-";
+  if ((u >= 0x2000 && u <= 0x200A) || u == 0x202F || u == 0x205F || u == 0x3000) return " ";
+  switch (u) {
+    case 0x2018: case 0x2019: case 0x201A: case 0x201B: case 0x2032: case 0x02BC: case 0x00B4:
+      return "'";
+    case 0x201C: case 0x201D: case 0x201E: case 0x201F: case 0x2033: return "\"";
+    case 0x2039: return "<";
+    case 0x203A: return ">";
+    case 0x2026: return "...";
+    case 0x2022: case 0x2023: case 0x25E6: case 0x25CF: case 0x25AA: case 0x2027:
+      return "*";
+    case 0x2044: case 0x2215: return "/";
+    case 0x00D7: return "x";
+    case 0x00A9: return "(C)";
+    case 0x00AE: return "(R)";
+    case 0x2122: return "TM";
+    case 0x20AC: return "EUR";
+    default: return "";
+  }
+}
+
 char cp437_to_ascii(uint8_t c) {
   if (c >= 32 && c <= 126) return static_cast<char>(c);
   if (c == 0 || c == 255) return ' ';

@@ -20,6 +20,12 @@ std::string cp437_to_utf8(const std::string& cp437_text);
 // characters and the glyphs of 1-31 are not typed characters and give -1.
 int unicode_to_cp437(char32_t u);
 
+// The close form of a character code page 437 has no byte for, as word
+// processors and mail write them: "-" for dashes and the minus sign, straight
+// quotes for curly ones, "..." for an ellipsis, "*" for bullets, a blank for
+// the typographic spaces. "" when there is none.
+std::string_view cp437_close_form(char32_t u);
+
 // The ASCII character that stands in for a byte's glyph where the terminal
 // cannot show Unicode: frames as + - |, blocks as #, accented letters as
 // their letter, other glyphs as a look-alike or '?'.

@@ -12,13 +12,17 @@
 
 namespace plat {
 
-// One entry of a parsed key script: a key code, or a request for a snapshot,
-// or a Print Screen press.
+// One entry of a parsed key script: a key code, a paste, a mouse press, or
+// a request for a snapshot, or a Print Screen press.
 struct ScriptItem {
-  enum Kind { kKey, kSnapshot, kPrintScreen } kind = kKey;
+  enum Kind { kKey, kSnapshot, kPrintScreen, kPaste, kMouse } kind = kKey;
   uint16_t code = 0;
   std::string label;   // snapshot name
   bool ahead = false;  // typed together with the key before it (type-ahead)
+  PasteText paste = {};     // kPaste
+  MouseReport mouse = {};   // kMouse: the screen cell
+  // Keys, pastes and mouse presses are typed; the rest is acted on.
+  bool typed() const { return kind == kKey || kind == kPaste || kind == kMouse; }
 };
 
 // Parses a key script; error names the line and column of a bad entry.
@@ -43,6 +47,8 @@ class ScriptKeys : public KeySource {
 
   bool key_available() override;
   bool read_key(uint16_t& code) override;
+  bool input_available() override;
+  bool read_input(Input& in) override;
   bool wait_key(int ms) override;
   void save_position() override;
   void load_position() override;

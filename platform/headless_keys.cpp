@@ -30,7 +30,7 @@ bool write_whole_file(const std::string& path, const std::string& text) {
 ScriptKeys::ScriptKeys(std::vector<ScriptItem> items, Options options)
     : items_(std::move(items)), opt_(std::move(options)) {
   for (size_t i = 0; i < items_.size(); ++i)
-    if (items_[i].kind == ScriptItem::kKey) keys_end_ = i + 1;
+    if (items_[i].typed()) keys_end_ = i + 1;
   load_position();
 }
 
@@ -61,17 +61,23 @@ bool ScriptKeys::type_next() {
       return false;
     }
     ++typed_;
-    while (typed_ < items_.size() && items_[typed_].kind == ScriptItem::kKey && items_[typed_].ahead) ++typed_;
+    while (typed_ < items_.size() && items_[typed_].typed() && items_[typed_].ahead) ++typed_;
     return true;
   }
   return false;
 }
 
 bool ScriptKeys::key_available() {
+  // A reader of keys passes over the pastes and mouse presses typed before them.
+  while (read_ < typed_ && items_[read_].kind != ScriptItem::kKey) ++read_;
+  return input_available();
+}
+
+bool ScriptKeys::input_available() {
   if (read_ < typed_) return true;
   // Keys typed ahead at the very start (or after a snapshot) are already
   // waiting before the program's first wait.
-  if (read_ < items_.size() && items_[read_].kind == ScriptItem::kKey && items_[read_].ahead) return type_next();
+  if (read_ < items_.size() && items_[read_].typed() && items_[read_].ahead) return type_next();
   // Polling on and on with no wait, when no key can ever come: the program
   // is stuck waiting for a key.
   if (typed_ >= items_.size() && ++idle_polls_ > opt_.spin_poll_limit) {
@@ -83,9 +89,28 @@ bool ScriptKeys::key_available() {
 }
 
 bool ScriptKeys::read_key(uint16_t& code) {
+  Input in;
+  do {
+    if (!read_input(in)) return false;
+  } while (in.kind != Input::kKey);
+  code = in.key;
+  return true;
+}
+
+bool ScriptKeys::read_input(Input& in) {
   for (;;) {
     if (read_ < typed_) {
-      code = items_[read_++].code;
+      const ScriptItem& it = items_[read_++];
+      in = Input{};
+      if (it.kind == ScriptItem::kPaste) {
+        in.kind = Input::kPaste;
+        in.paste = it.paste;
+      } else if (it.kind == ScriptItem::kMouse) {
+        in.kind = Input::kMouse;
+        in.mouse = it.mouse;
+      } else {
+        in.key = it.code;
+      }
       idle_ms_ = 0;
       idle_polls_ = 0;
       return true;
@@ -132,7 +157,7 @@ void ScriptKeys::load_position() {
   typed_ = read_;
   // Keys typed but not read by the last program are still in the buffer.
   size_t want = t < r ? read_ : (static_cast<size_t>(t) > n ? n : static_cast<size_t>(t));
-  while (typed_ < want && items_[typed_].kind == ScriptItem::kKey) ++typed_;
+  while (typed_ < want && items_[typed_].typed()) ++typed_;
   idle_ms_ = 0;
   idle_polls_ = 0;
 }

@@ -1,11 +1,14 @@
 // Key script parser: literal characters, <Name> keys, <0xCODE> raw codes,
 // << for "<", <snap> / <snap:label>, <PrtSc>, <ahead> ... </ahead>, <Key*N>
-// repeats, and "##" comment lines. Line ends are not keys.
+// repeats, <paste>text</paste>, <click:R,C>, <wheelup:R,C>, <wheeldown:R,C>
+// and "##" comment lines. Line ends are not keys (inside a paste they are
+// its line breaks).
 #include <cctype>
 #include <charconv>
 
 #include "platform/cp437.h"
 #include "platform/headless.h"
+#include "platform/key_decoder.h"
 #include "platform/key_names.h"
 
 namespace plat {
@@ -83,6 +86,23 @@ struct Parser {
       add(ScriptItem::kPrintScreen);
       return true;
     }
+    for (auto [word, button] : {std::pair{"click:", MouseReport::kLeft}, std::pair{"wheelup:", MouseReport::kWheelUp},
+                                std::pair{"wheeldown:", MouseReport::kWheelDown}}) {
+      const std::string_view w = word;
+      if (name.substr(0, w.size()) != w) continue;
+      int row = -1, col = -1;
+      const std::string_view at = name.substr(w.size());
+      const size_t comma = at.find(',');
+      if (comma == std::string_view::npos || !number(at.substr(0, comma), row) || !number(at.substr(comma + 1), col) ||
+          row >= kScreenRows || col >= kScreenCols)
+        return fail(open, "bad cell in <" + std::string(name) + "> (row 0-24, column 0-79)");
+      ScriptItem it;
+      it.kind = ScriptItem::kMouse;
+      it.mouse = MouseReport{button, row, col};
+      it.ahead = ahead;
+      items.push_back(std::move(it));
+      return true;
+    }
     std::string_view key = name;
     int count = split_repeat(key);
     if (count == 0) return fail(open, "bad repeat count in <" + std::string(name) + "> (1-" +
@@ -90,6 +110,33 @@ struct Parser {
     std::optional<uint16_t> code = key_from_name(key);
     if (!code || *code == 0) return fail(open, "unknown key <" + std::string(name) + ">");
     add_key(*code, count);
+    return true;
+  }
+
+  static bool number(std::string_view digits, int& out) {
+    if (digits.empty() || digits.size() > 3) return false;
+    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
+    return ec == std::errc() && p == digits.data() + digits.size() && out >= 0;
+  }
+
+  // "<paste>" at open, its name ending at close: the text up to
+  // "</paste>", line ends included, pasted as a terminal pastes it.
+  bool paste(size_t open, size_t close) {
+    static constexpr std::string_view kEnd = "</paste>";
+    const size_t end = text.find(kEnd, close + 1);
+    if (end == std::string::npos) return fail(open, "<paste> without </paste>");
+    const std::string_view body = std::string_view(text).substr(close + 1, end - close - 1);
+    ScriptItem it;
+    it.kind = ScriptItem::kPaste;
+    it.paste = paste_from_utf8(body);
+    it.ahead = ahead;
+    items.push_back(std::move(it));
+    for (size_t k = close + 1; k < end; ++k)
+      if (text[k] == '\n') {
+        ++line;
+        line_start = k + 1;
+      }
+    i = end + kEnd.size();
     return true;
   }
 
@@ -138,6 +185,10 @@ struct Parser {
         size_t close = i + 1;
         while (close < text.size() && text[close] != '>' && text[close] != '\n') ++close;
         if (close >= text.size() || text[close] != '>') return fail(i, "'<' without '>' (write << for a '<')");
+        if (text.compare(i, 7, "<paste>") == 0) {
+          if (!paste(i, close)) return false;
+          continue;
+        }
         if (!named(i, std::string_view(text).substr(i + 1, close - i - 1))) return false;
         i = close + 1;
         continue;

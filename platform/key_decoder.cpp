@@ -1,5 +1,6 @@
 #include "platform/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -69,8 +70,34 @@ uint16_t with_mods(int base, int mask) {
   return kNavCode[base];  // Shift with a grey key gives the plain code
 }
 
+// Characters that show nothing (zero-width spaces and joiners, the byte
+// order mark): left out of what is typed or pasted.
+bool is_invisible(char32_t u) { return (u >= 0x200B && u <= 0x200D) || u == 0x2060 || u == 0xFEFF; }
+
+// The code page 437 text of a character beyond ASCII: its byte, its close
+// form, nothing for an invisible one, else "?" (counted in unmapped).
+void append_char(std::string& out, char32_t u, int& unmapped) {
+  const int b = unicode_to_cp437(u);
+  if (b > 0) {
+    out += static_cast<char>(b);
+    return;
+  }
+  if (is_invisible(u)) return;
+  const std::string_view close = cp437_close_form(u);
+  if (!close.empty()) {
+    out += close;
+    return;
+  }
+  out += '?';
+  ++unmapped;
+}
+
+// Marks a typed character that has no code page 437 byte (see char_with_mods).
+constexpr int kNoByte = -1;
+
 // A character key reported with modifiers ("CSI k;m u", "CSI 27;m;k ~").
-// Returns the code, 0 to drop, -1 for a character without a code page 437 byte.
+// Returns the code, 0 to drop, kNoByte for a character without a code page
+// 437 byte (typed as its close form).
 int char_with_mods(uint32_t k, int mask) {
   const bool shift = mask & kShift, ctrl = mask & kCtrl, alt = has_alt(mask);
   switch (k) {
@@ -103,16 +130,19 @@ int char_with_mods(uint32_t k, int mask) {
   }
   if (k >= 0xE000 && k <= 0xF8FF) return 0;  // private-use codes of function keys
   if (alt || ctrl) return 0;
-  return unicode_to_cp437(k);
+  return unicode_to_cp437(k) > 0 ? unicode_to_cp437(k) : kNoByte;
 }
 
 // One decoding step over the start of the held bytes.
 struct Step {
   // kSkipCsi, kSkipSs3: a sequence too long to be a key; these bytes are
   // dropped and so is the rest of it, as it arrives, up to its final byte.
-  enum Kind { kNeedMore, kCode, kDrop, kBell, kSkipCsi, kSkipSs3 } kind = kDrop;
+  // kText: a typed character's close form, one key per character of text.
+  enum Kind { kNeedMore, kCode, kDrop, kBell, kSkipCsi, kSkipSs3, kText, kPasteStart, kMouse } kind = kDrop;
   size_t used = 0;
   uint16_t code = 0;
+  std::string text = {};
+  MouseReport mouse = {};
 };
 
 Step need_more() { return {Step::kNeedMore, 0, 0}; }
@@ -121,6 +151,16 @@ Step code_or_drop(size_t n, int code) {
   if (code < 0) return {Step::kBell, n, 0};
   if (code == 0) return drop(n);
   return {Step::kCode, n, static_cast<uint16_t>(code)};
+}
+// A typed character beyond ASCII: its byte, or its close form as keys.
+Step typed_char(size_t n, char32_t u) {
+  const int b = unicode_to_cp437(u);
+  if (b > 0) return {Step::kCode, n, static_cast<uint16_t>(b)};
+  Step st{Step::kText, n, 0};
+  int unmapped = 0;
+  append_char(st.text, u, unmapped);
+  if (st.text.empty()) st.kind = Step::kDrop;
+  return st;
 }
 
 struct Params {
@@ -195,8 +235,14 @@ int letter_base(char final) {
 // Interprets a complete CSI sequence; alt_mask is kAlt when it came after
 // an extra ESC (rxvt and others send Alt that way).
 int interpret_csi(char priv, std::string_view params, std::string_view inter, char final, int alt_mask,
-                  const KeyDecoder::Options& opt) {
+                  const KeyDecoder::Options& opt, char32_t& no_byte) {
   if (priv != 0 || !inter.empty()) return 0;
+  // A character without a code page 437 byte: the caller types its close form.
+  auto with_char = [&no_byte](uint32_t k, int mask) {
+    const int c = char_with_mods(k, mask);
+    if (c == kNoByte) no_byte = static_cast<char32_t>(k);
+    return c;
+  };
   const Params p = parse_params(params);
   int extra = alt_mask;
   switch (final) {
@@ -205,7 +251,7 @@ int interpret_csi(char priv, std::string_view params, std::string_view inter, ch
       if (final == '^') extra |= kCtrl;
       if (final == '@') extra |= kCtrl | kShift;
       const int k = p.get(0, 0);
-      if (k == 27 && final == '~') return char_with_mods(static_cast<uint32_t>(p.get(2, 0)), p.mask(1) | extra);
+      if (k == 27 && final == '~') return with_char(static_cast<uint32_t>(p.get(2, 0)), p.mask(1) | extra);
       const int base = tilde_base(k, opt.shift_f1_as_f11, extra);
       if (base < 0) return 0;
       return with_mods(base, p.mask(1) | extra);
@@ -213,7 +259,7 @@ int interpret_csi(char priv, std::string_view params, std::string_view inter, ch
     case 'u': {
       const int k = p.get(0, 0);
       if (k <= 0) return 0;
-      return char_with_mods(static_cast<uint32_t>(k), p.mask(1) | extra);
+      return with_char(static_cast<uint32_t>(k), p.mask(1) | extra);
     }
     case 'a': case 'b': case 'c': case 'd':  // rxvt Shift-arrows
       if (params.empty()) return with_mods(kUp + (final - 'a'), kShift | extra);
@@ -257,6 +303,25 @@ int interpret_ss3(std::string_view params, char final, int alt_mask) {
 
 bool is_final(char c) { return c >= 0x40 && c <= 0x7E; }
 
+// An SGR mouse report "CSI < b ; x ; y M" (press; "m" is a release): the
+// left button's press and the wheel; the rest (releases, motion, other
+// buttons) is dropped.
+Step mouse_report(size_t used, std::string_view params, char final) {
+  const Params p = parse_params(params);
+  const int b = p.get(0, -1), x = p.get(1, 0), y = p.get(2, 0);
+  if (final != 'M' || b < 0 || (b & 32) || x < 1 || y < 1) return drop(used);
+  Step st{Step::kMouse, used, 0};
+  switch (b & ~(4 | 8 | 16)) {  // without Shift, Alt and Ctrl
+    case 0: st.mouse.button = MouseReport::kLeft; break;
+    case 64: st.mouse.button = MouseReport::kWheelUp; break;
+    case 65: st.mouse.button = MouseReport::kWheelDown; break;
+    default: return drop(used);
+  }
+  st.mouse.row = y - 1;
+  st.mouse.col = x - 1;
+  return st;
+}
+
 // Parses a CSI body starting at s[i] (just after "ESC [" or 0x9B).
 Step parse_csi(std::string_view s, size_t i, int alt_mask, const KeyDecoder::Options& opt) {
   if (i < s.size() && s[i] == '[') {  // Linux console F1-F5: ESC [ [ A..E
@@ -287,8 +352,14 @@ Step parse_csi(std::string_view s, size_t i, int alt_mask, const KeyDecoder::Opt
     if (s.size() < j + 3) return need_more();
     return drop(j + 3);
   }
-  return code_or_drop(j, interpret_csi(priv, s.substr(pstart, pend - pstart), s.substr(pend, iend - pend), final,
-                                       alt_mask, opt));
+  const std::string_view params = s.substr(pstart, pend - pstart);
+  if (priv == '<' && iend == pend && (final == 'M' || final == 'm')) return mouse_report(j, params, final);
+  if (priv == 0 && iend == pend && final == '~' && params == "200" && alt_mask == 0)
+    return {Step::kPasteStart, j, 0};
+  char32_t no_byte = 0;
+  const int code = interpret_csi(priv, params, s.substr(pend, iend - pend), final, alt_mask, opt, no_byte);
+  if (code == kNoByte) return typed_char(j, no_byte);
+  return code_or_drop(j, code);
 }
 
 Step parse_ss3(std::string_view s, size_t i, int alt_mask) {
@@ -357,7 +428,7 @@ Step parse(std::string_view s, bool timed_out, const KeyDecoder::Options& opt) {
     char32_t u;
     const size_t n = decode_utf8(s, 0, u);
     if (n == std::string_view::npos && !timed_out) return need_more();
-    if (n != 0 && n != std::string_view::npos) return code_or_drop(n, unicode_to_cp437(u));
+    if (n != 0 && n != std::string_view::npos) return typed_char(n, u);
     // Not UTF-8: the terminal sets bit 7 for Alt (8-bit meta).
     const auto c = static_cast<uint8_t>(b0 & 0x7F);
     if (c < 0x20 || c == 0x7F) return drop(1);
@@ -366,7 +437,39 @@ Step parse(std::string_view s, bool timed_out, const KeyDecoder::Options& opt) {
   return code_or_drop(1, plain_byte(b0));
 }
 
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
 }  // namespace
+
+PasteText paste_from_utf8(std::string_view s) {
+  PasteText p;
+  p.text.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const auto b = static_cast<uint8_t>(s[i]);
+    if (b == '\r' || b == '\n') {
+      p.text += '\n';
+      i += (b == '\r' && i + 1 < s.size() && s[i + 1] == '\n') ? 2 : 1;
+      continue;
+    }
+    ++i;
+    if (b == '\t') p.text += ' ';
+    if (b < 0x20 || b == 0x7F) continue;  // tabs done; other control characters are not text
+    if (b < 0x80) {
+      p.text += static_cast<char>(b);
+      continue;
+    }
+    char32_t u = 0;
+    const size_t n = decode_utf8(s, i - 1, u);
+    if (n == 0 || n == std::string_view::npos) {
+      p.text += '?';
+      ++p.unmapped;
+      continue;
+    }
+    i += n - 1;
+    append_char(p.text, u, p.unmapped);
+  }
+  return p;
+}
 
 KeyDecoder::Options KeyDecoder::options_from_env() {
   Options o;
@@ -399,6 +502,7 @@ void KeyDecoder::tick(int64_t now_ms) {
 }
 
 std::optional<int64_t> KeyDecoder::deadline() const {
+  if (pasting_) return last_ms_ + opt_.paste_ms;
   if (held_.empty()) return std::nullopt;
   // Esc, or Esc Esc (Esc pressed twice, or Esc and an Alt prefix), is settled
   // by the short timeout; pieces of longer sequences get the longer one.
@@ -414,7 +518,11 @@ KeyEvent KeyDecoder::pop() {
 
 void KeyDecoder::run(int64_t now_ms, bool timed_out) {
   (void)now_ms;
-  while (!held_.empty()) {
+  while (!held_.empty() || pasting_) {
+    if (pasting_) {
+      if (!take_paste(timed_out)) break;
+      continue;
+    }
     if (skip_ != Skip::kNone) {
       skip_overlong();
       continue;
@@ -426,7 +534,62 @@ void KeyDecoder::run(int64_t now_ms, bool timed_out) {
     if (st.kind == Step::kSkipSs3) skip_ = Skip::kSs3;
     if (st.kind == Step::kCode) deliver(st.code);
     if (st.kind == Step::kBell) emit({KeyEvent::kBell, 0});
+    if (st.kind == Step::kText)
+      for (char c : st.text) deliver(static_cast<uint8_t>(c));
+    if (st.kind == Step::kMouse) {
+      prefix_ = Prefix::kNone;
+      KeyEvent e{KeyEvent::kMouse, 0};
+      e.mouse = st.mouse;
+      emit(std::move(e));
+    }
+    if (st.kind == Step::kPasteStart) {
+      prefix_ = Prefix::kNone;  // a paste is no key for a prefix
+      pasting_ = true;
+      paste_.clear();
+      paste_cut_ = false;
+    }
   }
+}
+
+bool KeyDecoder::take_paste(bool timed_out) {
+  auto add = [this](std::string_view bytes) {
+    if (paste_cut_ || paste_.size() + bytes.size() > kMaxPasteBytes) {
+      paste_cut_ = true;
+      paste_.clear();
+    } else {
+      paste_.append(bytes);
+    }
+  };
+  const size_t end = held_.find(kPasteEnd);
+  if (end != std::string::npos) {
+    add(std::string_view(held_).substr(0, end));
+    held_.erase(0, end + kPasteEnd.size());
+    end_paste();
+    return true;
+  }
+  if (timed_out) {  // the end never came: the paste is what arrived
+    add(held_);
+    held_.clear();
+    end_paste();
+    return true;
+  }
+  // Bytes at the end that may begin the end marker wait for the rest.
+  size_t keep = std::min(held_.size(), kPasteEnd.size() - 1);
+  while (keep > 0 && held_.compare(held_.size() - keep, keep, kPasteEnd.substr(0, keep)) != 0) --keep;
+  add(std::string_view(held_).substr(0, held_.size() - keep));
+  held_.erase(0, held_.size() - keep);
+  return false;
+}
+
+void KeyDecoder::end_paste() {
+  pasting_ = false;
+  KeyEvent e{KeyEvent::kPaste, 0};
+  if (paste_cut_) e.paste.too_long = true;
+  else e.paste = paste_from_utf8(paste_);
+  paste_.clear();
+  paste_.shrink_to_fit();
+  paste_cut_ = false;
+  emit(std::move(e));
 }
 
 // Drops the held bytes that continue an overlong sequence, with its final

@@ -6,8 +6,12 @@
 // 1 Shift, 2 Alt, 4 Ctrl), xterm's "CSI 27;m;k ~" and "CSI k;m u", the Linux
 // console's "ESC [ [ A".."ESC [ [ E", PuTTY's and rxvt's "ESC [ 11 ~".., rxvt's
 // "$", "^" and "@" endings, ESC + key and 8-bit meta as Alt, typed UTF-8
-// (turned into code page 437), and the Ctrl-O prefix for keys a terminal
-// cannot send (see docs/keyboard.md). Unknown sequences are dropped whole.
+// (turned into code page 437; a character without a byte becomes its close
+// form, such as "-" for a dash, or "?"), and the Ctrl-O prefix for keys a
+// terminal cannot send (see docs/keyboard.md). Bracketed paste ("CSI 200 ~"
+// text "CSI 201 ~") becomes one paste event, never keys; SGR mouse reports
+// ("CSI < b ; x ; y M") become mouse events for the left button and the
+// wheel. Unknown sequences are dropped whole.
 #pragma once
 #include <cstdint>
 #include <deque>
@@ -15,12 +19,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/input.h"
+
 namespace plat {
 
 struct KeyEvent {
-  enum Kind : uint8_t { kKey, kBell, kPrintScreen };
+  enum Kind : uint8_t { kKey, kBell, kPrintScreen, kPaste, kMouse };
   Kind kind = kKey;
   uint16_t code = 0;
+  PasteText paste = {};    // kPaste
+  MouseReport mouse = {};  // kMouse: the terminal cell, 0-based
   bool operator==(const KeyEvent&) const = default;
 };
 
@@ -33,6 +41,9 @@ class KeyDecoder {
   struct Options {
     int esc_ms = 50;        // a lone Esc is a key after this long
     int partial_ms = 250;   // a cut-off sequence is given up after this long
+    // A paste whose end never comes is taken as it stands after this long
+    // without a byte.
+    int paste_ms = 2000;
     // Linux console and rxvt send Shift-F1/Shift-F2 as "ESC [ 23 ~" and
     // "ESC [ 24 ~", which other terminals use for F11/F12.
     bool shift_f1_as_f11 = false;
@@ -52,8 +63,11 @@ class KeyDecoder {
 
   bool has_event() const { return !events_.empty(); }
   KeyEvent pop();
-  // Bytes received but not yet decoded (part of a sequence, or a lone Esc).
-  bool holding() const { return !held_.empty(); }
+  // Bytes received but not yet decoded (part of a sequence, or a lone Esc,
+  // or a paste whose end has not come).
+  bool holding() const { return !held_.empty() || pasting_; }
+  // Inside a bracketed paste: its bytes may be read in large pieces.
+  bool pasting() const { return pasting_; }
 
  private:
   enum class Prefix : uint8_t { kNone, kFn, kFnShift, kFnCtrl, kFnAlt, kMeta };
@@ -62,13 +76,20 @@ class KeyDecoder {
   void run(int64_t now_ms, bool timed_out);
   void skip_overlong();
   void deliver(uint16_t code);
-  void emit(KeyEvent e) { events_.push_back(e); }
+  void emit(KeyEvent e) { events_.push_back(std::move(e)); }
+  // Inside a paste: takes its bytes up to the end marker; false while the
+  // end has not come.
+  bool take_paste(bool timed_out);
+  void end_paste();
 
   Options opt_;
   std::string held_;
   int64_t last_ms_ = 0;
   Prefix prefix_ = Prefix::kNone;
   Skip skip_ = Skip::kNone;
+  bool pasting_ = false;
+  std::string paste_;     // the paste's bytes so far
+  bool paste_cut_ = false;  // more than kMaxPasteBytes came
   std::deque<KeyEvent> events_;
 };
 

@@ -324,6 +324,25 @@ uint16_t bios_read_key() {
   return code;
 }
 
+bool bios_input_available() {
+  ensure_parts();
+  Machine& m = machine();
+  return must_stop(m) || m.keys->input_available() || must_stop(m);
+}
+
+Input bios_read_input() {
+  ensure_parts();
+  Machine& m = machine();
+  if (must_stop(m)) stop_program();
+  m.display->flush(m.video);
+  Input in;
+  if (!m.keys->read_input(in)) {
+    if (must_stop(m)) stop_program();
+    out_of_keys();
+  }
+  return in;
+}
+
 void machine_suspend() {
   RunState& st = state();
   if (!st.started || st.stopped) return;

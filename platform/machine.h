@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/input.h"
 #include "platform/video.h"
 
 namespace plat {
@@ -26,6 +27,9 @@ class Display {
   // False while the device cannot show the screen (a terminal window too
   // small for it): keys typed meanwhile are held until it can again.
   virtual bool showing() const { return true; }
+  // The screen cell a terminal cell (0-based) shows, in place; false when it
+  // shows none (the margin of a larger window, the row out of view).
+  virtual bool screen_cell(int& row, int& col) const { return row >= 0 && row < kScreenRows && col >= 0 && col < kScreenCols; }
 };
 
 // BIOS keyboard: function 1 (key waiting?) and function 0 (read, blocking).
@@ -36,8 +40,17 @@ class KeySource {
   // Blocks until a key arrives. Returns false when no key can ever come
   // (headless script exhausted); the machine then ends the program.
   virtual bool read_key(uint16_t& code) = 0;
-  // Waits at most ms milliseconds for a key to become available.
+  // Waits at most ms milliseconds for a key (or other input) to become available.
   virtual bool wait_key(int ms) = 0;
+  // Pastes and mouse presses come in order among the keys: read_input()
+  // takes the next piece of input of any kind, input_available() sees it;
+  // read_key() and key_available() pass over (and drop) what is not a key,
+  // so that a program that reads keys never meets them.
+  virtual bool read_input(Input& in) {
+    in = Input{};
+    return read_key(in.key);
+  }
+  virtual bool input_available() { return key_available(); }
   // Saves how far the keys were consumed (headless chains); on a terminal,
   // hands the keys typed but not read on to the next program.
   virtual void save_position() {}
@@ -106,6 +119,9 @@ bool bios_key_available();
 // Flushes the display and blocks for a key. Ends the program (exit code
 // kOutOfKeysExit, with a final snapshot) when a headless script runs dry.
 uint16_t bios_read_key();
+// The same for input of any kind (keys, pastes, mouse presses).
+bool bios_input_available();
+Input bios_read_input();
 // The script ran dry while the program waits for a key: final snapshot
 // ("out of keys") and exit with kOutOfKeysExit.
 [[noreturn]] void out_of_keys();

@@ -32,6 +32,8 @@ inline constexpr const char* kNextDir = "TAMBO_NEXT_DIR";
 inline constexpr const char* kFixedTime = "TAMBO_TIME";
 // Esc timeout of the terminal key decoder in milliseconds.
 inline constexpr const char* kEscTimeout = "TAMBO_ESC_MS";
+// "0": the terminal is not asked for mouse reports (the configuration's mouse = 0).
+inline constexpr const char* kMouse = "TAMBO_MOUSE";
 // "honour": a hidden mark on a library file without a lock still counts as a claim.
 inline constexpr const char* kStaleClaims = "TAMBO_STALE_CLAIMS";
 

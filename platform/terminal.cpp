@@ -60,6 +60,13 @@ bool write_all(int fd, const char* p, size_t n) {
   }
 }
 
+// Mouse reports are asked for unless TAMBO_MOUSE is "0" (the loader sets it
+// from the configuration's mouse setting).
+bool mouse_wanted() {
+  const char* v = std::getenv(env::kMouse);
+  return !(v && v[0] == '0');
+}
+
 // xterm's "resize the text area to rows x cols" (CSI 8 ; rows ; cols t).
 std::string size_request(int rows, int cols) {
   return "\x1b[8;" + std::to_string(rows) + ";" + std::to_string(cols) + "t";
@@ -119,6 +126,11 @@ class TerminalDisplay final : public Display {
 
   bool showing() const override { return !small_; }
 
+  bool screen_cell(int& row, int& col) const override {
+    if (small_ || !renderer_.screen_cell(row, col)) return false;
+    return true;
+  }
+
   void shutdown() override {
     restore_terminal_now();
     if (g_saved.winch_installed) {
@@ -155,7 +167,8 @@ class TerminalKeys final : public KeySource {
     for (int i = 0; i < 20 && decoder_.holding() && !hangup_; ++i) pump(poll_timeout(-1));
     std::FILE* f = std::fopen(file, "w");
     if (!f) return;
-    for (uint16_t code : keys_) std::fprintf(f, "0x%04X\n", code);
+    for (const Input& in : keys_)
+      if (in.kind == Input::kKey) std::fprintf(f, "0x%04X\n", in.key);
     std::fclose(f);
     keys_.clear();
   }
@@ -172,7 +185,7 @@ class TerminalKeys final : public KeySource {
       if (code > 0 && code <= 0xFFFF) earlier.push_back(static_cast<uint16_t>(code));
     std::fclose(f);
     if (std::FILE* empty = std::fopen(file, "w")) std::fclose(empty);
-    keys_.insert(keys_.begin(), earlier.begin(), earlier.end());
+    for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) keys_.push_front(Input{Input::kKey, *it});
   }
 
   // While the window is too small to show the screen no key acts: keys
@@ -181,17 +194,33 @@ class TerminalKeys final : public KeySource {
   bool key_available() override {
     flush();
     pump(0);
+    drop_other_input();
+    return !keys_.empty() && display_.showing();
+  }
+
+  bool input_available() override {
+    flush();
+    pump(0);
     return !keys_.empty() && display_.showing();
   }
 
   bool read_key(uint16_t& code) override {
+    Input in;
+    do {
+      if (!read_input(in)) return false;
+    } while (in.kind != Input::kKey);
+    code = in.key;
+    return true;
+  }
+
+  bool read_input(Input& in) override {
     flush();
     while (keys_.empty() || !display_.showing()) {
       if (hangup_ || stop_signal()) return false;
       pump(poll_timeout(-1));
       if (g_resized || !display_.showing()) flush();
     }
-    code = keys_.front();
+    in = std::move(keys_.front());
     keys_.pop_front();
     return true;
   }
@@ -221,6 +250,11 @@ class TerminalKeys final : public KeySource {
     if (video_) display_.flush(*video_);
   }
 
+  // A reader of keys passes over the pastes and mouse presses before them.
+  void drop_other_input() {
+    while (!keys_.empty() && keys_.front().kind != Input::kKey) keys_.pop_front();
+  }
+
   // How long to sleep in poll(): until the decoder must decide on held
   // bytes, at most limit (-1 none), and at most half a second so that a
   // resize is noticed even when SIGWINCH goes elsewhere.
@@ -243,15 +277,16 @@ class TerminalKeys final : public KeySource {
         // One byte at a time, and no further than the end of the next key:
         // what is typed after it stays in the terminal for whoever reads next,
         // also the program after this one (the BIOS buffer outlives a program).
+        // A paste is read in large pieces: it is text up to its end mark.
         for (int i = 0; i < kMaxBytesPerPump; ++i) {
-          char c = 0;
-          n = ::read(g_saved.in_fd, &c, 1);
+          char chunk[kPasteChunk];
+          n = ::read(g_saved.in_fd, chunk, decoder_.pasting() ? sizeof chunk : 1);
           if (n <= 0) {
             // End of input or a read error: the terminal is gone.
             if (n == 0 || (errno != EINTR && errno != EAGAIN)) hangup_ = true;
             break;
           }
-          decoder_.feed(std::string_view(&c, 1), clock_.monotonic_ms());
+          decoder_.feed(std::string_view(chunk, static_cast<size_t>(n)), clock_.monotonic_ms());
           if (decoder_.has_event()) break;
           struct pollfd more = {g_saved.in_fd, POLLIN, 0};
           if (::poll(&more, 1, 0) <= 0 || !(more.revents & POLLIN)) break;
@@ -262,14 +297,24 @@ class TerminalKeys final : public KeySource {
     }
     decoder_.tick(clock_.monotonic_ms());
     while (decoder_.has_event()) {
-      const KeyEvent e = decoder_.pop();
+      KeyEvent e = decoder_.pop();
       switch (e.kind) {
         case KeyEvent::kKey:
           // A key typed while the screen cannot be seen would act unseen:
           // it is refused with the bell.
           if (!display_.showing()) display_.bell();
-          else keys_.push_back(e.code);
+          else keys_.push_back(Input{Input::kKey, e.code});
           break;
+        case KeyEvent::kPaste:
+          if (!display_.showing()) display_.bell();
+          else keys_.push_back(Input{Input::kPaste, 0, std::move(e.paste)});
+          break;
+        case KeyEvent::kMouse: {
+          // A press on the margin of a larger window, or on no cell, is nothing.
+          Input in{Input::kMouse, 0, {}, e.mouse};
+          if (display_.screen_cell(in.mouse.row, in.mouse.col)) keys_.push_back(std::move(in));
+          break;
+        }
         case KeyEvent::kBell: display_.bell(); break;
         case KeyEvent::kPrintScreen:
           if (print_screen_) *print_screen_ = 1;
@@ -279,6 +324,7 @@ class TerminalKeys final : public KeySource {
   }
 
   static constexpr int kMaxBytesPerPump = 512;
+  static constexpr size_t kPasteChunk = 4096;
   static constexpr size_t kMaxTypeAhead = 256;
 
   Display& display_;
@@ -286,7 +332,7 @@ class TerminalKeys final : public KeySource {
   const VideoMemory* video_;
   volatile int* print_screen_;
   KeyDecoder decoder_;
-  std::deque<uint16_t> keys_;
+  std::deque<Input> keys_;
   bool hangup_ = false;
 };
 
@@ -299,6 +345,8 @@ std::string terminal_restore_bytes(const std::string& size_request) {
   std::string restore = "\x1b[0m\x1b[?25h" + size_request;
   restore += caps.linux_console ? "\x1b[?0c" : "\x1b[0 q";
   restore += "\x1b[?7h";
+  // Bracketed paste and mouse reports off (modes other terminals ignore).
+  if (!caps.linux_console) restore += "\x1b[?2004l\x1b[?1006l\x1b[?1000l";
   // The Linux console has no alternate screen: leave it clean instead.
   restore += caps.linux_console ? "\x1b[H\x1b[2J" : "\x1b[?1036r";
   restore += "\x1b[?1049l";
@@ -335,8 +383,13 @@ std::unique_ptr<Display> make_terminal_display() {
   g_active = 1;
 
   // Alternate screen; keep and set meta-sends-escape (xterm); autowrap off so
-  // that the last cell of a row never scrolls the screen.
-  g_saved.enter = caps.linux_console ? "\x1b[?7l" : "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l";
+  // that the last cell of a row never scrolls the screen; bracketed paste,
+  // so that pasted text comes as text, not keys; mouse presses reported in
+  // SGR form (xterm's 1000 and 1006) unless the setting turns them off.
+  static std::string enter;
+  enter = caps.linux_console ? "\x1b[?7l" : "\x1b[?1049h\x1b[?1036s\x1b[?1036h\x1b[?7l\x1b[?2004h";
+  if (!caps.linux_console && mouse_wanted()) enter += "\x1b[?1000h\x1b[?1006h";
+  g_saved.enter = enter.c_str();
   write_all(g_saved.out_fd, g_saved.enter, std::strlen(g_saved.enter));
   if (ask_rows) {
     const std::string ask = size_request(kScreenRows, ws.ws_col < kScreenCols ? kScreenCols : ws.ws_col);

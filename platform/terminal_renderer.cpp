@@ -151,11 +151,30 @@ void TerminalRenderer::set_window(int rows, int cols) {
   win_rows_ = rows;
   win_cols_ = cols;
   view_rows_ = rows >= kScreenRows ? kScreenRows : kScreenRows - 1;
+  body_rows_ = view_rows_ == kScreenRows ? kScreenRows : kScreenRows - 2;
   top_ = rows > kScreenRows ? (rows - kScreenRows) / 2 : 0;
   left_ = cols > kScreenCols ? (cols - kScreenCols) / 2 : 0;
-  if (view_rows_ == kScreenRows) offset_ = 0;
-  row24_known_ = false;
+  offset_ = 0;
+  row23_known_ = false;
   invalidate();
+}
+
+int TerminalRenderer::term_row(int row) const {
+  if (body_rows_ < view_rows_ && row == kScreenRows - 1) return top_ + view_rows_ - 1;
+  return row - offset_ + top_;
+}
+
+bool TerminalRenderer::row_shown(int row) const {
+  if (row == kScreenRows - 1) return true;
+  return row >= offset_ && row < offset_ + body_rows_;
+}
+
+bool TerminalRenderer::screen_cell(int& row, int& col) const {
+  const int r = row - top_, c = col - left_;
+  if (r < 0 || r >= view_rows_ || c < 0 || c >= kScreenCols) return false;
+  row = r >= body_rows_ ? kScreenRows - 1 : r + offset_;
+  col = c;
+  return true;
 }
 
 namespace {
@@ -167,19 +186,28 @@ bool row_blank(const VideoMemory& v, int row) {
 }  // namespace
 
 int TerminalRenderer::follow(const VideoMemory& v) {
-  constexpr int kLast = kScreenRows - 1;
-  const uint8_t* row24 = v.bytes.data() + kLast * kScreenCols * 2;
-  const bool changed = !row24_known_ || std::memcmp(row24, last_row24_.data(), last_row24_.size()) != 0;
-  std::memcpy(last_row24_.data(), row24, last_row24_.size());
-  row24_known_ = true;
-  if (!v.cursor.hidden()) return v.cursor.row >= kLast ? 1 : 0;
-  if (changed) return row_blank(v, kLast) ? 0 : 1;
+  constexpr int kRow = kScreenRows - 2;  // the row that shares the window with the top row
+  constexpr size_t kRowBytes = kScreenCols * 2;
+  const uint8_t* row23 = v.bytes.data() + kRow * kRowBytes;
+  const bool changed = !row23_known_ || std::memcmp(row23, last_row23_.data(), kRowBytes) != 0;
+  std::memcpy(last_row23_.data(), row23, kRowBytes);
+  row23_known_ = true;
+  // A new screen (most rows changed at once) shows its top; a text written
+  // on row 23 alone is a message or question, and comes into view.
+  int other_rows_changed = valid_ ? 0 : kScreenRows;
+  for (int r = 0; valid_ && r < kScreenRows; ++r)
+    if (r != kRow && std::memcmp(v.bytes.data() + r * kRowBytes, shown_.data() + r * kRowBytes, kRowBytes) != 0)
+      ++other_rows_changed;
+  if (!v.cursor.hidden() && v.cursor.row == kRow) return 1;
+  if (!v.cursor.hidden() && v.cursor.row == 0) return 0;
+  if (other_rows_changed > 3) return 0;
+  if (changed) return row_blank(v, kRow) ? 0 : 1;
   return offset_;
 }
 
 // Cursor position in terminal cells for a cell of video memory.
 void TerminalRenderer::position(int row, int col, std::string& out) const {
-  const int trow = row - offset_ + top_, tcol = col + left_;
+  const int trow = term_row(row), tcol = col + left_;
   out += "\x1b[";
   if (trow != 0 || tcol != 0) {
     append_num(out, trow + 1);
@@ -326,10 +354,10 @@ void TerminalRenderer::move_to(const VideoMemory& v, int row, int col, std::stri
     if (row == row_) {
       horizontal(v, row, col_, col, alt);
       if (alt.size() < best.size()) best.swap(alt);
-    } else if (row > row_ && row - row_ <= 3) {
+    } else if (term_row(row) > term_row(row_) && term_row(row) - term_row(row_) <= 3) {
       // Line feed moves straight down (output post-processing is off);
       // it never scrolls here because the target row is on the screen.
-      std::string down(static_cast<size_t>(row - row_), '\n');
+      std::string down(static_cast<size_t>(term_row(row) - term_row(row_)), '\n');
       alt = down;
       horizontal(v, row, col_, col, alt);
       if (alt.size() < best.size()) best.swap(alt);
@@ -361,10 +389,10 @@ void TerminalRenderer::render(const VideoMemory& video, std::string& out) {
       offset_ = offset;
       valid_ = false;
     }
-    const int hidden_row = offset_ == 0 ? kScreenRows - 1 : 0;
+    const int hidden_row = offset_ == 0 ? kScreenRows - 2 : 0;
     if (!row_blank(video, hidden_row)) {
       marked = video;
-      const int mark_row = offset_ == 0 ? kScreenRows - 2 : 1;
+      const int mark_row = offset_ == 0 ? kScreenRows - 3 : 1;
       marked.ch(mark_row, kScreenCols - 1) = offset_ == 0 ? 0x1F : 0x1E;  // ▼ more below, ▲ more above
       shown = &marked;
     }
@@ -381,7 +409,8 @@ void TerminalRenderer::render(const VideoMemory& video, std::string& out) {
     }
     paint_margins(v, out);
   }
-  for (int r = offset_; r < offset_ + view_rows_; ++r) {
+  for (int i = 0; i < view_rows_; ++i) {
+    const int r = i < body_rows_ ? offset_ + i : kScreenRows - 1;
     int c = 0;
     while (c < kScreenCols) {
       if (valid_ && cell_equal(v, shown_, r, c)) {
@@ -424,7 +453,8 @@ void TerminalRenderer::render(const VideoMemory& video, std::string& out) {
       shape_ = shape;
     }
     int row = v.cursor.row, col = v.cursor.col;
-    row = row < offset_ ? offset_ : row >= offset_ + view_rows_ ? offset_ + view_rows_ - 1 : row;
+    row = row < 0 ? 0 : row >= kScreenRows ? kScreenRows - 1 : row;
+    if (!row_shown(row)) row = row < offset_ ? offset_ : offset_ + body_rows_ - 1;
     col = col < 0 ? 0 : col >= kScreenCols ? kScreenCols - 1 : col;
     move_to(v, row, col, out);
   }

@@ -57,20 +57,30 @@ class TerminalRenderer {
   void invalidate();
   // The terminal window's size (80 x 25 until told otherwise). A bigger
   // window shows the picture centred, the rest in the border colour; a
-  // window of 24 rows shows 24 of the 25 rows (see follow()). Repaints
-  // everything when the size changes.
+  // window of 24 rows shows 24 of the 25 rows: the status row (24) always,
+  // on the window's last row, below 23 rows that follow the cursor (see
+  // follow()). Repaints everything when the size changes.
   void set_window(int rows, int cols);
-  // The first row of video memory shown: 0, or 1 while a 24-row window
-  // shows row 24.
+  // The first row of video memory shown at the window's top: 0, or 1 while
+  // a 24-row window shows row 23.
   int view_offset() const { return offset_; }
+  // The screen cell that a terminal cell (0-based) shows, in place; false
+  // for the margins of a larger window.
+  bool screen_cell(int& row, int& col) const;
   // A screen asking for a larger terminal (its size now given). Invalidates.
   std::string too_small(int rows, int cols);
 
  private:
-  // The view of a 24-row window: row 24 comes into view (the top row goes)
-  // while the cursor is on it, or, with the cursor hidden, while a text that
-  // just appeared there stands on it.
+  // The view of a 24-row window: row 23 comes into view (the top row goes)
+  // while the cursor is on it, and when a text is written on it (a message
+  // or question); the top row comes back with the cursor, a new screen, or
+  // when row 23 is emptied.
   int follow(const VideoMemory& v);
+  // Terminal row of a shown row of video memory. In a 24-row window the
+  // rows offset_ .. offset_ + 22 are the terminal's rows 0-22 (the part that
+  // scrolls) and row 24 is pinned on its row 23.
+  int term_row(int row) const;
+  bool row_shown(int row) const;
   void paint_margins(const VideoMemory& v, std::string& out);
   void position(int row, int col, std::string& out) const;
   void move_to(const VideoMemory& v, int row, int col, std::string& out);
@@ -89,9 +99,10 @@ class TerminalRenderer {
   int win_rows_ = kScreenRows, win_cols_ = kScreenCols;
   int top_ = 0, left_ = 0;          // terminal cell of the picture's first shown row
   int view_rows_ = kScreenRows;     // rows of video memory shown
+  int body_rows_ = kScreenRows;     // of them, the rows that follow the cursor
   int offset_ = 0;                  // first row shown
-  std::array<uint8_t, kScreenCols * 2> last_row24_{};
-  bool row24_known_ = false;
+  std::array<uint8_t, kScreenCols * 2> last_row23_{};
+  bool row23_known_ = false;
 };
 
 }  // namespace plat

@@ -13,14 +13,15 @@ namespace {
 constexpr int kPassWaitMs = 20;
 }  // namespace
 
-uint16_t Keyboard::get_key() {
-  if (top_ >= 0) return stack_[top_--];
+namespace {
+// Waits until the machine has a key (or, with any_input, other input).
+void wait_for_input(Keyboard& kb, bool any_input) {
   plat::Machine& m = plat::machine();
   plat::flush_display();
-  while (!plat::bios_key_available()) {
+  while (!(any_input ? plat::bios_input_available() : plat::bios_key_available())) {
     if (m.print_screen_pending) {
-      if (print_screen_service)
-        print_screen_service();
+      if (kb.print_screen_service)
+        kb.print_screen_service();
       else
         plat::print_screen_service();
       m.print_screen_pending = 0;
@@ -29,9 +30,31 @@ uint16_t Keyboard::get_key() {
     if (!m.keys || m.keys->exhausted()) break;
     m.keys->wait_key(kPassWaitMs);
   }
-  uint16_t code = plat::bios_read_key();
-  return (code & 0xFF) ? static_cast<uint16_t>(code & 0xFF) : code;
 }
+
+// The character of a key with one, else the scan code.
+uint16_t key_of(uint16_t code) { return (code & 0xFF) ? static_cast<uint16_t>(code & 0xFF) : code; }
+}  // namespace
+
+uint16_t Keyboard::get_key() {
+  if (top_ >= 0) return stack_[top_--];
+  wait_for_input(*this, false);
+  return key_of(plat::bios_read_key());
+}
+
+plat::Input Keyboard::get_input() {
+  plat::Input in;
+  if (top_ >= 0) {
+    in.key = stack_[top_--];
+    return in;
+  }
+  wait_for_input(*this, true);
+  in = plat::bios_read_input();
+  if (in.kind == plat::Input::kKey) in.key = key_of(in.key);
+  return in;
+}
+
+bool Keyboard::input_available() const { return plat::bios_input_available(); }
 
 int Keyboard::push_key(uint16_t code) {
   if (top_ >= kPushBackMax - 1) return 1;

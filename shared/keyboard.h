@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/input.h"
 #include "platform/text_case.h"
 
 namespace scr {
@@ -45,6 +46,9 @@ inline constexpr uint16_t kAltA = alt_letter('A'), kAltC = alt_letter('C'), kAlt
                           kAltM = alt_letter('M'), kAltO = alt_letter('O'), kAltP = alt_letter('P'),
                           kAltR = alt_letter('R'), kAltT = alt_letter('T'), kAltX = alt_letter('X'),
                           kAltZ = alt_letter('Z'), kAltB = alt_letter('B'), kAltV = alt_letter('V');
+// Not a key: a reader that ends at a mouse press (a text field's edit)
+// hands back this code; the press is in Keyboard::last_press.
+inline constexpr uint16_t kMousePress = 0xFE00;
 static_assert(kAltA == 0x1E00 && kAltD == 0x2000 && kAltP == 0x1900 && kAltZ == 0x2C00 && kAltM == 0x3200);
 }  // namespace key
 
@@ -60,11 +64,17 @@ class Keyboard {
   void clear_keys() { top_ = -1; }
   int counter() const { return top_; }
   bool key_available() const;  // BIOS function 1; the stack is not looked at
+  // For the readers that take pasted text and the mouse (the text editors,
+  // lists): the next key (the stack's first), paste or mouse press. Every
+  // other reader uses get_key(), which passes over pastes and presses.
+  plat::Input get_input();
+  bool input_available() const;
   // Loops on get_key until the (possibly upper-cased) key is in set; bell otherwise.
   uint16_t get_key_from_set(std::string_view set, bool upper);
   int timed_wait(int seconds);
 
   std::function<void()> print_screen_service;  // run when a Print Screen press is pending
+  plat::MouseReport last_press;                 // the press behind key::kMousePress
 
  private:
   std::array<uint16_t, kPushBackMax> stack_{};

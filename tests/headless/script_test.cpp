@@ -24,6 +24,14 @@ std::string describe(const std::vector<ScriptItem>& items) {
       case ScriptItem::kPrintScreen:
         out += "prtsc";
         break;
+      case ScriptItem::kPaste:
+        out += "paste[" + it.paste.text + "]";
+        if (it.paste.unmapped) out += "?" + std::to_string(it.paste.unmapped);
+        break;
+      case ScriptItem::kMouse:
+        std::snprintf(buf, sizeof buf, "m%d@%d,%d", static_cast<int>(it.mouse.button), it.mouse.row, it.mouse.col);
+        out += buf;
+        break;
     }
   }
   return out;

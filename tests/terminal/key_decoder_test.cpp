@@ -42,6 +42,12 @@ std::string describe(const std::vector<KeyEvent>& ev) {
     if (!s.empty()) s += ' ';
     if (e.kind == KeyEvent::kBell) s += "bell";
     else if (e.kind == KeyEvent::kPrintScreen) s += "prtsc";
+    else if (e.kind == KeyEvent::kPaste)
+      s += "paste[" + (e.paste.too_long ? std::string("too long") : e.paste.text) + "]" +
+           (e.paste.unmapped ? "?" + std::to_string(e.paste.unmapped) : "");
+    else if (e.kind == KeyEvent::kMouse)
+      s += "mouse" + std::to_string(e.mouse.button) + "@" + std::to_string(e.mouse.row) + "," +
+           std::to_string(e.mouse.col);
     else s += plat::key_name(e.code);
   }
   return s;
@@ -217,11 +223,13 @@ TEST(KeyDecoder, UnknownSequencesAreDroppedWhole) {
       "\x1b[?1;2c",       // device attributes report
       "\x1b[12;40R",      // cursor position report
       "\x1b[M !!",        // X10 mouse report
-      "\x1b[<0;10;5M",    // SGR mouse report
+      "\x1b[<0;10;5m",    // SGR mouse release
+      "\x1b[<2;10;5M",    // SGR right button
+      "\x1b[<32;10;5M",   // SGR motion
       "\x1b[1;9~",        // modifiers without a BIOS code
       "\x1b[2;3~",        // Alt-Ins has no code in function 0
       "\x1bOz",           // unknown SS3 key
-      "\x1b[200~",        // bracketed paste start
+      "\x1b[201~",        // a paste's end without its start
   };
   std::vector<std::string> all(std::begin(noise), std::end(noise));
   // Too long to be a key, however it is cut: never a digit leaks out.
@@ -239,13 +247,76 @@ TEST(KeyDecoder, TypedCharactersBecomeCodePage437OrTheBell) {
   EXPECT_EQ(decode("\xc3\xa9"), std::vector<KeyEvent>{key(0x82)});           // é
   EXPECT_EQ(decode("\xc3\xbc"), std::vector<KeyEvent>{key(0x81)});           // ü
   EXPECT_EQ(decode("\xc2\xa3"), std::vector<KeyEvent>{key(0x9C)});           // £
-  EXPECT_EQ(describe(decode("\xe2\x82\xac")), "bell");  // € has no byte
+  // Without a byte: the close form as keys, else "?".
+  EXPECT_EQ(describe(decode("\xe2\x80\x93")), "-");          // en dash
+  EXPECT_EQ(describe(decode("\xe2\x80\x9c")), "\"");         // left double quote
+  EXPECT_EQ(describe(decode("\xe2\x80\xa6")), ". . .");      // ellipsis
+  EXPECT_EQ(describe(decode("\xe4\xb8\xad")), "?");          // a CJK character
+  EXPECT_EQ(describe(decode("\xe2\x80\x8b")), "");           // zero-width space: nothing
+  EXPECT_EQ(describe(decode("\x1b[8211u")), "-");               // en dash reported as "CSI 8211 u"
+  EXPECT_EQ(describe(decode("\xc2\xa0")), plat::key_name(255));  // the no-break space keeps its byte
   // Split over reads the same.
   KeyDecoder d;
   d.feed("\xc3", 0);
   EXPECT_EQ(drain(d), "");
   d.feed("\xa9", 1);
   EXPECT_EQ(drain(d), plat::key_name(0x82));
+}
+
+// Bracketed paste: one event with the text in code page 437, never keys.
+TEST(KeyDecoder, BracketedPasteIsOneTextNeverKeys) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string want;
+  };
+  const std::string start = "\x1b[200~", end = "\x1b[201~";
+  const Case cases[] = {
+      {"plain", "a" + start + "two words" + end + "b", "a paste[two words] b"},
+      {"line breaks", start + "one\r\ntwo\rthree\nfour" + end, "paste[one\ntwo\nthree\nfour]"},
+      {"keys inside are text", start + "\x1b[A\x0fq\x03\t" + end, "paste[[Aq ]"},
+      {"close forms", start + "Thank you \xe2\x80\x94 merci\xe2\x80\xa6 \xe2\x80\x98" "ok\xe2\x80\x99 \xe2\x80\xa2" + end,
+       "paste[Thank you - merci... 'ok' *]"},
+      {"accents keep their bytes", start + "Pe\xc3\xb1" "a" + end, "paste[Pe\xa4" "a]"},
+      {"the rest becomes ?, counted", start + "a\xe4\xb8\xad\xe6\x96\x87" "b\xff" + end, "paste[a??b?]?3"},
+      {"empty", start + end + "x", "paste[] x"},
+      {"end never comes", start + "abc", "paste[abc]"},
+      {"after a prefix", "\x0f" + start + "x" + end + "1", "paste[x] 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(describe(decode(c.bytes)), c.want);
+    EXPECT_EQ(describe(decode_bytewise(c.bytes)), c.want);
+  }
+  // Too long: one event saying so, and the keys after it decode as keys.
+  EXPECT_EQ(describe(decode(start + std::string(plat::kMaxPasteBytes + 1, 'x') + end + "q")), "paste[too long] q");
+  // Inside a paste the decoder holds the bytes without the Esc timeout.
+  KeyDecoder d;
+  d.feed(start + "abc\x1b[20", 0);
+  d.tick(1000);
+  EXPECT_TRUE(d.pasting());
+  EXPECT_EQ(drain(d), "");
+  d.feed("1~", 1100);
+  EXPECT_EQ(drain(d), "paste[abc]");
+}
+
+TEST(KeyDecoder, SgrMouseReportsBecomeMouseEvents) {
+  struct Case {
+    std::string bytes;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"\x1b[<0;10;5M", "mouse0@4,9"},     // left press, 1-based in the report
+      {"\x1b[<4;1;1M", "mouse0@0,0"},      // with Shift
+      {"\x1b[<64;3;2M", "mouse1@1,2"},     // wheel up
+      {"\x1b[<65;80;25M", "mouse2@24,79"}, // wheel down
+      {"\x1b[<0;0;5M", ""},                // no such cell
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.substr(1));
+    EXPECT_EQ(describe(decode(c.bytes)), c.want);
+    EXPECT_EQ(describe(decode_bytewise(c.bytes)), c.want);
+  }
 }
 
 TEST(KeyDecoder, PrefixReachesKeysSomeTerminalsCannotSend) {

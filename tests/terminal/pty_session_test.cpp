@@ -163,22 +163,21 @@ TEST(PtySession, SmallWindowShowsAMessageAndAResizeRepaints) {
 }
 
 // A terminal of 24 rows is asked for 25 (and for its own size again at the
-// end). Where it does not honour the request, the 24 rows show the screen
-// from row 1 down while the last row holds text, with a mark above; where it
-// does, the whole screen shows.
+// end). Where it does not honour the request, the 24 rows show rows 0-22
+// and the status row below them, with a mark while row 23 holds text; where
+// it does, the whole screen shows.
 TEST(PtySession, TwentyFourRowsAskForTwentyFiveAndShowAView) {
   {
     PtySession p({bin("tambo"), "--keytest"}, {}, 24);
     ASSERT_TRUE(p.started());
     ASSERT_TRUE(p.wait_for_text("Press Esc twice to end.")) << p.screen_text();
     EXPECT_NE(p.output().find("\x1b[8;25;80t"), std::string::npos);
-    // Row 24 of the key test ("Esc timeout ...") is in view, its title is not.
+    // Row 24 of the key test ("Esc timeout ...") is in view, and so is its title.
     EXPECT_TRUE(p.read_until([&] { return p.row(23).find("Esc timeout") != std::string::npos; }, 3000))
         << p.screen_text();
-    EXPECT_EQ(p.screen_text().find("Key test"), std::string::npos) << p.screen_text();
-    EXPECT_NE(p.row(0).find("\u25b2"), std::string::npos) << p.screen_text();  // ▲ on the top row
+    EXPECT_NE(p.screen_text().find("Key test"), std::string::npos) << p.screen_text();
     p.send("x");
-    EXPECT_TRUE(p.read_until([&] { return p.row(21) == "  x             0x0078"; }, 3000)) << p.screen_text();
+    EXPECT_TRUE(p.read_until([&] { return p.row(22) == "  x             0x0078"; }, 3000)) << p.screen_text();
     p.send("\x1b\x1b");
     p.wait_exit();
     EXPECT_NE(p.output().find("\x1b[8;24;80t"), std::string::npos);

@@ -303,7 +303,29 @@ TEST(TerminalRender, TooSmallMessageThenFullRepaint) {
 // row 24 moves the view down by one (mark above), and back when the cursor
 // goes up again. With the cursor hidden, a message appearing on row 24
 // brings it into view, and its clearing takes the view back.
-TEST(TerminalRender, TwentyFourRowsFollowTheCursorAndMarkTheHiddenRow) {
+// What a 24-row window shows of v: rows offset .. offset + 22, then row 24
+// pinned on the last row, with the mark of the hidden row (row 23 or row 0).
+VideoMemory view_24(const VideoMemory& v, int offset) {
+  VideoMemory w = v;
+  for (int r = 0; r < 23; ++r)
+    for (int c = 0; c < 80; ++c) {
+      w.ch(r, c) = v.ch(r + offset, c);
+      w.attr(r, c) = v.attr(r + offset, c);
+    }
+  for (int c = 0; c < 80; ++c) {
+    w.ch(23, c) = v.ch(24, c);
+    w.attr(23, c) = v.attr(24, c);
+  }
+  const int hidden = offset == 0 ? 23 : 0;
+  bool blank = true;
+  for (int c = 0; c < 80; ++c) blank = blank && (v.ch(hidden, c) == ' ' || v.ch(hidden, c) == 0);
+  if (!blank) w.ch(offset == 0 ? 22 : 0, 79) = offset == 0 ? 0x1F : 0x1E;  // ▼ more below, ▲ more above
+  if (v.cursor.row == 24) w.cursor.row = 23;
+  else w.cursor.row = v.cursor.row - offset;
+  return w;
+}
+
+TEST(TerminalRender, TwentyFourRowsPinTheStatusRowAndFollowTheCursor) {
   for (const CapsCase& cc : kCaps) {
     SCOPED_TRACE(cc.name);
     Emulator e(24, 80);
@@ -311,46 +333,67 @@ TEST(TerminalRender, TwentyFourRowsFollowTheCursorAndMarkTheHiddenRow) {
     r.set_window(24, 80);
     VideoMemory v = busy_screen();
     put(v, 0, 10, "A-1-1", 0x1C);  // row 0 holds the position code
-    VideoMemory want = v;
-    want.ch(23, 79) = 0x1F;  // ▼: row 24 is out of view
+    put(v, 24, 50, "<Doc saved as 1>", 0x1E);
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 0);
-    EXPECT_EQ(difference(e, want, cc.caps, {0, 24, 0, 0}), "");
+    EXPECT_EQ(difference(e, view_24(v, 0), cc.caps, {0, 24, 0, 0}), "");
 
-    // "Are these OK <Y/N>? Y" with the cursor after it.
+    // "Are these OK <Y/N>? Y" with the cursor after it: row 24 is in view already.
     put(v, 24, 0, "Are these OK <Y/N>? Y", 0x1E);
     v.cursor.row = 24;
     v.cursor.col = 20;
-    want = v;
-    want.ch(1, 79) = 0x1E;  // ▲: row 0 is out of view
-    e.feed(r.render(v));
-    EXPECT_EQ(r.view_offset(), 1);
-    EXPECT_EQ(difference(e, want, cc.caps, {1, 24, 0, 0}), "");
-
-    // Answered: the cursor back in a field, the prompt cleared.
-    put(v, 24, 0, std::string(21, ' '), 0x1E);
-    v.cursor.row = 8;
-    v.cursor.col = 40;
-    want = v;
-    want.ch(23, 79) = 0x1F;
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 0);
-    EXPECT_EQ(difference(e, want, cc.caps, {0, 24, 0, 0}), "");
+    EXPECT_EQ(difference(e, view_24(v, 0), cc.caps, {0, 24, 0, 0}), "");
 
-    // Hidden cursor: a message on row 24 comes into view, and goes.
+    // The cursor on row 23: it comes into view, the top row goes.
+    v.cursor.row = 23;
+    v.cursor.col = 5;
+    e.feed(r.render(v));
+    EXPECT_EQ(r.view_offset(), 1);
+    EXPECT_EQ(difference(e, view_24(v, 1), cc.caps, {0, 24, 0, 0}), "");
+
+    // Back in a field on row 0: the top row again.
+    v.cursor.row = 0;
+    v.cursor.col = 12;
+    e.feed(r.render(v));
+    EXPECT_EQ(r.view_offset(), 0);
+    EXPECT_EQ(difference(e, view_24(v, 0), cc.caps, {0, 24, 0, 0}), "");
+
+    // Hidden cursor: a message written on row 23 comes into view, and goes.
     v.cursor.start_line = 15;
     v.cursor.end_line = 0;
-    fill(v, 24, 0, 24, 79, ' ', 0x1F);
+    fill(v, 23, 0, 23, 79, ' ', 0x1F);
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 0);
-    put(v, 24, 1, "No report to open: press N for a new one.", 0x1E);
+    put(v, 23, 1, "Error writing C:\\TAMBO\\DATA\\SMITH.ECA: A=Abort/R=Retry", 0x4E);
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 1);
-    fill(v, 24, 0, 24, 79, ' ', 0x1F);
-    want = v;  // nothing hidden below: no mark
+    EXPECT_EQ(difference(e, view_24(v, 1), cc.caps, {0, 24, 0, 0}), "");
+    fill(v, 23, 0, 23, 79, ' ', 0x1F);
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 0);
-    EXPECT_EQ(difference(e, want, cc.caps, {0, 24, 0, 0}), "");
+    EXPECT_EQ(difference(e, view_24(v, 0), cc.caps, {0, 24, 0, 0}), "");
+
+    // A new screen shows its top, though its row 23 holds text.
+    VideoMemory next = busy_screen();
+    fill(next, 0, 0, 22, 79, '.', 0x17);
+    next.cursor = v.cursor;
+    put(next, 23, 1, "a footnote", 0x1F);
+    put(v, 23, 1, "a message", 0x1F);
+    e.feed(r.render(v));
+    EXPECT_EQ(r.view_offset(), 1);
+    e.feed(r.render(next));
+    EXPECT_EQ(r.view_offset(), 0);
+    EXPECT_EQ(difference(e, view_24(next, 0), cc.caps, {0, 24, 0, 0}), "");
+
+    // A press on the window's last row is on row 24; on its first, on the top row shown.
+    int row = 23, col = 7;
+    EXPECT_TRUE(r.screen_cell(row, col));
+    EXPECT_EQ(row, 24);
+    row = 0;
+    EXPECT_TRUE(r.screen_cell(row, col));
+    EXPECT_EQ(row, r.view_offset());
   }
 }
 
