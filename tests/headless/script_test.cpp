@@ -69,6 +69,11 @@ TEST(KeyScript, ParsesEntries) {
       {"#1", "23 31"},
       {"\xC3\xA9", "82"},  // é is 0x82 in code page 437
       {"\xE2\x94\x80", "C4"},  // a frame line
+      // A paste is its text, line ends and "<" included, mapped as a terminal's paste is.
+      {"<paste>two\r\nlines <b></paste>x", "paste[two\nlines <b>] 78"},
+      {"<paste>a\xE2\x80\x94" "b\xE2\x82\xAC\xE4\xB8\xAD</paste>", "paste[a-bEUR?]?" "1"},
+      {"<ahead><paste>p</paste></ahead>", "paste[p]"},
+      {"<click:3,18><wheelup:14,1><wheeldown:24,79>", "m0@3,18 m1@14,1 m2@24,79"},
       {"", ""},
   };
   for (const ParseCase& c : cases) {
@@ -100,6 +105,10 @@ TEST(KeyScript, RejectsBadEntriesWithPosition) {
       {"\xC3(", "bad UTF-8"},
       {"\xC0\xAF", "bad UTF-8"},  // an overlong "/"
       {"\xE2\x82\xAC", "without a code page 437 byte"},  // the euro sign
+      {"<paste>never ends", "<paste> without </paste>"},
+      {"<click:25,0>", "bad cell in <click:25,0>"},
+      {"<click:3>", "bad cell"},
+      {"<wheelup:1,80>", "bad cell"},
   };
   for (const BadCase& c : cases) {
     std::vector<ScriptItem> items{ScriptItem{}};
