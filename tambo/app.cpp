@@ -217,6 +217,8 @@ int main_entry(const std::vector<std::string>& args) {
     std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
     return 2;
   }
+  // The programs (this one's screens too) leave the mouse to the terminal.
+  if (!cfg.mouse) ::setenv(plat::env::kMouse, "0", 1);
   if (!opt.keep_segments.empty()) {
     struct stat kb;
     if (::stat(opt.keep_segments.c_str(), &kb) != 0 || !S_ISDIR(kb.st_mode)) {

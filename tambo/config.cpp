@@ -193,6 +193,13 @@ bool handle_settings(Config& c, const std::string& name, const std::string& valu
     c.form_code = v;
     return true;
   }
+  if (key == "mouse") {
+    if (!parse_byte(value, c.mouse, why) || c.mouse > 1) {
+      why = "mouse: 0 (off) or 1 (on)";
+      return false;
+    }
+    return true;
+  }
   if (key == "colours" || key == "colors") return parse_colours(unquote(value), c.colours, why);
   if (key == "entry_program" || key == "print_program") {
     std::string v = unquote(value);
@@ -559,6 +566,7 @@ std::string format_config(const Config& c) {
     o << "zero_print_" << i << " = " << q(c.zero_texts[i].print) << "\n";
   }
   for (const ByteSetting& b : kByteSettings) o << b.name << " = " << static_cast<int>(c.*b.field) << "\n";
+  o << "mouse = " << static_cast<int>(c.mouse) << "\n";
   o << "draw_argument = " << q(c.draw_argument) << "\n";
   o << "\n[devices]\n";
   for (auto& [d, v] : c.devices) o << d << " = " << v << "\n";

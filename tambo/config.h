@@ -52,6 +52,9 @@ struct Config {
   uint8_t section_codes_on = 0;
   uint8_t addendum_import_auto = 0;
   uint8_t selector_alt = 0;
+  // 0: the terminal is not asked for mouse reports (the programs get
+  // TAMBO_MOUSE=0), so that it selects text as it does without a program.
+  uint8_t mouse = 1;
   // What the draw program requires after " -" on its command line; empty:
   // nothing is added. Blanks are written as underscores.
   std::string draw_argument;

@@ -29,14 +29,14 @@ class KeyboardPty : public ::testing::Test {
   }
 
   // formpad on SMITH.ECA through the loader, on a terminal of rows x 80.
-  std::unique_ptr<PtySession> start_formpad(int rows = 25, const char* mouse = nullptr) {
+  std::unique_ptr<PtySession> start_formpad(int rows = 25) {
     const std::string home = home_.home().string();
     return std::make_unique<PtySession>(
-        [home, mouse] {
+        [home] {
           ::setenv("HOME", home.c_str(), 1);
           ::unsetenv("XDG_CONFIG_HOME");
           ::unsetenv("XDG_DATA_HOME");
-          if (mouse) ::setenv("TAMBO_MOUSE", mouse, 1);
+          ::unsetenv("TAMBO_MOUSE");
           if (::chdir(home.c_str()) != 0) return 127;
           const std::string tambo = bin("tambo");
           std::vector<char*> argv = {const_cast<char*>(tambo.c_str()), const_cast<char*>("C:\\TAMBO\\FORMPAD.EXE"),
@@ -127,10 +127,11 @@ TEST_F(KeyboardPty, AClickOnAFieldMakesItCurrent) {
   EXPECT_EQ(v[2], "Clicked");
 }
 
-// mouse = 0 in the configuration (TAMBO_MOUSE=0 from the loader): the
-// terminal is not asked for mouse reports.
+// mouse = 0 in the configuration: the terminal is not asked for mouse
+// reports, so that it selects text with the mouse as it always does.
 TEST_F(KeyboardPty, TheMouseSettingTurnsReportsOff) {
-  auto p = start_formpad(25, "0");
+  ASSERT_TRUE(home_.set_config("mouse", "0"));
+  auto p = start_formpad();
   ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
   EXPECT_EQ(p->output().find("\x1b[?1000h"), std::string::npos);
   save_and_leave(*p);
