@@ -187,7 +187,17 @@ void Addendum::sections_menu(Formpad& fp) {
   };
   draw();
   for (;;) {
-    const uint16_t key = fp.rt.kb.get_key();
+    uint16_t key = fp.rt.kb.get_key_or_press();
+    if (key == k::kMousePress) {
+      // A click on a section opens it; the wheel moves the selection.
+      const plat::MouseReport& p = fp.rt.kb.last_press;
+      key = p.button == plat::MouseReport::kWheelUp ? k::kUp : p.button == plat::MouseReport::kWheelDown ? k::kDown : 0;
+      if (p.button == plat::MouseReport::kLeft && p.row >= kMenuRow && p.row < kMenuRow + add::kSectionCount &&
+          p.col >= kMenuCol && p.col < kMenuCol + kMenuWidth) {
+        sel = p.row - kMenuRow;
+        key = k::kEnter;
+      }
+    }
     if (key == k::kEsc || key == k::kF3) break;
     if (key == k::kUp || key == 5 || key == k::kF5) {
       sel = std::max(0, sel - 1);

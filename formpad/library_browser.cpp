@@ -248,6 +248,15 @@ struct Browser {
     draw_prompt();
   }
 
+  // The document shown at a press on the page, -1 for none.
+  int clicked_document(const plat::MouseReport& p) const {
+    const int first_row = g.top + 2;
+    if (p.row < first_row || p.row >= g.bottom - 1 || p.col <= g.left || p.col >= g.right) return -1;
+    const int n = page * g.per_page + (p.row - first_row) / std::max(g.rows_per_document, 1);
+    if (n >= count() || n >= (page + 1) * g.per_page) return -1;
+    return n;
+  }
+
   void draw_prompt() {
     scr::Screen& s = fp.rt.screen;
     const int row = g.bottom - 1;
@@ -342,7 +351,21 @@ struct Browser {
     if (ls.found >= count()) ls.found = -1;
     draw_page();
     for (;;) {
-      const uint16_t a = fp.rt.kb.get_key();
+      uint16_t a = fp.rt.kb.get_key_or_press();
+      if (a == k::kMousePress) {
+        // The wheel pages; a click on a document chooses it, as its number and Enter would.
+        const plat::MouseReport& p = fp.rt.kb.last_press;
+        if (p.button != plat::MouseReport::kLeft) {
+          a = p.button == plat::MouseReport::kWheelUp ? k::kPgUp : k::kPgDn;
+        } else {
+          const int n = clicked_document(p);
+          if (n < 0) continue;
+          ls.list.clear();
+          for (char c : std::to_string(n + 1)) (void)ls.list.add(c);
+          draw_prompt();
+          a = k::kEnter;
+        }
+      }
       const uint16_t u = upper_key(a);
       bool redraw = true;
       if (a == k::kUp || a == k::kPgUp || a == 5 || a == k::kF5) {

@@ -30,9 +30,21 @@ int run_list_menu(sys::Runtime& rt, const ListMenu& m, int selected) {
   int chosen = -1;
   for (;;) {
     rt.screen.set_cursor(m.first_row + at, m.first_col);
-    const uint16_t k = rt.kb.get_key();
+    const uint16_t k = rt.kb.get_key_or_press();
     int to = at;
-    if (k == key::kUp || k == key::kCtrlE || k == key::kF5) {
+    if (k == key::kMousePress) {
+      // A click on an item chooses it; the wheel moves the selection.
+      const plat::MouseReport& p = rt.kb.last_press;
+      if (p.button == plat::MouseReport::kWheelUp) {
+        to = std::max(at - 1, 0);
+      } else if (p.button == plat::MouseReport::kWheelDown) {
+        to = std::min(at + 1, count - 1);
+      } else if (p.row >= m.first_row && p.row < m.first_row + count && p.col >= m.first_col &&
+                 p.col < m.first_col + m.width) {
+        chosen = p.row - m.first_row;
+        break;
+      }
+    } else if (k == key::kUp || k == key::kCtrlE || k == key::kF5) {
       to = std::max(at - 1, 0);
     } else if (k == key::kDown || k == key::kCtrlX || k == key::kF9) {
       to = std::min(at + 1, count - 1);

@@ -52,6 +52,21 @@ void draw_menu(Formpad& fp) {
   scr.set_cursor(1, 51);
 }
 
+// The key of the menu text under a mouse press ("A. ..." is A, "<Alt> P" is
+// Alt-P); 0 for none.
+uint16_t clicked_key(const plat::MouseReport& p) {
+  if (p.button != plat::MouseReport::kLeft) return 0;
+  for (const FixedText& t : kMainMenuTexts) {
+    const std::string_view text = t.text;
+    if (p.row != t.row || p.col < t.col || p.col >= t.col + static_cast<int>(text.size())) continue;
+    if (text.size() > 1 && text[1] == '.') return static_cast<uint8_t>(text[0]);
+    if (text.substr(0, 6) == "<Alt> ") return scr::key::alt_letter(text[6]);
+    if (text.substr(0, 2) == "F3") return key::kF3;
+    if (text.substr(0, 7) == "<ALT-H>") return keys::kAltH;
+  }
+  return 0;
+}
+
 bool returns_at_once(uint16_t k) {
   return is_section_letter(k) || k == key::kF3 || k == key::kF4 || k == kAltP;
 }
@@ -63,7 +78,8 @@ uint16_t main_menu(Formpad& fp) {
   LoopState& st = fp.st;
   draw_menu(fp);
   for (;;) {
-    const uint16_t k = upper_key(rt.kb.get_key());
+    uint16_t k = rt.kb.get_key_or_press();
+    k = upper_key(k == key::kMousePress ? clicked_key(rt.kb.last_press) : k);
     if (k == kAltP) st.save_on_exit = 1;
     if (returns_at_once(k)) return k;
     switch (k) {

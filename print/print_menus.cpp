@@ -259,7 +259,16 @@ void Menus::main_menu() {
   draw_main(true);
   for (;;) {
     sc.set_cursor(15, 10);
-    const uint16_t raw = r_.rt.kb.get_key();
+    uint16_t raw = r_.rt.kb.get_key_or_press();
+    if (raw == key::kMousePress) {
+      // A click on an item's line selects it, as its letter would; the wheel moves the selection.
+      const plat::MouseReport& p = r_.rt.kb.last_press;
+      if (p.button == plat::MouseReport::kWheelUp) raw = key::kUp;
+      else if (p.button == plat::MouseReport::kWheelDown) raw = key::kDown;
+      else if (p.row >= 4 && p.row < 4 + job::kItems && p.col >= 10 && r_.job.items[p.row - 4].available)
+        raw = static_cast<uint16_t>('A' + (p.row - 4));
+      else continue;
+    }
     // The hidden key sequence: a key 255 or 254, then the access code.
     switch (diag::sequence_key(m_.diag, raw)) {
       case diag::Sequence::kGoingOn:

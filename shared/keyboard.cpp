@@ -56,6 +56,17 @@ plat::Input Keyboard::get_input() {
 
 bool Keyboard::input_available() const { return plat::bios_input_available(); }
 
+uint16_t Keyboard::get_key_or_press() {
+  for (;;) {
+    const plat::Input in = get_input();
+    if (in.kind == plat::Input::kKey) return in.key;
+    if (in.kind == plat::Input::kMouse) {
+      last_press = in.mouse;
+      return key::kMousePress;
+    }
+  }
+}
+
 int Keyboard::push_key(uint16_t code) {
   if (top_ >= kPushBackMax - 1) return 1;
   stack_[++top_] = code;

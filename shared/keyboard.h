@@ -69,6 +69,9 @@ class Keyboard {
   // other reader uses get_key(), which passes over pastes and presses.
   plat::Input get_input();
   bool input_available() const;
+  // For lists and menus: the next key, or key::kMousePress for a mouse press
+  // (the press in last_press); pastes are passed over.
+  uint16_t get_key_or_press();
   // Loops on get_key until the (possibly upper-cased) key is in set; bell otherwise.
   uint16_t get_key_from_set(std::string_view set, bool upper);
   int timed_wait(int seconds);

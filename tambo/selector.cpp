@@ -428,6 +428,21 @@ bool find_report(View& v, const std::string& text) {
   return false;
 }
 
+// A mouse press on the list: the wheel moves the selection three reports, a
+// click selects the report under it. True for a click on the selected
+// report, which opens it as Enter would.
+bool list_press(View& v, const plat::MouseReport& p) {
+  if (p.button == plat::MouseReport::kWheelUp || p.button == plat::MouseReport::kWheelDown) {
+    move_selection(v, v.selected + (p.button == plat::MouseReport::kWheelUp ? -3 : 3));
+    return false;
+  }
+  const int index = v.top + p.row - kFirstRow;
+  if (p.row < kFirstRow || p.row > kLastRow || index >= static_cast<int>(v.list.size())) return false;
+  if (index == v.selected) return true;
+  move_selection(v, index);
+  return false;
+}
+
 void show_search(View& v) {
   show_message(v.rt, v.search.empty() ? "" : "Find: " + v.search + "   (Backspace takes back, Esc ends)");
 }
@@ -448,7 +463,11 @@ int run_selector(sys::Runtime& rt) {
   }
   const std::string form_code = rt.seg().form_code();
   for (;;) {
-    uint16_t k = rt.kb.get_key();
+    uint16_t k = rt.kb.get_key_or_press();
+    if (k == scr::key::kMousePress) {
+      if (!list_press(v, rt.kb.last_press)) continue;
+      k = scr::key::kEnter;
+    }
     int n = static_cast<int>(v.list.size());
     // Letters and digits find a report; N starts a new one unless a search
     // is being typed.
