@@ -4,6 +4,9 @@
 // terminal would receive per key (the screen rendered at every key wait).
 // The addendum editor carries the last word on whenever a line fills; the
 // third row also re-flows the whole paragraph (^B) after every character.
+// Last, a 10,000-character text in paragraphs pasted into the addendum
+// editor as one bracketed paste, against typing it (Enter at each paragraph
+// end): the time and the bytes sent to the terminal for the whole text.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -48,6 +51,8 @@ class CountingDisplay : public plat::Display {
 struct Figures {
   double keys_per_second = 0;
   double bytes_per_key = 0;
+  double seconds_per_run = 0;
+  double bytes_per_run = 0;
 };
 
 template <typename Run>
@@ -70,7 +75,8 @@ Figures measure(const std::string& script, int keys, Run run) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     bytes += display->bytes;
   }
-  return {static_cast<double>(keys) * kRuns / seconds, static_cast<double>(bytes) / (static_cast<double>(keys) * kRuns)};
+  return {static_cast<double>(keys) * kRuns / seconds, static_cast<double>(bytes) / (static_cast<double>(keys) * kRuns),
+          seconds / kRuns, static_cast<double>(bytes) / kRuns};
 }
 
 Figures addendum(const std::string& script, int keys) {
@@ -117,5 +123,22 @@ int main() {
   std::printf("  %-46s %12.0f %12.2f\n", "form field editor, 990 characters (its limit)", f.keys_per_second,
               f.bytes_per_key);
   std::printf("  bytes per key, addendum against the field editor: %.2f\n", a.bytes_per_key / f.bytes_per_key);
+
+  // 10,000 characters in paragraphs of about 500.
+  std::string long_text, typed, pasted;
+  while (long_text.size() < 10000) {
+    const std::string para = paragraph(499);
+    long_text += para + "\n";
+    typed += para + "<Enter>";
+  }
+  pasted = "<paste>" + long_text + "</paste>";
+  std::printf("\naddendum editor: %zu characters in paragraphs, %d runs each\n", long_text.size(), kRuns);
+  std::printf("  %-46s %12s %14s\n", "", "ms per text", "bytes sent");
+  const Figures t = addendum(typed + "<F3>", static_cast<int>(long_text.size()) + 1);
+  std::printf("  %-46s %12.2f %14.0f\n", "typed key by key", t.seconds_per_run * 1000, t.bytes_per_run);
+  const Figures q = addendum(pasted + "<F3>", 2);
+  std::printf("  %-46s %12.2f %14.0f\n", "one bracketed paste", q.seconds_per_run * 1000, q.bytes_per_run);
+  std::printf("  paste against typing: time %.4f, bytes %.4f\n", q.seconds_per_run / t.seconds_per_run,
+              q.bytes_per_run / t.bytes_per_run);
   return 0;
 }

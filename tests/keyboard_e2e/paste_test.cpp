@@ -9,6 +9,14 @@ namespace {
 
 class Paste : public FormpadHome {};
 
+// Words up to n characters, in one paragraph.
+std::string many_words(size_t n) {
+  std::string s;
+  for (int i = 0; s.size() < n; ++i) s += "condominium" + std::to_string(i % 10) + " ";
+  s.resize(n);
+  return s;
+}
+
 // The text of the first field (A-1-1): row 3 from column 18.
 std::string status_message(const plat::Snapshot& s) { return s.row(24).size() > 50 ? s.text(24, 50, 22) : ""; }
 
@@ -67,7 +75,8 @@ TEST_F(Paste, IntoTheAddendumEditorLineBreaksEndParagraphs) {
   const std::string keys =
       "<F1><A-a><Down><Enter>alpha omega<Home><C-Right>"
       "<paste>beta gamma\nSecond paragraph, pasted.\n</paste><snap:pasted>"
-      "<paste>" + std::string(40000, 'w') + "</paste><snap:refused><F2><F3><Esc><F3><Esc>";
+      "<paste>" + std::string(40000, 'w') + "</paste><snap:refused>" + "<paste>" + many_words(10000) +
+      "</paste><snap:big><F2><F3><Esc><F3><Esc>";
   auto run = formpad(keys, {"ADD.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
   const plat::Snapshot& pasted = run.snap("pasted");
@@ -81,6 +90,13 @@ TEST_F(Paste, IntoTheAddendumEditorLineBreaksEndParagraphs) {
   EXPECT_EQ(status_message(refused).substr(0, 20), "<Paste does not fit>") << refused.screen();
   EXPECT_EQ(refused.text(16, 1, 6), "omega_");
   EXPECT_EQ(refused.bells, 1);
+  // 10,000 characters fit the pool: about 130 lines of it are used.
+  const plat::Snapshot& big = run.snap("big");
+  const size_t at = big.screen().find("Remaining Lines: ");
+  ASSERT_NE(at, std::string::npos) << big.screen();
+  const int left = std::stoi(big.screen().substr(at + 17, 3));
+  EXPECT_GT(left, 200) << big.screen();
+  EXPECT_LT(left, 270) << big.screen();
 }
 
 }  // namespace
