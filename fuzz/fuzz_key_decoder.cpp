@@ -1,6 +1,7 @@
 // Any terminal bytes through the key decoder: it never crashes, holds no
 // more than it must, and decodes the same however the bytes are cut into
-// reads (the first byte chooses the cut).
+// reads (the first byte chooses the cut); a paste's text holds no control
+// character but its line breaks.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -33,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const auto whole = decode(bytes, bytes.size() + 1, linux_keys);
   const auto cut = decode(bytes, chunk, linux_keys);
   if (whole != cut) std::abort();
-  for (const plat::KeyEvent& e : whole)
+  for (const plat::KeyEvent& e : whole) {
     if (e.kind == plat::KeyEvent::kKey && e.code == 0) std::abort();  // no empty key codes
+    // A paste is text: no control character but its line breaks.
+    if (e.kind == plat::KeyEvent::kPaste)
+      for (char c : e.paste.text)
+        if ((static_cast<uint8_t>(c) < 0x20 && c != '\n') || c == 0x7F) std::abort();
+  }
   return 0;
 }
