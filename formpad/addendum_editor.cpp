@@ -167,6 +167,7 @@ bool AddendumEditor::paste(const plat::PasteText& p) {
   sys::Runtime& rt = fp_.rt;
   auto refuse = [&](std::string_view why) {
     show_editor_message(rt, why);
+    fp_.editor.paste_message_shown = true;
     plat::ring_bell();
     return false;
   };
@@ -202,6 +203,7 @@ bool AddendumEditor::paste(const plat::PasteText& p) {
   row_ = std::min(addwin::kFirstRow + above, addwin::kLastRow);
   redraw();
   show_unmapped_message(rt, p.unmapped);
+  fp_.editor.paste_message_shown = p.unmapped > 0;
   return true;
 }
 

@@ -133,6 +133,8 @@ class TextEditor {
   // Text positions of the two scrap marks (-1: not set); the display shows
   // the character under a mark in colour 5 ("_" at the end of the text).
   int scrap_mark[2] = {-1, -1};
+  // A paste's message stands on the status row: the next key or paste clears it.
+  bool paste_message_shown = false;
 
  // The editing loop's actions, one function per key action (text_editor_keys.cpp).
   struct Keys;

@@ -331,6 +331,7 @@ bool TextEditor::paste(const plat::PasteText& p, bool restricted) {
   State& s = *st_;
   auto refuse = [this](std::string_view why) {
     show_editor_message(rt_, why);
+    paste_message_shown = true;
     plat::ring_bell();
     place_cursor();
     return false;
@@ -368,6 +369,7 @@ bool TextEditor::paste(const plat::PasteText& p, bool restricted) {
   s.dirty = true;
   show_from_cursor(true);
   show_unmapped_message(rt_, p.unmapped);
+  paste_message_shown = p.unmapped > 0;
   place_cursor();
   return true;
 }
@@ -419,6 +421,11 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
       place_cursor();
     }
     const plat::Input in = rt_.kb.get_input();
+    if (paste_message_shown && in.kind != plat::Input::kMouse) {
+      show_editor_message(rt_, "");
+      paste_message_shown = false;
+      place_cursor();
+    }
     if (in.kind == plat::Input::kPaste) {
       // A paste is text: it never acts as keys and never leaves the field.
       // On the addendum line the addendum editor takes it (line breaks end

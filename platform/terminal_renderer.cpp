@@ -151,28 +151,20 @@ void TerminalRenderer::set_window(int rows, int cols) {
   win_rows_ = rows;
   win_cols_ = cols;
   view_rows_ = rows >= kScreenRows ? kScreenRows : kScreenRows - 1;
-  body_rows_ = view_rows_ == kScreenRows ? kScreenRows : kScreenRows - 2;
+  hidden_ = view_rows_ == kScreenRows ? -1 : kScreenRows - 2;
   top_ = rows > kScreenRows ? (rows - kScreenRows) / 2 : 0;
   left_ = cols > kScreenCols ? (cols - kScreenCols) / 2 : 0;
-  offset_ = 0;
+  edge_ = 0;
   row23_known_ = false;
   invalidate();
 }
 
-int TerminalRenderer::term_row(int row) const {
-  if (body_rows_ < view_rows_ && row == kScreenRows - 1) return top_ + view_rows_ - 1;
-  return row - offset_ + top_;
-}
-
-bool TerminalRenderer::row_shown(int row) const {
-  if (row == kScreenRows - 1) return true;
-  return row >= offset_ && row < offset_ + body_rows_;
-}
+int TerminalRenderer::term_row(int row) const { return top_ + (hidden_ >= 0 && row > hidden_ ? row - 1 : row); }
 
 bool TerminalRenderer::screen_cell(int& row, int& col) const {
   const int r = row - top_, c = col - left_;
   if (r < 0 || r >= view_rows_ || c < 0 || c >= kScreenCols) return false;
-  row = r >= body_rows_ ? kScreenRows - 1 : r + offset_;
+  row = hidden_ >= 0 && r >= hidden_ ? r + 1 : r;
   col = c;
   return true;
 }
@@ -198,11 +190,13 @@ int TerminalRenderer::follow(const VideoMemory& v) {
   for (int r = 0; valid_ && r < kScreenRows; ++r)
     if (r != kRow && std::memcmp(v.bytes.data() + r * kRowBytes, shown_.data() + r * kRowBytes, kRowBytes) != 0)
       ++other_rows_changed;
-  if (!v.cursor.hidden() && v.cursor.row == kRow) return 1;
-  if (!v.cursor.hidden() && v.cursor.row == 0) return 0;
-  if (other_rows_changed > 3) return 0;
-  if (changed) return row_blank(v, kRow) ? 0 : 1;
-  return offset_;
+  const int cursor_row = v.cursor.hidden() ? -1 : v.cursor.row;
+  if (cursor_row == kRow) edge_ = 1;
+  else if (cursor_row == 0 || other_rows_changed > 3) edge_ = 0;
+  else if (changed) edge_ = row_blank(v, kRow) ? 0 : 1;
+  for (int r = kRow; r >= 0; --r)
+    if (r != cursor_row && row_blank(v, r)) return r;
+  return edge_ == 1 ? 0 : kRow;
 }
 
 // Cursor position in terminal cells for a cell of video memory.
@@ -384,16 +378,15 @@ void TerminalRenderer::render(const VideoMemory& video, std::string& out) {
   const VideoMemory* shown = &video;
   VideoMemory marked;
   if (view_rows_ < kScreenRows) {
-    const int offset = follow(video);
-    if (offset != offset_) {
-      offset_ = offset;
+    const int hidden = follow(video);
+    if (hidden != hidden_) {
+      hidden_ = hidden;
       valid_ = false;
     }
-    const int hidden_row = offset_ == 0 ? kScreenRows - 2 : 0;
-    if (!row_blank(video, hidden_row)) {
+    if (!row_blank(video, hidden_)) {
       marked = video;
-      const int mark_row = offset_ == 0 ? kScreenRows - 3 : 1;
-      marked.ch(mark_row, kScreenCols - 1) = offset_ == 0 ? 0x1F : 0x1E;  // ▼ more below, ▲ more above
+      const int mark_row = hidden_ == 0 ? 1 : hidden_ - 1;
+      marked.ch(mark_row, kScreenCols - 1) = hidden_ == 0 ? 0x1E : 0x1F;  // ▲ more above, ▼ more below
       shown = &marked;
     }
   }
@@ -404,13 +397,13 @@ void TerminalRenderer::render(const VideoMemory& video, std::string& out) {
     attr_ = kSgrReset;
     row_ = col_ = -1;
     if (top_ == 0 && left_ == 0) {
-      row_ = offset_;  // the home cell shows the first row shown
+      row_ = hidden_ == 0 ? 1 : 0;  // the home cell shows the first row shown
       col_ = 0;
     }
     paint_margins(v, out);
   }
-  for (int i = 0; i < view_rows_; ++i) {
-    const int r = i < body_rows_ ? offset_ + i : kScreenRows - 1;
+  for (int r = 0; r < kScreenRows; ++r) {
+    if (!row_shown(r)) continue;
     int c = 0;
     while (c < kScreenCols) {
       if (valid_ && cell_equal(v, shown_, r, c)) {
@@ -454,7 +447,7 @@ void TerminalRenderer::render(const VideoMemory& video, std::string& out) {
     }
     int row = v.cursor.row, col = v.cursor.col;
     row = row < 0 ? 0 : row >= kScreenRows ? kScreenRows - 1 : row;
-    if (!row_shown(row)) row = row < offset_ ? offset_ : offset_ + body_rows_ - 1;
+    if (!row_shown(row)) row = row == 0 ? 1 : row - 1;
     col = col < 0 ? 0 : col >= kScreenCols ? kScreenCols - 1 : col;
     move_to(v, row, col, out);
   }

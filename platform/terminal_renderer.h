@@ -57,13 +57,14 @@ class TerminalRenderer {
   void invalidate();
   // The terminal window's size (80 x 25 until told otherwise). A bigger
   // window shows the picture centred, the rest in the border colour; a
-  // window of 24 rows shows 24 of the 25 rows: the status row (24) always,
-  // on the window's last row, below 23 rows that follow the cursor (see
-  // follow()). Repaints everything when the size changes.
+  // window of 24 rows leaves one of rows 0-23 out (see follow()), so that
+  // the status row (24) is always on the window's last row. Repaints
+  // everything when the size changes.
   void set_window(int rows, int cols);
-  // The first row of video memory shown at the window's top: 0, or 1 while
-  // a 24-row window shows row 23.
-  int view_offset() const { return offset_; }
+  // The row of video memory a 24-row window leaves out (-1: none).
+  int hidden_row() const { return hidden_; }
+  // The first row of video memory shown at the window's top.
+  int view_offset() const { return hidden_ == 0 ? 1 : 0; }
   // The screen cell that a terminal cell (0-based) shows, in place; false
   // for the margins of a larger window.
   bool screen_cell(int& row, int& col) const;
@@ -71,16 +72,17 @@ class TerminalRenderer {
   std::string too_small(int rows, int cols);
 
  private:
-  // The view of a 24-row window: row 23 comes into view (the top row goes)
-  // while the cursor is on it, and when a text is written on it (a message
+  // The row a 24-row window leaves out: an empty row where the screen has
+  // one (the lowest, not under the cursor), so that nothing is lost;
+  // otherwise row 23 or row 0. Row 23 comes into view (the top row goes)
+  // while the cursor is on it and when a text is written on it (a message
   // or question); the top row comes back with the cursor, a new screen, or
   // when row 23 is emptied.
   int follow(const VideoMemory& v);
-  // Terminal row of a shown row of video memory. In a 24-row window the
-  // rows offset_ .. offset_ + 22 are the terminal's rows 0-22 (the part that
-  // scrolls) and row 24 is pinned on its row 23.
+  // Terminal row of a shown row of video memory: the rows below the hidden
+  // one move up by one (row 24 to the window's last row).
   int term_row(int row) const;
-  bool row_shown(int row) const;
+  bool row_shown(int row) const { return row != hidden_; }
   void paint_margins(const VideoMemory& v, std::string& out);
   void position(int row, int col, std::string& out) const;
   void move_to(const VideoMemory& v, int row, int col, std::string& out);
@@ -99,8 +101,8 @@ class TerminalRenderer {
   int win_rows_ = kScreenRows, win_cols_ = kScreenCols;
   int top_ = 0, left_ = 0;          // terminal cell of the picture's first shown row
   int view_rows_ = kScreenRows;     // rows of video memory shown
-  int body_rows_ = kScreenRows;     // of them, the rows that follow the cursor
-  int offset_ = 0;                  // first row shown
+  int hidden_ = -1;                 // the row left out, -1 none
+  int edge_ = 0;                    // without an empty row: 0 leaves out row 23, 1 row 0
   std::array<uint8_t, kScreenCols * 2> last_row23_{};
   bool row23_known_ = false;
 };

@@ -303,25 +303,22 @@ TEST(TerminalRender, TooSmallMessageThenFullRepaint) {
 // row 24 moves the view down by one (mark above), and back when the cursor
 // goes up again. With the cursor hidden, a message appearing on row 24
 // brings it into view, and its clearing takes the view back.
-// What a 24-row window shows of v: rows offset .. offset + 22, then row 24
-// pinned on the last row, with the mark of the hidden row (row 23 or row 0).
-VideoMemory view_24(const VideoMemory& v, int offset) {
+// What a 24-row window shows of v: every row but the hidden one, in order
+// (the status row on the last), with the mark of a hidden row that holds
+// something (▼ above it, ▲ below row 0).
+VideoMemory view_24(const VideoMemory& v, int hidden) {
   VideoMemory w = v;
-  for (int r = 0; r < 23; ++r)
+  for (int r = 0; r < 24; ++r) {
+    const int from = r < hidden ? r : r + 1;
     for (int c = 0; c < 80; ++c) {
-      w.ch(r, c) = v.ch(r + offset, c);
-      w.attr(r, c) = v.attr(r + offset, c);
+      w.ch(r, c) = v.ch(from, c);
+      w.attr(r, c) = v.attr(from, c);
     }
-  for (int c = 0; c < 80; ++c) {
-    w.ch(23, c) = v.ch(24, c);
-    w.attr(23, c) = v.attr(24, c);
   }
-  const int hidden = offset == 0 ? 23 : 0;
   bool blank = true;
   for (int c = 0; c < 80; ++c) blank = blank && (v.ch(hidden, c) == ' ' || v.ch(hidden, c) == 0);
-  if (!blank) w.ch(offset == 0 ? 22 : 0, 79) = offset == 0 ? 0x1F : 0x1E;  // ▼ more below, ▲ more above
-  if (v.cursor.row == 24) w.cursor.row = 23;
-  else w.cursor.row = v.cursor.row - offset;
+  if (!blank) w.ch(hidden == 0 ? 0 : hidden - 1, 79) = hidden == 0 ? 0x1E : 0x1F;
+  w.cursor.row = v.cursor.row > hidden ? v.cursor.row - 1 : v.cursor.row;
   return w;
 }
 
@@ -336,7 +333,7 @@ TEST(TerminalRender, TwentyFourRowsPinTheStatusRowAndFollowTheCursor) {
     put(v, 24, 50, "<Doc saved as 1>", 0x1E);
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 0);
-    EXPECT_EQ(difference(e, view_24(v, 0), cc.caps, {0, 24, 0, 0}), "");
+    EXPECT_EQ(difference(e, view_24(v, 23), cc.caps, {0, 24, 0, 0}), "");
 
     // "Are these OK <Y/N>? Y" with the cursor after it: row 24 is in view already.
     put(v, 24, 0, "Are these OK <Y/N>? Y", 0x1E);
@@ -344,21 +341,21 @@ TEST(TerminalRender, TwentyFourRowsPinTheStatusRowAndFollowTheCursor) {
     v.cursor.col = 20;
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 0);
-    EXPECT_EQ(difference(e, view_24(v, 0), cc.caps, {0, 24, 0, 0}), "");
+    EXPECT_EQ(difference(e, view_24(v, 23), cc.caps, {0, 24, 0, 0}), "");
 
     // The cursor on row 23: it comes into view, the top row goes.
     v.cursor.row = 23;
     v.cursor.col = 5;
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 1);
-    EXPECT_EQ(difference(e, view_24(v, 1), cc.caps, {0, 24, 0, 0}), "");
+    EXPECT_EQ(difference(e, view_24(v, 0), cc.caps, {0, 24, 0, 0}), "");
 
     // Back in a field on row 0: the top row again.
     v.cursor.row = 0;
     v.cursor.col = 12;
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 0);
-    EXPECT_EQ(difference(e, view_24(v, 0), cc.caps, {0, 24, 0, 0}), "");
+    EXPECT_EQ(difference(e, view_24(v, 23), cc.caps, {0, 24, 0, 0}), "");
 
     // Hidden cursor: a message written on row 23 comes into view, and goes.
     v.cursor.start_line = 15;
@@ -369,11 +366,11 @@ TEST(TerminalRender, TwentyFourRowsPinTheStatusRowAndFollowTheCursor) {
     put(v, 23, 1, "Error writing C:\\TAMBO\\DATA\\SMITH.ECA: A=Abort/R=Retry", 0x4E);
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 1);
-    EXPECT_EQ(difference(e, view_24(v, 1), cc.caps, {0, 24, 0, 0}), "");
+    EXPECT_EQ(difference(e, view_24(v, 0), cc.caps, {0, 24, 0, 0}), "");
     fill(v, 23, 0, 23, 79, ' ', 0x1F);
     e.feed(r.render(v));
     EXPECT_EQ(r.view_offset(), 0);
-    EXPECT_EQ(difference(e, view_24(v, 0), cc.caps, {0, 24, 0, 0}), "");
+    EXPECT_EQ(difference(e, view_24(v, 23), cc.caps, {0, 24, 0, 0}), "");
 
     // A new screen shows its top, though its row 23 holds text.
     VideoMemory next = busy_screen();
@@ -385,7 +382,17 @@ TEST(TerminalRender, TwentyFourRowsPinTheStatusRowAndFollowTheCursor) {
     EXPECT_EQ(r.view_offset(), 1);
     e.feed(r.render(next));
     EXPECT_EQ(r.view_offset(), 0);
-    EXPECT_EQ(difference(e, view_24(next, 0), cc.caps, {0, 24, 0, 0}), "");
+    EXPECT_EQ(difference(e, view_24(next, 23), cc.caps, {0, 24, 0, 0}), "");
+
+    // An empty row goes instead of row 0 or row 23 (the file selector's
+    // row 22 below its frame): nothing is out of view, and no mark.
+    VideoMemory gap = next;
+    fill(gap, 12, 0, 12, 79, ' ', 0x17);
+    e.feed(r.render(gap));
+    EXPECT_EQ(r.hidden_row(), 12);
+    EXPECT_EQ(difference(e, view_24(gap, 12), cc.caps, {0, 24, 0, 0}), "");
+    e.feed(r.render(next));
+    EXPECT_EQ(r.hidden_row(), 23);
 
     // A press on the window's last row is on row 24; on its first, on the top row shown.
     int row = 23, col = 7;
