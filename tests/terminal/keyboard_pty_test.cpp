@@ -99,7 +99,7 @@ TEST_F(KeyboardPty, BracketedPasteIntoTheAddendumEditorEndsParagraphs) {
 TEST_F(KeyboardPty, TwentyFourRowsShowTheStatusRow) {
   auto p = start_formpad(24);
   ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
-  EXPECT_NE(p->screen_text().find("INSERT"), std::string::npos) << p->screen_text();
+  EXPECT_TRUE(p->wait_for_text("INSERT")) << p->screen_text();
   p->send("Standard text");
   ASSERT_TRUE(p->wait_for_text("Standard text")) << p->screen_text();
   p->send("\x1b[17~\x1b[17~\x1b[17~");  // F6 three times: the field is saved as a document
