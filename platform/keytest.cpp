@@ -36,6 +36,18 @@ std::string log_line(uint16_t code) {
   return "  " + name + "  " + buf;
 }
 
+// A paste or a mouse press, as the programs take it.
+std::string paste_line(const PasteText& p) {
+  if (p.too_long) return "  Paste, too long";
+  std::string s = "  Paste of " + std::to_string(p.text.size()) + " characters";
+  if (p.unmapped) s += ", " + std::to_string(p.unmapped) + " as ?";
+  return s;
+}
+std::string mouse_line(const MouseReport& p) {
+  const char* what = p.button == MouseReport::kLeft ? "click" : p.button == MouseReport::kWheelUp ? "wheel up" : "wheel down";
+  return std::string("  Mouse ") + what + " at row " + std::to_string(p.row) + ", column " + std::to_string(p.col);
+}
+
 void draw(VideoMemory& v, const std::deque<std::string>& log, int esc_ms) {
   bios_scroll_up(v, 0, kNormal, 0, 0, kScreenRows - 1, kScreenCols - 1);
   bios_scroll_up(v, 0, kTitle, 0, 0, 0, kScreenCols - 1);
@@ -91,9 +103,10 @@ int run_key_test() {
       if (!m.headless && m.clock->monotonic_ms() - start < 900) break;  // the terminal hung up
       continue;
     }
-    uint16_t code = 0;
-    if (!m.keys->read_key(code)) break;
-    add(log_line(code));
+    Input in;
+    if (!m.keys->read_input(in)) break;
+    const uint16_t code = in.kind == Input::kKey ? in.key : 0;
+    add(in.kind == Input::kPaste ? paste_line(in.paste) : in.kind == Input::kMouse ? mouse_line(in.mouse) : log_line(code));
     draw(v, log, esc_ms);
     escapes = code == 27 ? escapes + 1 : 0;
     if (escapes >= 2) break;

@@ -125,6 +125,12 @@ TEST(PtySession, KeyTestShowsNameAndCodeOfEveryKindOfKey) {
   ::kill(p.pid(), SIGUSR1);
   EXPECT_TRUE(p.read_until([&] { return p.row(22) == "  Print Screen"; }, 3000)) << p.screen_text();
 
+  // A paste and mouse presses are shown for what they are.
+  p.send("\x1b[200~two\r\nlines \xe4\xb8\xad\x1b[201~");
+  EXPECT_TRUE(p.read_until([&] { return p.row(22) == "  Paste of 11 characters, 1 as ?"; }, 3000)) << p.screen_text();
+  p.send("\x1b[<0;31;6M\x1b[<0;31;6m");
+  EXPECT_TRUE(p.read_until([&] { return p.row(22) == "  Mouse click at row 5, column 30"; }, 3000)) << p.screen_text();
+
   // Ctrl-C and its kin sent from outside do nothing either.
   for (int sig : {SIGINT, SIGQUIT, SIGTSTP}) ::kill(p.pid(), sig);
   p.send("q");
