@@ -114,9 +114,13 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
 uint16_t enter_field(Formpad& fp, form::FieldRecord* field, form::FieldLayout* layouts, bool first_key) {
   sys::Runtime& rt = fp.rt;
   if (is_text_like_kind(field->field_kind())) return enter_text_like(fp, *field, layouts, first_key);
-  // Marks: the cursor on the (first) cell and one key.
+  // Marks: the cursor on the (first) cell and one key (or a mouse press,
+  // which the field editor takes to the field under it).
   rt.screen.set_cursor(field->entry_row, field->entry_col);
-  return rt.kb.get_key();
+  for (;;) {
+    const uint16_t k = rt.kb.get_key_or_press();
+    if (k != scr::key::kMousePress || rt.kb.last_press.button == plat::MouseReport::kLeft) return k;
+  }
 }
 
 int mark_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, int index, uint16_t key,

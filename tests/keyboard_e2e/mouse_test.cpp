@@ -25,6 +25,16 @@ TEST_F(Mouse, AClickOnAFieldMakesItCurrentAndItsTextIsKept) {
   EXPECT_EQ(values[2], "Owner");
 }
 
+// A choice reads one key; a click there goes to the field clicked all the same.
+TEST_F(Mouse, AClickLeavesAChoiceForAnotherField) {
+  auto run = formpad("<click:16,29><snap:choice><click:19,26>1999<snap:year><F1><F3><Esc>", {"C.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  const plat::Snapshot& choice = run.snap("choice");
+  EXPECT_EQ(choice.cursor_row, 16) << choice.screen();
+  EXPECT_TRUE(run.snap("year").contains("Approximate Year Built: 1999")) << run.snap("year").screen();
+  EXPECT_NE(position_code(run.snap("year")), position_code(choice));
+}
+
 TEST_F(Mouse, ClicksChooseMenuLines) {
   // The main menu's "B. Management/Financing"; then the addendum sections
   // menu (Alt-A) and its third section; the wheel in the addendum editor.
