@@ -137,8 +137,9 @@ int char_with_mods(uint32_t k, int mask) {
 struct Step {
   // kSkipCsi, kSkipSs3: a sequence too long to be a key; these bytes are
   // dropped and so is the rest of it, as it arrives, up to its final byte.
-  // kText: a typed character's close form, one key per character of text.
-  enum Kind { kNeedMore, kCode, kDrop, kBell, kSkipCsi, kSkipSs3, kText, kPasteStart, kMouse } kind = kDrop;
+  // kText: a typed character's close form, one key per character of text;
+  // kUnmapped: a typed character with none.
+  enum Kind { kNeedMore, kCode, kDrop, kBell, kSkipCsi, kSkipSs3, kText, kUnmapped, kPasteStart, kMouse } kind = kDrop;
   size_t used = 0;
   uint16_t code = 0;
   std::string text = {};
@@ -160,6 +161,9 @@ Step typed_char(size_t n, char32_t u) {
   int unmapped = 0;
   append_char(st.text, u, unmapped);
   if (st.text.empty()) st.kind = Step::kDrop;
+  // Without a close form: a "?" that the text readers take with their
+  // message saying so, as from a paste; other readers pass over it.
+  if (unmapped > 0) st.kind = Step::kUnmapped;
   return st;
 }
 
@@ -536,6 +540,12 @@ void KeyDecoder::run(int64_t now_ms, bool timed_out) {
     if (st.kind == Step::kBell) emit({KeyEvent::kBell, 0});
     if (st.kind == Step::kText)
       for (char c : st.text) deliver(static_cast<uint8_t>(c));
+    if (st.kind == Step::kUnmapped) {
+      prefix_ = Prefix::kNone;
+      KeyEvent e{KeyEvent::kPaste, 0};
+      e.paste = PasteText{st.text, 1};
+      emit(std::move(e));
+    }
     if (st.kind == Step::kMouse) {
       prefix_ = Prefix::kNone;
       KeyEvent e{KeyEvent::kMouse, 0};

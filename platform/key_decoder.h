@@ -7,7 +7,8 @@
 // console's "ESC [ [ A".."ESC [ [ E", PuTTY's and rxvt's "ESC [ 11 ~".., rxvt's
 // "$", "^" and "@" endings, ESC + key and 8-bit meta as Alt, typed UTF-8
 // (turned into code page 437; a character without a byte becomes its close
-// form, such as "-" for a dash, or "?"), and the Ctrl-O prefix for keys a
+// form, such as "-" for a dash, or a one-character paste of "?" counted as
+// unmapped), and the Ctrl-O prefix for keys a
 // terminal cannot send (see docs/keyboard.md). Bracketed paste ("CSI 200 ~"
 // text "CSI 201 ~") becomes one paste event, never keys; SGR mouse reports
 // ("CSI < b ; x ; y M") become mouse events for the left button and the

@@ -251,7 +251,7 @@ TEST(KeyDecoder, TypedCharactersBecomeCodePage437OrTheBell) {
   EXPECT_EQ(describe(decode("\xe2\x80\x93")), "-");          // en dash
   EXPECT_EQ(describe(decode("\xe2\x80\x9c")), "\"");         // left double quote
   EXPECT_EQ(describe(decode("\xe2\x80\xa6")), ". . .");      // ellipsis
-  EXPECT_EQ(describe(decode("\xe4\xb8\xad")), "?");          // a CJK character
+  EXPECT_EQ(describe(decode("\xe4\xb8\xad")), "paste[?]?1");  // a CJK character: "?" with its count
   EXPECT_EQ(describe(decode("\xe2\x80\x8b")), "");           // zero-width space: nothing
   EXPECT_EQ(describe(decode("\x1b[8211u")), "-");               // en dash reported as "CSI 8211 u"
   EXPECT_EQ(describe(decode("\xc2\xa0")), plat::key_name(255));  // the no-break space keeps its byte
