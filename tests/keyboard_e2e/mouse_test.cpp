@@ -10,8 +10,10 @@ class Mouse : public FormpadHome {};
 
 TEST_F(Mouse, AClickOnAFieldMakesItCurrentAndItsTextIsKept) {
   // Typed into A-1-1, then a click on "Homeowner:" (row 5) and on its label.
-  auto run = formpad("Harbour<click:5,30><snap:homeowner>Owner<click:3,3><snap:client>"
-                     "<click:3,12><snap:inside><F1><F3><Esc>", {"M.ECA"});
+  auto run = formpad(
+      "Harbour<click:5,30><snap:homeowner>Owner<click:3,3><snap:client>"
+      "<click:3,12><snap:inside><F1><F3><Esc>",
+      {"M.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
   EXPECT_EQ(position_code(run.snap("homeowner")), "A-1-3") << run.snap("homeowner").screen();
   EXPECT_EQ(position_code(run.snap("client")), "A-1-1") << run.snap("client").screen();
@@ -45,10 +47,13 @@ TEST_F(Mouse, ClicksChooseMenuLines) {
 }
 
 TEST_F(Mouse, TheSelectorSelectsOnAClickAndOpensOnASecond) {
-  auto made = home_.run("N" "ZED<Enter><F1><F3><Esc>");
+  auto made = home_.run(
+      "N"
+      "ZED<Enter><F1><F3><Esc>");
   ASSERT_EQ(made.exit_code, 0) << made.output << made.trail();
-  auto run = home_.run("<snap:list><click:7,10><snap:selected><wheelup:7,10><snap:wheel><click:7,10><click:7,10>"
-                       "<snap:opened><F1><F3><Esc>");
+  auto run = home_.run(
+      "<snap:list><click:7,10><snap:selected><wheelup:7,10><snap:wheel><click:7,10><click:7,10>"
+      "<snap:opened><F1><F3><Esc>");
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
   const plat::Snapshot& list = run.snap("list");
   const plat::Snapshot& selected = run.snap("selected");

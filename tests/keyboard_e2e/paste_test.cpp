@@ -23,7 +23,8 @@ std::string status_message(const plat::Snapshot& s) { return s.row(24).size() > 
 TEST_F(Paste, IntoAFieldLineBreaksBecomeBlanksAndNothingActsAsAKey) {
   // The two lines of the bug report: the break reached "Are these OK", whose
   // letters jumped sections. Here it stays text in the field.
-  auto run = formpad("<paste>Thank you \xe2\x80\x94 merci!\nsted line two.</paste><snap:pasted><F1><F3><Esc>", {"P.ECA"});
+  auto run =
+      formpad("<paste>Thank you \xe2\x80\x94 merci!\nsted line two.</paste><snap:pasted><F1><F3><Esc>", {"P.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
   const plat::Snapshot& pasted = run.snap("pasted");
   EXPECT_EQ(position_code(pasted), "A-1-1") << pasted.screen();
@@ -44,16 +45,28 @@ TEST_F(Paste, FieldRulesAndTheFieldsRoom) {
     int bells;
   };
   const Case cases[] = {
-      {"characters without a byte become ?", "a\xe4\xb8\xad\xe6\x96\x87" "b", "a??b", "<2 chars became ?>", 0},
-      {"accented letters keep theirs", "Pe\xc3\xb1" "a & Soci\xc3\xa9t\xc3\xa9", "Pe\xa4" "a & Soci\x82t\x82", "", 0},
+      {"characters without a byte become ?",
+       "a\xe4\xb8\xad\xe6\x96\x87"
+       "b",
+       "a??b", "<2 chars became ?>", 0},
+      {"accented letters keep theirs",
+       "Pe\xc3\xb1"
+       "a & Soci\xc3\xa9t\xc3\xa9",
+       "Pe\xa4"
+       "a & Soci\x82t\x82",
+       "", 0},
       {"too long for the field: nothing goes in", std::string(200, 'x'), "Kept", "<Paste does not fit>", 1},
-      {"a frame character is not typed in a text", "a\xe2\x94\x80" "b", "Kept", "<Paste not for field>", 1},
+      {"a frame character is not typed in a text",
+       "a\xe2\x94\x80"
+       "b",
+       "Kept", "<Paste not for field>", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string name = "R" + std::to_string(&c - cases) + ".ECA";
     const bool kept = c.value == "Kept";
-    auto run = formpad(std::string(kept ? "Kept" : "") + "<paste>" + c.paste + "</paste><snap:pasted><F1><F3><Esc>", {name});
+    auto run =
+        formpad(std::string(kept ? "Kept" : "") + "<paste>" + c.paste + "</paste><snap:pasted><F1><F3><Esc>", {name});
     ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
     const plat::Snapshot& pasted = run.snap("pasted");
     EXPECT_EQ(status_message(pasted).substr(0, c.message.size()), c.message) << pasted.screen();
@@ -75,7 +88,8 @@ TEST_F(Paste, IntoTheAddendumEditorLineBreaksEndParagraphs) {
   const std::string keys =
       "<F1><A-a><Down><Enter>alpha omega<Home><C-Right>"
       "<paste>beta gamma\nSecond paragraph, pasted.\n</paste><snap:pasted>"
-      "<paste>" + std::string(40000, 'w') + "</paste><snap:refused>" + "<paste>" + many_words(10000) +
+      "<paste>" +
+      std::string(40000, 'w') + "</paste><snap:refused>" + "<paste>" + many_words(10000) +
       "</paste><snap:big><F2><F3><Esc><F3><Esc>";
   auto run = formpad(keys, {"ADD.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();

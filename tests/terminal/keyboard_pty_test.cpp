@@ -78,7 +78,9 @@ TEST_F(KeyboardPty, BracketedPasteGoesIntoTheFieldAsText) {
 TEST_F(KeyboardPty, BracketedPasteIntoTheAddendumEditorEndsParagraphs) {
   auto p = start_formpad();
   ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
-  p->send(kF1 + "\x1b" "a");  // the main menu, Alt-A
+  p->send(kF1 +
+          "\x1b"
+          "a");  // the main menu, Alt-A
   ASSERT_TRUE(p->wait_for_text("ADDENDUM WRITER SECTIONS")) << p->screen_text();
   p->send("\x1b[B\r");
   ASSERT_TRUE(p->wait_for_text("Remaining Lines")) << p->screen_text();
