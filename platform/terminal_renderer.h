@@ -80,7 +80,10 @@ class TerminalRenderer {
   // when row 23 is emptied.
   int follow(const VideoMemory& v);
   // Terminal row of a shown row of video memory: the rows below the hidden
-  // one move up by one (row 24 to the window's last row).
+  // one move up by one (row 24 to the window's last row). Every cursor move
+  // goes through it; so must an erase or a scroll region, which in a 24-row
+  // window are whole only for rows on one side of the hidden row, and never
+  // take in the status row.
   int term_row(int row) const;
   bool row_shown(int row) const { return row != hidden_; }
   void paint_margins(const VideoMemory& v, std::string& out);
