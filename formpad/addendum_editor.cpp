@@ -164,10 +164,8 @@ void AddendumEditor::edit_current() {
 }
 
 bool AddendumEditor::paste(const plat::PasteText& p) {
-  sys::Runtime& rt = fp_.rt;
   auto refuse = [&](std::string_view why) {
-    show_editor_message(rt, why);
-    fp_.editor.paste_message_shown = true;
+    fp_.editor.show_message(why);
     plat::ring_bell();
     return false;
   };
@@ -202,8 +200,7 @@ bool AddendumEditor::paste(const plat::PasteText& p) {
   for (int16_t i = pool_[cur_].prev; i != kNone && above < addwin::kRows - 1; i = pool_[i].prev) ++above;
   row_ = std::min(addwin::kFirstRow + above, addwin::kLastRow);
   redraw();
-  show_unmapped_message(rt, p.unmapped);
-  fp_.editor.paste_message_shown = p.unmapped > 0;
+  fp_.editor.show_unmapped_message(p.unmapped);
   return true;
 }
 

@@ -7,6 +7,7 @@
 // and returns the text field buffer (the runtime's 1000-byte msg_buf).
 #pragma once
 #include <cstdint>
+#include <array>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -39,10 +40,6 @@ struct AddendumLine {
   plat::PasteText paste;
 };
 
-// A message of the editors on the status row (row 24, column 50, 22 wide).
-void show_editor_message(sys::Runtime& rt, std::string_view text);
-// After a paste with characters that had no close form: how many became "?".
-void show_unmapped_message(sys::Runtime& rt, int unmapped);
 
 // One screen line over which the text flows.
 struct LineSlotInfo {
@@ -133,8 +130,13 @@ class TextEditor {
   // Text positions of the two scrap marks (-1: not set); the display shows
   // the character under a mark in colour 5 ("_" at the end of the text).
   int scrap_mark[2] = {-1, -1};
-  // A paste's message stands on the status row: the next key or paste clears it.
-  bool paste_message_shown = false;
+  // A paste's message on the status row (row 24 from column 50; in the
+  // addendum editor on its bottom border, from column 55), 22 cells wide;
+  // the next key or paste puts the cells back as they were.
+  void show_message(std::string_view text);
+  // After a paste with characters that had no close form: how many became "?".
+  void show_unmapped_message(int unmapped);
+  void clear_message();
 
  // The editing loop's actions, one function per key action (text_editor_keys.cpp).
   struct Keys;
@@ -153,6 +155,9 @@ class TextEditor {
   void show_ruler();
   sys::Runtime& rt_;
   Formpad* owner_;
+  bool message_shown_ = false;
+  int message_col_ = 0;
+  std::array<uint8_t, 44> under_message_{};  // the cells the message covers
   form::FieldLayout layout_{};
   std::unique_ptr<State> st_;
 };

@@ -315,23 +315,43 @@ KeyAction action(Op op) { return kActions[static_cast<size_t>(op)].run; }
 
 }  // namespace
 
-void show_editor_message(sys::Runtime& rt, std::string_view text) {
-  constexpr int kRow = 24, kCol = 50, kWidth = 22, kColour = 6;
-  std::string cells(text.substr(0, kWidth));
-  cells.resize(kWidth, ' ');
-  rt.screen.put_text(kRow, kCol, cells, kColour);
+namespace {
+constexpr int kMessageRow = 24, kMessageWidth = 22, kMessageColour = 6;
+}  // namespace
+
+void TextEditor::show_message(std::string_view text) {
+  clear_message();
+  plat::VideoMemory& v = rt_.screen.video();
+  message_col_ = mode == EditMode::kAddendum ? 55 : 50;
+  for (int c = 0; c < kMessageWidth; ++c) {
+    under_message_[static_cast<size_t>(c) * 2] = v.ch(kMessageRow, message_col_ + c);
+    under_message_[static_cast<size_t>(c) * 2 + 1] = v.attr(kMessageRow, message_col_ + c);
+  }
+  std::string cells(text.substr(0, kMessageWidth));
+  cells.resize(kMessageWidth, ' ');
+  rt_.screen.put_text(kMessageRow, message_col_, cells, kMessageColour);
+  message_shown_ = true;
 }
 
-void show_unmapped_message(sys::Runtime& rt, int unmapped) {
+void TextEditor::show_unmapped_message(int unmapped) {
   if (unmapped <= 0) return;
-  show_editor_message(rt, "<" + std::to_string(unmapped) + (unmapped == 1 ? " char" : " chars") + " became ?>");
+  show_message("<" + std::to_string(unmapped) + (unmapped == 1 ? " char" : " chars") + " became ?>");
+}
+
+void TextEditor::clear_message() {
+  if (!message_shown_) return;
+  message_shown_ = false;
+  plat::VideoMemory& v = rt_.screen.video();
+  for (int c = 0; c < kMessageWidth; ++c) {
+    v.ch(kMessageRow, message_col_ + c) = under_message_[static_cast<size_t>(c) * 2];
+    v.attr(kMessageRow, message_col_ + c) = under_message_[static_cast<size_t>(c) * 2 + 1];
+  }
 }
 
 bool TextEditor::paste(const plat::PasteText& p, bool restricted) {
   State& s = *st_;
   auto refuse = [this](std::string_view why) {
-    show_editor_message(rt_, why);
-    paste_message_shown = true;
+    show_message(why);
     plat::ring_bell();
     place_cursor();
     return false;
@@ -368,8 +388,7 @@ bool TextEditor::paste(const plat::PasteText& p, bool restricted) {
   s.hold.clear();
   s.dirty = true;
   show_from_cursor(true);
-  show_unmapped_message(rt_, p.unmapped);
-  paste_message_shown = p.unmapped > 0;
+  show_unmapped_message(p.unmapped);
   place_cursor();
   return true;
 }
@@ -421,11 +440,7 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
       place_cursor();
     }
     const plat::Input in = rt_.kb.get_input();
-    if (paste_message_shown && in.kind != plat::Input::kMouse) {
-      show_editor_message(rt_, "");
-      paste_message_shown = false;
-      place_cursor();
-    }
+    if (in.kind != plat::Input::kMouse) clear_message();
     if (in.kind == plat::Input::kPaste) {
       // A paste is text: it never acts as keys and never leaves the field.
       // On the addendum line the addendum editor takes it (line breaks end

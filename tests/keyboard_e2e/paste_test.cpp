@@ -18,7 +18,10 @@ std::string many_words(size_t n) {
 }
 
 // The text of the first field (A-1-1): row 3 from column 18.
-std::string status_message(const plat::Snapshot& s) { return s.row(24).size() > 50 ? s.text(24, 50, 22) : ""; }
+// The editors' message: row 24 from column 50 (from 55 on the addendum editor's border).
+std::string status_message(const plat::Snapshot& s, int col = 50) {
+  return s.row(24).size() > static_cast<size_t>(col) ? s.text(24, col, 22) : "";
+}
 
 TEST_F(Paste, IntoAFieldLineBreaksBecomeBlanksAndNothingActsAsAKey) {
   // The two lines of the bug report: the break reached "Are these OK", whose
@@ -90,7 +93,7 @@ TEST_F(Paste, IntoTheAddendumEditorLineBreaksEndParagraphs) {
       "<paste>beta gamma\nSecond paragraph, pasted.\n</paste><snap:pasted>"
       "<paste>" +
       std::string(40000, 'w') + "</paste><snap:refused>" + "<paste>" + many_words(10000) +
-      "</paste><snap:big><F2><F3><Esc><F3><Esc>";
+      "</paste><snap:big><Home><snap:after><F2><F3><Esc><F3><Esc>";
   auto run = formpad(keys, {"ADD.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
   const plat::Snapshot& pasted = run.snap("pasted");
@@ -101,7 +104,9 @@ TEST_F(Paste, IntoTheAddendumEditorLineBreaksEndParagraphs) {
   EXPECT_EQ(pasted.cursor_row, 16);
   EXPECT_EQ(pasted.cursor_col, 1);
   const plat::Snapshot& refused = run.snap("refused");
-  EXPECT_EQ(status_message(refused).substr(0, 20), "<Paste does not fit>") << refused.screen();
+  EXPECT_EQ(status_message(refused, 55).substr(0, 20), "<Paste does not fit>") << refused.screen();
+  // The next key puts the border back.
+  EXPECT_EQ(run.snap("after").text(24, 55, 22), run.snap("pasted").text(24, 55, 22));
   EXPECT_EQ(refused.text(16, 1, 6), "omega_");
   EXPECT_EQ(refused.bells, 1);
   // 10,000 characters fit the pool: about 130 lines of it are used.
