@@ -5,11 +5,19 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
+#include <filesystem>
+
 #include "platform/dos_internal.h"
-#include "platform/printed_pages.h"
+#include "platform/headless.h"
+#include "platform/machine.h"
+#include "platform/pdf_device.h"
+#include "platform/session_env.h"
 
 namespace dos::detail {
 
@@ -19,11 +27,69 @@ const char* dest_option(cups_dest_t* d, const char* name) {
   return d ? cupsGetOption(name, d->num_options, d->options) : nullptr;
 }
 
-// The queue's name: the given one, else the default destination.
-std::string queue_name(const std::string& queue) {
-  if (!queue.empty()) return queue;
-  const char* d = cupsGetDefault();
-  return d ? d : "";
+// The image files of the PDF device's image commands, read through the
+// DOS layer (so its confinement to the drives holds for them too).
+class DosImageFiles : public plat::ImageFiles {
+ public:
+  std::optional<std::string> read(const std::string& dos_path) override {
+    std::FILE* f = dos::fopen(dos_path, "rb");
+    if (!f) return std::nullopt;
+    std::string out;
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    if (!ok) return std::nullopt;
+    return out;
+  }
+};
+
+// The creation date: now, by the machine's clock (fixed under TAMBO_TIME).
+std::string creation_date() {
+  std::time_t t = std::time(nullptr);
+  if (plat::machine().clock) {
+    t = plat::machine().clock->now();
+  } else if (const char* fixed = std::getenv(plat::env::kFixedTime)) {
+    std::time_t f;
+    if (plat::parse_fixed_time(fixed, f)) t = f;
+  }
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buf;
+}
+
+// The e-mail size from the environment, in bytes; 0 none.
+uint64_t email_size() {
+  const char* v = std::getenv(plat::env::kPdfEmailSize);
+  if (!v || !*v) return 0;
+  char* end = nullptr;
+  const unsigned long long n = std::strtoull(v, &end, 10);
+  return end && *end == 0 ? n : 0;
+}
+
+// The host file of a PDF pattern, its folder made when missing; "" when
+// it cannot be.
+std::string pdf_host_file(const std::string& pattern, const PrintJob& job) {
+  const std::string file = dos::pdf_file_for(pattern, job.report);
+  if (file.size() >= 2 && file[1] == ':') {
+    // A DOS path: every folder on the way made through the DOS layer.
+    const size_t leaf = file.find_last_of('\\');
+    if (leaf != std::string::npos && leaf > 2) {
+      for (size_t at = file.find('\\', 3); at != std::string::npos && at <= leaf; at = file.find('\\', at + 1)) {
+        const std::string dir = file.substr(0, at);
+        if (!dos::exists(dir)) (void)dos::mkdir(dir);
+      }
+    }
+    const auto host = dos::host_path(file, false);
+    return host ? *host : "";
+  }
+  std::error_code ec;
+  const std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  return file;
 }
 
 enum class QueueState { kReady, kMissing, kStopped, kRejecting };
@@ -58,7 +124,7 @@ int cups_queue_check(const std::string& queue) {
   // The server is looked up afresh (CUPS_SERVER, client.conf) and reached
   // on a connection of its own.
   cupsSetServer(nullptr);
-  switch (queue_state(queue_name(queue))) {
+  switch (queue_state(cups_queue_name(queue))) {
     case QueueState::kReady: return 0;
     case QueueState::kMissing: return ENXIO;
     case QueueState::kStopped: return ENXIO;
@@ -67,18 +133,32 @@ int cups_queue_check(const std::string& queue) {
   return ENXIO;
 }
 
-int pdf_sink(const std::string& bytes, const std::string& host_path) {
-  std::string why;
-  return write_pdf(plat::lay_out_pages(bytes), host_path, why) ? 0 : 1;
+std::string cups_queue_name(const std::string& queue) {
+  if (!queue.empty()) return queue;
+  cupsSetServer(nullptr);
+  const char* d = cupsGetDefault();
+  return d ? d : "";
 }
 
-int cups_sink(const std::string& bytes, const std::string& queue_text) {
+int pdf_sink(const std::string& bytes, const std::string& pattern, const PrintJob& job) {
+  const std::string host = pdf_host_file(pattern, job);
+  if (host.empty()) return 1;
+  plat::PdfJob pj;
+  pj.title = job.title;
+  pj.created = creation_date();
+  pj.size_limit = email_size();
+  DosImageFiles images;
+  return plat::write_pdf_file(bytes, pj, images, host).ok ? 0 : 1;
+}
+
+int cups_sink(const std::string& bytes, const std::string& queue_text, const PrintJob& job) {
   cupsSetServer(nullptr);
-  const std::string queue = queue_name(queue_text);
+  const std::string queue = cups_queue_name(queue_text);
   if (queue_state(queue) != QueueState::kReady) return 1;
-  int id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), "VANTEX", 0, nullptr);
+  const std::string title = job.title.empty() ? "VANTEX" : job.title;
+  int id = cupsCreateJob(CUPS_HTTP_DEFAULT, queue.c_str(), title.c_str(), 0, nullptr);
   if (id <= 0) return 1;
-  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), id, "VANTEX", CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
+  if (cupsStartDocument(CUPS_HTTP_DEFAULT, queue.c_str(), id, title.c_str(), CUPS_FORMAT_RAW, 1) != HTTP_STATUS_CONTINUE)
     return 1;
   if (!bytes.empty() && cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), bytes.size()) != HTTP_STATUS_CONTINUE)
     return 1;

@@ -183,6 +183,24 @@ void map_device(std::string_view name, const std::string& target);
 std::string device_mapping(std::string_view name);
 void unmap_all_devices();
 
+// What a print run tells the printer devices about itself when it opens
+// them: the report's name, which the "{report}" of a "pdf:" pattern
+// becomes ("PRINTOUT" when there is none), and the title of the PDF (when
+// the run's bytes name none) and of the CUPS job.
+struct PrintJob {
+  std::string report;
+  std::string title;
+};
+void set_print_job(const PrintJob& job);
+// Where a device's output of the current print job goes, as the user knows
+// it: the PDF file's DOS path (its host path outside the drives), the CUPS
+// queue's name, a mapped file's DOS or host path, the host device, the
+// command. "" when the device is not mapped.
+std::string device_destination(std::string_view name);
+// The PDF file a "pdf:" pattern names for a report: "{report}" (any case)
+// replaced by the report's name, or by "PRINTOUT" when there is none.
+std::string pdf_file_for(std::string_view pattern, std::string_view report);
+
 // What the critical-error handler answers.
 enum class CritAnswer { kIgnore = 0, kRetry = 1, kAbort = 2, kFail = 3 };
 struct CritError {

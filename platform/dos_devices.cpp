@@ -131,7 +131,7 @@ static int try_open(const std::string& name, bool want_read, bool want_write, De
     // The run's bytes are kept in a memory file and handed on at the close.
     out.fd = ::memfd_create("printer", MFD_CLOEXEC);
     if (out.fd < 0) return -1;
-    state().sinks[out.fd] = m;
+    state().sinks[out.fd] = State::Sink{m, state().print_job};
     return 0;
   }
   errno = ENXIO;  // not mapped (or an unknown kind of mapping): not ready
@@ -167,13 +167,15 @@ int close_device(DeviceTarget& t) {
   int rc = 0;
   auto sink = state().sinks.find(t.fd);
   if (sink != state().sinks.end()) {
-    const std::string m = sink->second;
+    const State::Sink sk = sink->second;
+    const std::string& m = sk.mapping;
     state().sinks.erase(sink);
     std::string bytes;
     if (!read_memory_file(t.fd, bytes)) rc = -1;
     ::close(t.fd);
     t.fd = -1;
-    if (rc == 0) rc = (m[0] == 'p' ? pdf_sink(bytes, m.substr(4)) : cups_sink(bytes, m.substr(5))) == 0 ? 0 : -1;
+    if (rc == 0)
+      rc = (m[0] == 'p' ? pdf_sink(bytes, m.substr(4), sk.job) : cups_sink(bytes, m.substr(5), sk.job)) == 0 ? 0 : -1;
     return rc < 0 ? fail(kWriteFault) : 0;
   }
   if (t.fd >= 0 && ::close(t.fd) != 0 && errno != EINTR) rc = -1;
@@ -209,5 +211,63 @@ std::string device_mapping(std::string_view name) {
 }
 
 void unmap_all_devices() { state().devices.clear(); }
+
+void set_print_job(const PrintJob& job) { state().print_job = job; }
+
+std::string pdf_file_for(std::string_view pattern, std::string_view report) {
+  static constexpr std::string_view kPlace = "{report}";
+  std::string name;
+  // Only a name: no folder or drive can come in through it.
+  for (char c : report)
+    if (c != '\\' && c != '/' && c != ':') name += c;
+  if (name.empty()) name = "PRINTOUT";
+  std::string out;
+  size_t at = 0;
+  while (at < pattern.size()) {
+    if (pattern.size() - at >= kPlace.size() && equal_no_case(pattern.substr(at, kPlace.size()), kPlace)) {
+      out += name;
+      at += kPlace.size();
+    } else {
+      out += pattern[at++];
+    }
+  }
+  return out;
+}
+
+std::string device_destination(std::string_view name) {
+  const std::string m = device_mapping(name);
+  auto in_drives = [](const std::string& host) {
+    // A host file inside a mapped drive is named by its DOS path.
+    for (char d = 'A'; d <= 'Z'; ++d) {
+      const std::string root = drive_root(d);
+      if (root.empty() || host.size() <= root.size() || host.compare(0, root.size(), root) != 0 ||
+          host[root.size()] != '/')
+        continue;
+      std::string dos = std::string(1, d) + ":";
+      for (char c : host.substr(root.size())) dos += c == '/' ? '\\' : c;
+      return dos;
+    }
+    return host;
+  };
+  if (m.rfind("pdf:", 0) == 0) {
+    std::string f = pdf_file_for(m.substr(4), state().print_job.report);
+    if (f.size() >= 2 && f[1] == ':') return upper(f);
+    return in_drives(f);
+  }
+  if (m.rfind("cups:", 0) == 0) return cups_queue_name(m.substr(5));
+  if (m.rfind("file:", 0) == 0) return in_drives(m.substr(5));
+  if (m.rfind("dev:", 0) == 0) return m.substr(4);
+  if (m.rfind("cmd:", 0) == 0) {
+    const std::string cmd = m.substr(4);
+    if (cmd == "lp" || cmd.rfind("lp ", 0) == 0) {
+      const size_t d = cmd.find("-d ");
+      if (d == std::string::npos) return cups_queue_name("");
+      const size_t b = d + 3, e = cmd.find(' ', b);
+      return cmd.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    }
+    return cmd;
+  }
+  return m;
+}
 
 }  // namespace dos

@@ -45,7 +45,12 @@ struct State {
   char current = 'C';
   uint16_t last_error = 0;
   std::map<std::string, std::string> devices;  // "PRN" -> "cmd:lp"
-  std::map<int, std::string> sinks;            // memory file of an open "pdf:"/"cups:" device -> its mapping
+  struct Sink {
+    std::string mapping;  // "pdf:PATTERN", "cups:QUEUE"
+    PrintJob job;         // the print job that opened it
+  };
+  std::map<int, Sink> sinks;                   // memory file of an open "pdf:"/"cups:" device
+  PrintJob print_job;                          // the print job that opens devices now
   std::map<int, HandleInfo> handles;
   CritHandler crit;
   bool in_handler = false;
@@ -149,8 +154,10 @@ int close_device(DeviceTarget& t);
 // What "pdf:PATH" and "cups:QUEUE" do with a run's bytes when the device is
 // closed: write the PDF file, or send one raw job to the queue ("" the
 // default one) and wait for it to print. 0 done, 1 failed.
-int pdf_sink(const std::string& bytes, const std::string& host_path);
-int cups_sink(const std::string& bytes, const std::string& queue);
+int pdf_sink(const std::string& bytes, const std::string& pattern, const PrintJob& job);
+int cups_sink(const std::string& bytes, const std::string& queue, const PrintJob& job);
+// The default queue when the name is empty; "" when there is none.
+std::string cups_queue_name(const std::string& queue);
 // A device's descriptor was renumbered (to -1: closed): its collected
 // bytes go with it.
 void device_fd_moved(int from, int to);

@@ -30,6 +30,12 @@ inline constexpr const char* kTypeAhead = "TAMBO_TYPEAHEAD";
 inline constexpr const char* kNextDir = "TAMBO_NEXT_DIR";
 // Fixed date and time for headless runs: "YYYY-MM-DD HH:MM:SS".
 inline constexpr const char* kFixedTime = "TAMBO_TIME";
+// The PDF device's e-mail size in bytes: photos are made smaller so that a
+// PDF stays under it (tambo.ini [pdf] email_size).
+inline constexpr const char* kPdfEmailSize = "TAMBO_PDF_EMAIL_SIZE";
+// Host file to which the print program adds one line per print run saying
+// what went where ("Printed 5 pages to C:\TAMBO\PDF\SMITH.PDF").
+inline constexpr const char* kPrintedFile = "TAMBO_PRINTED";
 // Esc timeout of the terminal key decoder in milliseconds.
 inline constexpr const char* kEscTimeout = "TAMBO_ESC_MS";
 // "0": the terminal is not asked for mouse reports (the configuration's mouse = 0).

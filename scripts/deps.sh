@@ -6,18 +6,20 @@
 set -euo pipefail
 # Building and running: the compiler and CMake, inih for the configuration;
 # cairo and DejaVu Sans Mono draw the PDF printer's pages, the CUPS client
-# sends to the printer queues.
+# sends to the printer queues; libjpeg makes smaller photos for the PDF's
+# e-mail size.
 run_pkgs=(cmake g++ make pkg-config libinih-dev
-  libcairo2-dev fonts-dejavu-core libcups2-dev cups-client cups-bsd)
+  libcairo2-dev fonts-dejavu-core libcups2-dev cups-client cups-bsd libjpeg-dev)
 # Testing: GoogleTest, libvterm (the terminal tests' emulator), tmux (the key
 # test is also checked through it), ncurses (the terminal benchmark's
 # yardstick), poppler-utils (reads the PDF pages back), CUPS's scheduler (the
-# print tests start their own).
+# print tests start their own), ImageMagick (makes the photos of the PDF
+# tests).
 # clang with its runtime libraries: the test script's second compiler and
 # the fuzz build (libFuzzer, the sanitizers); clang-tidy runs the checks of
 # .clang-tidy.
 test_pkgs=(libgtest-dev libgmock-dev libvterm-dev libncurses-dev tmux poppler-utils cups cups-daemon
-  clang libclang-rt-dev clang-tidy)
+  clang libclang-rt-dev clang-tidy imagemagick)
 
 pkgs=("${run_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")
