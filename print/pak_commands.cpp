@@ -219,7 +219,9 @@ void hand_over(PrintRun& r, std::string_view arg) {
                                 ": not a program of this system (a script needs #! on its first line)");
     return;
   }
+  // The print program ends: so does the run's document.
   prt::prtclose(r);
+  prt::end_document(r);
   const std::string& line = build_stateline(r, 'J');
   const std::string first = !r.queue_name.empty() ? r.queue_name : r.job.report_name;
   std::string back = std::string(r.rt.module.print_command) + first + " " + line;
@@ -286,6 +288,8 @@ void docommand(PrintRun& r, std::string_view command) {
       int code = arg.empty() ? 0 : static_cast<uint8_t>(arg[0]);
       if (code == 0xFF) code = 0;
       std::string msg = arg.empty() ? std::string() : std::string(arg.substr(1));
+      // What the run printed so far is a whole document.
+      prt::end_document(r);
       r.rt.fatal_exit(code, msg);
     }
     case '{':

@@ -92,8 +92,16 @@ void Menus::show_top_line() {
   std::string device;
   if (cfg >= 1 && cfg <= prt::kConfigEntries) device = r_.job.tables.pconfig[cfg].detail;
   sc.put_text(1, 5, device, 5);
-  if (!r_.out.output_name.empty()) sc.put_text_cut(1, 5 + static_cast<int>(device.size()) + 1, r_.out.output_name, 8, 40);
+  const int after = 5 + static_cast<int>(device.size()) + 1;
   const std::string& name = r_.job.report_base;
+  if (!r_.out.output_name.empty()) {
+    sc.put_text_cut(1, after, r_.out.output_name, 8, 40);
+  } else if (cfg >= 1 && cfg <= r_.job.tables.config_count) {
+    // Where the output goes, in the room the line leaves: "PDF file -> C:\TAMBO\PDF\SMITH.PDF".
+    const std::string where = r_.job.tables.pconfig[cfg].name + " \x1a " + prt::output_place(r_, device);
+    const int room = 75 - static_cast<int>(name.size()) - 2 - after;
+    if (room > 0) sc.put_text_cut(1, after + 1, where, 8, room);
+  }
   sc.put_text(1, 75 - static_cast<int>(name.size()), name, 5);
   if (r_.trace) sc.put_text(1, 0, "PAK TRACE", 10);
 }
@@ -202,6 +210,8 @@ void Menus::draw_main(bool with_prompt) {
   show_printer_list(17, 3);
   miscinfo(3);
   show_top_line();
+  // What the last print run printed where.
+  if (const std::string printed = prt::printed_text(r_.out); !printed.empty()) sc.put_text_cut(16, 3, printed, 8, 75);
   sc.put_text(15, 68, "ALT-H HELP", 2);
   sc.put_text(15, 3, "Enter: _        A-  Select PAK   RETURN Execute   ESC Exit", 6);
   sc.put_char(15, 21, m_.last_item, 6);
@@ -431,6 +441,7 @@ void Menus::print_item(char copies_key) {
   run::config_ok(r_, 0);
   // The begin command goes to the opened printer, the end command before
   // it is closed: run the other way round they would reach nothing.
+  prt::begin_document(r_);
   prt::prtopen(r_);
   prt::begin_run(r_);
   char n = '1';
@@ -451,6 +462,7 @@ void Menus::print_item(char copies_key) {
   }
   prt::end_run(r_);
   prt::prtclose(r_);
+  prt::end_document(r_);
   restore_order();
   run_done();
 }
@@ -553,6 +565,7 @@ void Menus::page_screen() {
   prompt_line(kPageMenu);
   show_top_line();
   page_counts();
+  if (const std::string printed = prt::printed_text(r_.out); !printed.empty()) sc.put_text_cut(20, 3, printed, 8, 75);
   sc.put_text(22, 1,
               shown_count_ <= 26 ? "Enter: _  A-  Select   RETURN Execute   ESC Exit"
                                  : "Enter: _  A-  PgUp/Dn Select   RETURN Execute   ESC Exit",
@@ -666,6 +679,7 @@ bool Menus::print_pages(char copies_key) {
   const bool any = first_selected >= 0;
   if (any) run::config_ok(r_, first_selected);
   // The preview runs no printer commands: only the pages go into memory.
+  prt::begin_document(r_);
   prt::prtopen(r_);
   if (!r_.out.memory) prt::begin_run(r_);
   sc.clear_rect(11, s.page_rows.first, 1, s.page_rows.second, 78);
@@ -704,6 +718,7 @@ bool Menus::print_pages(char copies_key) {
   }
   if (!r_.out.memory) prt::end_run(r_);
   prt::prtclose(r_);
+  prt::end_document(r_);
   run_done();
   return !stopped;
 }
@@ -832,10 +847,12 @@ void Menus::preview(bool pages) {
     laser_order();  // the pages come in the order they would be printed
     run::propak(r_, path, run::kLoadOnly, false, 0, 0);
     run::config_ok(r_, 0);
+    prt::begin_document(r_);
     prt::prtopen(r_);
     r_.copy_char = '1';
     run::doprint(r_, s.main_rows.first, 3, path, run::kAllBlocks);
     prt::prtclose(r_);
+    prt::end_document(r_);
     restore_order();
   }
   r_.out.memory = nullptr;

@@ -3,9 +3,11 @@
 #include "print/printer_output.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/session_env.h"
 #include "print/message_box.h"
 #include "print/pak_commands.h"
 #include "print/pak_replace.h"
@@ -21,6 +23,8 @@ namespace {
 constexpr const char* kDevices[] = {"CON", "PRN", "LPT1", "LPT2", "LPT3", "AUX", "COM1", "COM2"};
 
 bool queuing_on(const run::PrintRun& r) { return scr::upper(r.job.st.queue_f) == 'N'; }
+bool take_held(OutputChannel& o);
+void close_output(run::PrintRun& r);
 
 // The C library's number for a DOS error, for its error text.
 int errno_for_dos(uint16_t e) {
@@ -110,6 +114,8 @@ void prtopen(run::PrintRun& r) {
     if (r.trace) warning_text(r.rt, "PAK TRACE output name >" + o.output_name);
   }
   o.destination = !o.output_name.empty() ? o.output_name : r.job.printer.driver;
+  if (o.document && take_held(o)) return;
+  o.pages = plat::PageCounter{};
   if (o.memory) {
     o.output_f = 'M';
     o.printer_open = true;
@@ -132,6 +138,123 @@ void prtclose(run::PrintRun& r) {
   OutputChannel& o = r.out;
   if (!o.printer_open) return;  // nothing open: nothing to close
   o.printer_open = false;
+  if (o.document) {
+    // The document goes on: the output waits for the next open.
+    o.held.push_back(HeldOutput{o.destination, o.output_f, o.handle, o.stream, o.pages});
+    o.handle = -1;
+    o.stream = nullptr;
+    return;
+  }
+  close_output(r);
+}
+
+namespace {
+
+// The output is put aside by the document: the next open of the same
+// destination takes it up again.
+bool take_held(OutputChannel& o) {
+  for (auto it = o.held.begin(); it != o.held.end(); ++it) {
+    if (!scr::equal_no_case(it->destination, o.destination)) continue;
+    o.output_f = it->output_f;
+    o.handle = it->handle;
+    o.stream = it->stream;
+    o.pages = it->pages;
+    o.held.erase(it);
+    o.printer_open = true;
+    return true;
+  }
+  return false;
+}
+
+// Where a destination's pages went, as the user knows it.
+std::string where_printed(const OutputChannel& o) {
+  if (o.output_f == 'H') {
+    const std::string d = dos::device_destination(o.destination);
+    if (!d.empty()) return d;
+  }
+  if (auto full = dos::full_path(o.destination)) return *full;
+  return o.destination;
+}
+
+}  // namespace
+
+namespace {
+
+// The devices learn the report's name (the PDF's file name) and the title.
+void tell_devices(const run::PrintRun& r) {
+  std::string base = r.job.report_base;
+  if (const size_t cut = base.find_last_of("\\:"); cut != std::string::npos) base.erase(0, cut + 1);
+  for (char& c : base) c = scr::upper(c);
+  dos::set_print_job({base, base});
+}
+
+}  // namespace
+
+void begin_document(run::PrintRun& r) {
+  OutputChannel& o = r.out;
+  if (!o.memory) o.printed.clear();  // the preview leaves the last run's texts
+  o.document = true;
+  tell_devices(r);
+}
+
+std::string output_place(run::PrintRun& r, std::string_view destination) {
+  tell_devices(r);
+  OutputChannel where;
+  where.destination = std::string(destination);
+  where.output_f = is_channel_device(where.destination) ? 'H' : 'S';
+  return where_printed(where);
+}
+
+void end_document(run::PrintRun& r) {
+  OutputChannel& o = r.out;
+  if (!o.document) return;
+  o.document = false;
+  std::vector<std::string> printed;
+  auto note = [&] {
+    if (o.output_f == 'M') return;
+    const int n = o.pages.pages();
+    printed.push_back("Printed " + std::to_string(n) + (n == 1 ? " page to " : " pages to ") + where_printed(o));
+  };
+  const bool was_open = o.printer_open;
+  if (was_open) {
+    note();
+    prtclose(r);
+  }
+  // The outputs put aside, each closed as the current one.
+  while (!o.held.empty()) {
+    HeldOutput h = o.held.front();
+    o.held.erase(o.held.begin());
+    o.destination = h.destination;
+    o.output_f = h.output_f;
+    o.handle = h.handle;
+    o.stream = h.stream;
+    o.pages = h.pages;
+    o.printer_open = true;
+    note();
+    prtclose(r);
+  }
+  if (o.memory) return;
+  // Printing from the shell: the loader says it on its standard output.
+  if (const char* file = std::getenv(plat::env::kPrintedFile); file && *file && !printed.empty()) {
+    if (std::FILE* f = std::fopen(file, "a")) {
+      for (const std::string& p : printed) std::fprintf(f, "%s\n", p.c_str());
+      std::fclose(f);
+    }
+  }
+  o.printed = std::move(printed);
+}
+
+std::string printed_text(const OutputChannel& out) {
+  std::string t;
+  for (const std::string& p : out.printed) t += (t.empty() ? "" : "; ") + p;
+  return t;
+}
+
+namespace {
+
+// Closes the open output for good; a failure is fatal.
+void close_output(run::PrintRun& r) {
+  OutputChannel& o = r.out;
   switch (o.output_f) {
     case 'H': {
       int h = o.handle;
@@ -152,8 +275,6 @@ void prtclose(run::PrintRun& r) {
       fail(r, "prtclose() bad output_f", 0, false);
   }
 }
-
-namespace {
 
 // Writes through the open channel; a failed write is fatal.
 void write_bytes(run::PrintRun& r, const char* p, size_t n, const char* handle_msg, const char* stream_msg,
@@ -180,6 +301,7 @@ void write_bytes(run::PrintRun& r, const char* p, size_t n, const char* handle_m
     default:
       return;
   }
+  if (o.output_f != 'M') o.pages.add(std::string_view(p, written));
   if (ctrl_z_check && written < n && r.trace && std::memchr(p, 26, n))
     warning_text(r.rt, "prt_fwrite() write error due to CTRL-Z in data");
 }

@@ -22,7 +22,7 @@ namespace {
 // The headless set-up of a print run: an empty key script and a snapshot
 // file in a temporary folder, removed afterwards.
 struct HeadlessPrint {
-  std::string dir, snapshots;
+  std::string dir, snapshots, printed;
   bool start() {
     const char* t = std::getenv("TMPDIR");
     std::string tmpl = std::string(t && *t ? t : "/tmp") + "/tambo-print-XXXXXX";
@@ -36,7 +36,18 @@ struct HeadlessPrint {
     ::setenv(plat::env::kKeys, keys.c_str(), 1);
     ::setenv(plat::env::kSnapshots, snapshots.c_str(), 1);
     ::unsetenv(plat::env::kKeyPos);
+    printed = dir + "/printed.txt";
+    ::setenv(plat::env::kPrintedFile, printed.c_str(), 1);
     return true;
+  }
+  // What the print runs said they printed where, on standard output.
+  void say_printed() const {
+    std::FILE* f = std::fopen(printed.c_str(), "r");
+    if (!f) return;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f)) std::fputs(buf, stdout);
+    std::fclose(f);
+    std::fflush(stdout);
   }
   ~HeadlessPrint() {
     if (dir.empty()) return;
@@ -249,6 +260,7 @@ int main_entry(const std::vector<std::string>& args) {
   std::string command = dos_dir_of(cfg.print_path, cfg) + cfg.print_program + " " + name;
   if (opt.print.queue.empty()) command += " " + print_stateline(opt.print);
   const int code = loader.run(command);
+  print_run.say_printed();
   if (code == 0) return skipped.empty() ? 0 : 1;
   std::string text = print_failure_text(print_run.snapshots);
   if (text.empty()) text = "the print program ended with code " + std::to_string(code);

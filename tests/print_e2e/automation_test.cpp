@@ -235,7 +235,8 @@ TEST_F(Automation, AStatelineOfTheSinglePageMenuSelectsItsPagesAgain) {
 }
 
 // Printing from the shell: no keys, the exit status says whether every page
-// got out, and a failure is one line on standard error.
+// got out and standard output what went where; a failure is one line on
+// standard error.
 TEST_F(Automation, PrintingFromTheShell) {
   make_report("R1.ECA");
   write(data("PRINT.ECQ"), "SAMPLE.ECA\r\nR1.ECA\r\n");
@@ -244,12 +245,13 @@ TEST_F(Automation, PrintingFromTheShell) {
     int exit_code;
     size_t forms;       // the sample's pages printed
     size_t feeds;       // pages printed in all
-    std::string error;  // the line on standard error
+    std::string error;  // the line on standard error, or what standard output says
   };
+  const std::string to = " to " + out_.string() + "\n";
   const Case cases[] = {
-      {{"--print", "SAMPLE"}, 0, 1, 1, ""},
-      {{"--print", "SAMPLE.ECA", "--copies", "2", "--item", "a"}, 0, 2, 2, ""},
-      {{"--print-queue", "PRINT.ECQ"}, 0, 1, 2, ""},
+      {{"--print", "SAMPLE"}, 0, 1, 1, "Printed 1 page" + to},
+      {{"--print", "SAMPLE.ECA", "--copies", "2", "--item", "a"}, 0, 2, 2, "Printed 2 pages" + to},
+      {{"--print-queue", "PRINT.ECQ"}, 0, 1, 2, "Printed 1 page" + to + "Printed 1 page" + to},
       {{"--print", "NONE"}, 1, 0, 0, "tambo: cannot print: NONE.ECA is not in C:\\TAMBO\\DATA\\\n"},
       {{"--print", "SAMPLE", "--item", "E"}, 1, 0, 0,
        "tambo: cannot print: item E has no print script (ERCCA-E.PAK) in C:\\TAMBO\\PAK\\\n"},

@@ -82,7 +82,9 @@ TEST_F(Destinations, PdfFilePrinterMakesAPdfOfThePageImage) {
   set_device("LPT2", "file:" + bytes_file.string());
   auto run = vantex("<A-a*4><snap:pdf>1<F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(trim(run.snap("pdf").text(1, 1, 20)), "LPT2");
+  EXPECT_EQ(run.snap("pdf").text(1, 5, 5), "LPT2 ");
+  EXPECT_NE(run.snap("pdf").row(1).find("PDF file \u2192 " + bytes_file.string()), std::string::npos)
+      << run.snap("pdf").row(1);
   const std::string bytes = read(bytes_file);
   ASSERT_EQ(count_of(bytes, kSampleName), 1u);
 
@@ -112,7 +114,7 @@ TEST_F(Destinations, FilePrinterWritesPlainTextAndAddsEachRun) {
   for (int runs = 1; runs <= 2; ++runs) {
     auto run = vantex("<A-a*3><snap:file>1<F3>Y", {"SAMPLE.ECA"});
     ASSERT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_EQ(trim(run.snap("file").text(1, 1, 20)), "PRINTOUT");
+    EXPECT_EQ(trim(run.snap("file").text(1, 1, 45)), "PRINTOUT  File \u2192 C:\\TAMBO\\PRINTOUT");
     const std::string text = read(file);
     EXPECT_EQ(count_of(text, kSampleName), static_cast<size_t>(runs));
     EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -157,7 +159,7 @@ TEST_F(CupsDestination, PageOneArrivesInTheQueueByteForByte) {
 TEST_F(CupsDestination, ThePrintCommandReachesTheQueueWithATrueStatus) {
   auto run = home_.run("", {"--print", "SAMPLE"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(run.output, "Printed 1 page to office\n");
   EXPECT_EQ(read(capture_), read(fs::path(SUITE_SOURCE_DIR) / "tests/print_engine/golden/page1_text.prn")) << cups_.log();
 
   std::string why;

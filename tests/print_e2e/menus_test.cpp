@@ -26,7 +26,8 @@ TEST_F(Menus, MainMenuScreen) {
   EXPECT_EQ(m.text(4, 3, 6), "Print:");
   EXPECT_EQ(item_rows(m), (std::vector<std::string>{"A ERC Condominium Addendum (ERCCA)",
                                                     "B Single page menu for above item A."}));
-  EXPECT_EQ(trim(m.text(1, 1, 20)), "PRN");  // the current configuration's device
+  EXPECT_EQ(m.text(1, 5, 4), "PRN ");  // the current configuration's device, then where it prints
+  EXPECT_NE(m.row(1).find("PRN  Plain text printer \u2192 "), std::string::npos) << m.row(1);
   EXPECT_EQ(top_line_report(m), "SAMPLE");
   EXPECT_EQ(trim(m.text(3, 39, 40)), "Order NORM        Stage FINAL  Copies 1");
   EXPECT_EQ(trim(m.text(14, 10, 68)), "When printer ready, press RETURN to process selected PAK.");
@@ -46,11 +47,11 @@ TEST_F(Menus, MainMenuScreen) {
   const auto& locked = run.snap("locked");
   EXPECT_EQ(trim(locked.text(3, 24, 14)), "Config LOCKED");
   EXPECT_EQ(trim(locked.text(14, 10, 68)), "Press RETURN to process selected PAK.");
-  EXPECT_EQ(trim(locked.text(1, 1, 20)), "LPT1");
+  EXPECT_EQ(locked.text(1, 5, 5), "LPT1 ");
   const auto& unlocked = run.snap("unlocked");
   EXPECT_EQ(trim(unlocked.text(3, 24, 14)), "");
   EXPECT_EQ(trim(unlocked.text(14, 10, 68)), "When printer ready, press RETURN to process selected PAK.");
-  EXPECT_EQ(trim(unlocked.text(1, 1, 20)), "PRN");
+  EXPECT_EQ(unlocked.text(1, 5, 4), "PRN ");
   const auto& end = run.last();
   EXPECT_EQ(end.row(12), std::string(33, ' ') + "Exiting print...");
 }
@@ -84,7 +85,7 @@ TEST_F(Menus, ItemKeysWrapOverTheAvailableItems) {
   // Alt-A makes the next configuration current.
   const auto& a = run.snap("alta");
   EXPECT_NE(a.attr(19, 5), a.attr(18, 5));
-  EXPECT_EQ(trim(a.text(1, 1, 20)), "LPT1");
+  EXPECT_EQ(a.text(1, 5, 5), "LPT1 ");
   EXPECT_EQ(run.snap("stop").row(24), "Do you want to stop. Y/N <Y> _");
 }
 
@@ -273,7 +274,7 @@ TEST_F(Menus, ConfigurationMenu) {
   const auto& four = run.snap("four");
   EXPECT_NE(four.attr(7, 5), four.attr(4, 5));
   EXPECT_EQ(trim(four.text(10, 24, 14)), "Config LOCKED");
-  EXPECT_EQ(trim(four.text(1, 1, 20)), "PRINTOUT");
+  EXPECT_EQ(four.text(1, 5, 9), "PRINTOUT ");
   EXPECT_EQ(run.snap("beep").bells, 1);
   EXPECT_EQ(trim(run.snap("main").text(14, 10, 68)), "Press RETURN to process selected PAK.");
 }
