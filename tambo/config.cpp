@@ -256,6 +256,27 @@ bool handle_device(Config& c, const std::string& name, const std::string& value,
   return true;
 }
 
+// "10" or "10MB" (megabytes), "800KB", "0" (none); units in any case.
+bool handle_pdf(Config& c, const std::string& name, const std::string& value, std::string& why) {
+  if (lower(name) != "email_size") {
+    why = "unknown key \"" + name + "\" in [pdf]";
+    return false;
+  }
+  const std::string v = lower(unquote(value));
+  size_t digits = 0;
+  while (digits < v.size() && std::isdigit(static_cast<unsigned char>(v[digits]))) ++digits;
+  const std::string unit = v.substr(digits);
+  uint64_t scale = 0;
+  if (unit.empty() || unit == "m" || unit == "mb") scale = 1024 * 1024;
+  else if (unit == "k" || unit == "kb") scale = 1024;
+  if (digits == 0 || digits > 7 || scale == 0) {
+    why = "email_size: a size such as 10MB or 800KB (0: photos as they are)";
+    return false;
+  }
+  c.pdf_email_size = std::stoull(v.substr(0, digits)) * scale;
+  return true;
+}
+
 bool handle_start(Config& c, const std::string& name, const std::string& value, std::string& why) {
   std::string key = lower(name);
   std::string v = unquote(value);
@@ -310,6 +331,8 @@ int handler(void* user, const char* section, const char* name, const char* value
     ok = handle_device(c, name, value, why);
   } else if (sec == "start") {
     ok = handle_start(c, name, value, why);
+  } else if (sec == "pdf") {
+    ok = handle_pdf(c, name, value, why);
   } else {
     why = "unknown section [" + std::string(section) + "]";
   }
@@ -570,6 +593,7 @@ std::string format_config(const Config& c) {
   o << "draw_argument = " << q(c.draw_argument) << "\n";
   o << "\n[devices]\n";
   for (auto& [d, v] : c.devices) o << d << " = " << v << "\n";
+  if (c.pdf_email_size) o << "\n[pdf]\nemail_size = " << c.pdf_email_size / 1024 << "KB\n";
   o << "\n[start]\n";
   o << "directory = " << c.start_dir << "\n";
   if (!c.first_command.empty()) o << "command = " << c.first_command << "\n";

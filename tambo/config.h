@@ -59,6 +59,9 @@ struct Config {
   // nothing is added. Blanks are written as underscores.
   std::string draw_argument;
   std::map<std::string, std::string> devices;  // "PRN" -> "cups:Q"
+  // [pdf] email_size: the PDF device makes photos smaller so that a PDF
+  // stays under it; 0 none.
+  uint64_t pdf_email_size = 0;
   std::string start_dir = "C:\\TAMBO";         // starting drive and directory
   std::string first_command;                   // empty: the file selector
 

@@ -345,8 +345,8 @@ Config default_config(const InstallPaths& paths, const std::string& prn_device) 
   std::string prn = prn_device.empty() ? "file:" + paths.drive_c + "/TAMBO/DATA/PRINTER.PRN" : prn_device;
   c.devices["PRN"] = prn;
   c.devices["LPT1"] = prn;
-  // The shipped "PDF file" printer prints on LPT2.
-  c.devices["LPT2"] = "pdf:" + paths.drive_c + "/TAMBO/DATA/PRINTOUT.PDF";
+  // The shipped "PDF file" printer prints on LPT2: each report its own file.
+  c.devices["LPT2"] = "pdf:C:\\TAMBO\\PDF\\{report}.PDF";
   c.start_dir = "C:\\TAMBO";
   return c;
 }

@@ -34,7 +34,8 @@ bool loader_owned(const std::string& entry) {
   for (const char* p : {e::kDrivePrefix, e::kDevicePrefix}) {
     if (starts_with(entry, p)) return true;
   }
-  for (const char* n : {e::kSegment, e::kPspWords, e::kCurrentDir, e::kTypeAhead, e::kNextDir, kLoaderMessageEnv}) {
+  for (const char* n : {e::kSegment, e::kPspWords, e::kCurrentDir, e::kTypeAhead, e::kNextDir, e::kPdfEmailSize,
+                        kLoaderMessageEnv}) {
     std::string k = std::string(n) + "=";
     if (starts_with(entry, k.c_str())) return true;
   }
@@ -190,6 +191,7 @@ std::vector<std::string> Loader::environment(const std::string& message, const s
   env.push_back(std::string(e::kCurrentDir) + "=" + (dos_dir.empty() ? dos::getcwd() : dos_dir));
   if (!next_dir_file_.empty()) env.push_back(std::string(e::kNextDir) + "=" + next_dir_file_);
   for (auto& [dev, target] : cfg_.devices) env.push_back(std::string(e::kDevicePrefix) + dev + "=" + target);
+  if (cfg_.pdf_email_size) env.push_back(std::string(e::kPdfEmailSize) + "=" + std::to_string(cfg_.pdf_email_size));
   if (!keypos_file_.empty()) env.push_back(std::string(e::kKeyPos) + "=" + keypos_file_);
   if (!typeahead_file_.empty()) env.push_back(std::string(e::kTypeAhead) + "=" + typeahead_file_);
   if (!message.empty()) env.push_back(std::string(kLoaderMessageEnv) + "=" + message);
