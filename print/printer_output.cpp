@@ -2,6 +2,7 @@
 // streams opened for appending, the preview's memory; every failure fatal.
 #include "print/printer_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,7 @@ void prtopen(run::PrintRun& r) {
   o.destination = !o.output_name.empty() ? o.output_name : r.job.printer.driver;
   if (o.document && take_held(o)) return;
   o.pages = plat::PageCounter{};
+  o.opened = ++o.opens;
   if (o.memory) {
     o.output_f = 'M';
     o.printer_open = true;
@@ -140,7 +142,7 @@ void prtclose(run::PrintRun& r) {
   o.printer_open = false;
   if (o.document) {
     // The document goes on: the output waits for the next open.
-    o.held.push_back(HeldOutput{o.destination, o.output_f, o.handle, o.stream, o.pages});
+    o.held.push_back(HeldOutput{o.destination, o.output_f, o.handle, o.stream, o.pages, o.opened});
     o.handle = -1;
     o.stream = nullptr;
     return;
@@ -159,6 +161,7 @@ bool take_held(OutputChannel& o) {
     o.handle = it->handle;
     o.stream = it->stream;
     o.pages = it->pages;
+    o.opened = it->opened;
     o.held.erase(it);
     o.printer_open = true;
     return true;
@@ -209,11 +212,12 @@ void end_document(run::PrintRun& r) {
   OutputChannel& o = r.out;
   if (!o.document) return;
   o.document = false;
-  std::vector<std::string> printed;
+  std::vector<std::pair<int, std::string>> notes;  // in the order the run opened them
   auto note = [&] {
     if (o.output_f == 'M') return;
     const int n = o.pages.pages();
-    printed.push_back("Printed " + std::to_string(n) + (n == 1 ? " page to " : " pages to ") + where_printed(o));
+    notes.emplace_back(o.opened,
+                       "Printed " + std::to_string(n) + (n == 1 ? " page to " : " pages to ") + where_printed(o));
   };
   const bool was_open = o.printer_open;
   if (was_open) {
@@ -229,11 +233,15 @@ void end_document(run::PrintRun& r) {
     o.handle = h.handle;
     o.stream = h.stream;
     o.pages = h.pages;
+    o.opened = h.opened;
     o.printer_open = true;
     note();
     prtclose(r);
   }
   if (o.memory) return;
+  std::sort(notes.begin(), notes.end());
+  std::vector<std::string> printed;
+  for (auto& n : notes) printed.push_back(std::move(n.second));
   // Printing from the shell: the loader says it on its standard output.
   if (const char* file = std::getenv(plat::env::kPrintedFile); file && *file && !printed.empty()) {
     if (std::FILE* f = std::fopen(file, "a")) {

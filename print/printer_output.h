@@ -47,6 +47,7 @@ struct HeldOutput {
   int handle = -1;
   std::FILE* stream = nullptr;
   plat::PageCounter pages;
+  int opened = 0;  // the order of the run's first opens
 };
 
 // Channel state, one for the whole program (owned by run::PrintRun).
@@ -59,6 +60,8 @@ struct OutputChannel {
   std::string destination;        // the name the last open used
   std::string* memory = nullptr;  // when set, opens write into this string
   plat::PageCounter pages;        // the sheets of the open output's document
+  int opened = 0;                 // its place in the order of the run's first opens
+  int opens = 0;                  // first opens of the run so far
   bool document = false;          // between begin_document() and end_document()
   std::vector<HeldOutput> held;   // outputs of the document put aside
   std::vector<std::string> printed;  // what the last document printed where, one text per destination
