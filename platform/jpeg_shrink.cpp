@@ -8,6 +8,7 @@
 // jpeglib.h needs FILE and size_t declared before it.
 #include <jpeglib.h>
 
+#include "platform/image_info.h"
 #include "platform/pdf_device.h"
 
 namespace plat {
@@ -105,9 +106,14 @@ bool encode(const unsigned char* pixels, int width, int height, int components, 
 
 }  // namespace
 
-std::optional<std::string> shrink_jpeg(std::string_view jpeg, size_t target) {
+std::optional<std::string> shrink_jpeg(std::string_view jpeg, size_t target, int min_width, int min_height) {
   std::optional<std::string> best;
-  for (int scale : {1, 2, 4, 8}) {
+  const auto info = image_info(jpeg);
+  if (!info || info->kind != ImageKind::kJpeg) return best;
+  // The fewest pixels that still keep what the frame needs.
+  int first = 1;
+  while (first < 8 && info->width / (first * 2) >= min_width && info->height / (first * 2) >= min_height) first *= 2;
+  for (int scale = first; scale <= 8; scale *= 2) {
     unsigned char* pixels = nullptr;
     int w = 0, h = 0, comps = 0;
     if (!decode(reinterpret_cast<const unsigned char*>(jpeg.data()), jpeg.size(), scale, &pixels, &w, &h, &comps))

@@ -39,8 +39,10 @@ struct PdfResult {
 [[nodiscard]] PdfResult write_pdf_file(std::string_view run_bytes, const PdfJob& job, ImageFiles& images,
                                        const std::string& host_path);
 
-// A JPEG made smaller (fewer pixels, then lower quality) until it takes at
-// most target bytes, or as small as it gets; none when it cannot be decoded.
-std::optional<std::string> shrink_jpeg(std::string_view jpeg, size_t target);
+// A JPEG made smaller until it takes at most target bytes, or as small as it
+// gets: first fewer pixels (a half, a quarter, an eighth) as long as it
+// keeps at least min_width x min_height, then lower quality, then fewer
+// pixels still. None when it cannot be decoded.
+std::optional<std::string> shrink_jpeg(std::string_view jpeg, size_t target, int min_width = 0, int min_height = 0);
 
 }  // namespace plat

@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -64,6 +65,7 @@ struct Pictures {
   ImageFiles& files;
   std::map<std::string, std::string> jpegs;     // DOS path -> the JPEG bytes to embed
   std::map<std::string, int> turns;             // DOS path -> the orientation of the file as it was
+  std::map<std::string, std::pair<double, double>> frames;  // DOS path -> its largest frame, stored way round
   std::map<std::string, std::unique_ptr<Picture>> loaded;
 
   Picture* get(const std::string& path) {
@@ -193,7 +195,13 @@ void draw_op(cairo_t* cr, const DrawOp& op, Pictures& pictures) {
       show_text(cr, op.x, op.y, op.align, utf8(op.text));
       break;
     case DrawKind::kImage:
-      if (const Picture* p = pictures.get(op.text)) draw_picture(cr, op, *p);
+      if (const Picture* p = pictures.get(op.text)) {
+        draw_picture(cr, op, *p);
+        auto& f = pictures.frames[op.text];
+        const bool across = p->info.orientation >= 5;
+        f.first = std::max(f.first, across ? op.y2 : op.x2);
+        f.second = std::max(f.second, across ? op.x2 : op.y2);
+      }
       else missing_picture(cr, op);
       break;
   }
@@ -265,7 +273,7 @@ PdfResult draw(const PrintedDocument& doc, const PdfJob& job, Pictures& pictures
 
 PdfResult render_pdf(std::string_view run_bytes, const PdfJob& job, ImageFiles& images, std::string& pdf) {
   const PrintedDocument doc = lay_out_document(run_bytes);
-  Pictures pictures{images, {}, {}, {}};
+  Pictures pictures{images, {}, {}, {}, {}};
   PdfResult r = draw(doc, job, pictures, pdf);
   // Over the e-mail size: the photos are made smaller in proportion to their
   // share of the file, and the document drawn again.
@@ -278,7 +286,10 @@ PdfResult render_pdf(std::string_view run_bytes, const PdfJob& job, ImageFiles& 
     const double share = std::min(0.8, std::max(room, 1.0) / static_cast<double>(photos));
     for (auto& [path, bytes] : pictures.jpegs) {
       const size_t target = static_cast<size_t>(static_cast<double>(bytes.size()) * share);
-      if (auto smaller = shrink_jpeg(bytes, target); smaller && smaller->size() < bytes.size())
+      // 200 pixels an inch of its largest frame are kept where the size allows.
+      const auto frame = pictures.frames[path];
+      const int need_w = static_cast<int>(frame.first * 200 / 72), need_h = static_cast<int>(frame.second * 200 / 72);
+      if (auto smaller = shrink_jpeg(bytes, target, need_w, need_h); smaller && smaller->size() < bytes.size())
         bytes = std::move(*smaller);
     }
     r = draw(doc, job, pictures, pdf);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image_info.h"
 #include "platform/printed_pages.h"
 #include "tests/dos/dos_fixture.h"
 #include "tests/support/host_command.h"
@@ -248,3 +249,160 @@ TEST_F(PdfDevice, AFolderThatCannotBeMadeFailsTheClose) {
 }
 
 }  // namespace
+
+namespace {
+
+// A JPEG with an EXIF block saying how it is turned.
+std::string with_orientation(const std::string& jpeg, int orientation) {
+  std::string exif("Exif\0\0MM\0\x2a\0\0\0\x08\0\x01\x01\x12\0\x03\0\0\0\x01\0\0\0\0\0\0\0\0", 32);
+  exif[25] = static_cast<char>(orientation);
+  const size_t len = exif.size() + 2;
+  return jpeg.substr(0, 2) + "\xff\xe1" + static_cast<char>(len >> 8) + static_cast<char>(len & 0xFF) + exif +
+         jpeg.substr(2);
+}
+
+// The colour of a pixel of a page drawn at 72 dots per inch (one per point).
+struct Rgb {
+  int r, g, b;
+};
+Rgb pixel(const std::string& ppm, int x, int y) {
+  int w = 0, h = 0, max = 0, used = 0;
+  std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used);
+  const size_t at = static_cast<size_t>(used + 1) + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+  if (at + 2 >= ppm.size()) return {-1, -1, -1};
+  auto c = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(ppm[i])); };
+  return {c(at), c(at + 1), c(at + 2)};
+}
+
+std::string command(const std::string& verb) { return "\x1b]" + verb + "\x07"; }
+
+}  // namespace
+
+TEST(ImageInfo, SizeKindAndOrientation) {
+  // SOI, an APP0, a baseline frame of 300 x 200 (height first) with 3 components.
+  const std::string jpeg = std::string("\xff\xd8\xff\xe0\x00\x04\x00\x00\xff\xc0\x00\x0b\x08\x00\xc8\x01\x2c\x03", 18) +
+                           std::string(3, '\0');
+  const std::string png = std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\x01\x90\0\0\0\x64", 24);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool ok;
+    plat::ImageKind kind;
+    int width, height, orientation;
+  };
+  const std::vector<Case> cases = {
+      {"baseline JPEG", jpeg, true, plat::ImageKind::kJpeg, 300, 200, 1},
+      {"EXIF turned a quarter", with_orientation(jpeg, 6), true, plat::ImageKind::kJpeg, 300, 200, 6},
+      {"EXIF out of range", with_orientation(jpeg, 9), true, plat::ImageKind::kJpeg, 300, 200, 1},
+      {"progressive frame", std::string(jpeg).replace(9, 1, "\xc2"), true, plat::ImageKind::kJpeg, 300, 200, 1},
+      {"JPEG cut before its frame", jpeg.substr(0, 12), false, plat::ImageKind::kJpeg, 0, 0, 0},
+      {"PNG", png, true, plat::ImageKind::kPng, 400, 100, 1},
+      {"PNG cut short", png.substr(0, 20), false, plat::ImageKind::kPng, 0, 0, 0},
+      {"text", "not a picture at all", false, plat::ImageKind::kJpeg, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto info = plat::image_info(c.bytes);
+    ASSERT_EQ(info.has_value(), c.ok);
+    if (!info) continue;
+    EXPECT_EQ(info->kind, c.kind);
+    EXPECT_EQ(info->width, c.width);
+    EXPECT_EQ(info->height, c.height);
+    EXPECT_EQ(info->orientation, c.orientation);
+  }
+}
+
+// Drawing commands, photos and the grid's text on one sheet.
+TEST_F(PdfDevice, DrawingCommandsPhotosAndTheGridShareTheSheet) {
+  const std::string pdf = base_ + "/out.pdf";
+  dos::map_device("LPT2", "pdf:" + pdf);
+  // A photo 200 x 100, red on its left half and blue on its right, stored
+  // turned: its EXIF says to show it a quarter turn clockwise.
+  ASSERT_EQ(command_output("convert -size 100x100 xc:red -size 100x100 xc:blue +append '" + host("RAW.JPG") +
+                           "' && convert -size 60x60 xc:lime '" + host("PIC.PNG") + "' && echo ok"),
+            "ok\n");
+  const std::string photo = with_orientation(slurp(host("RAW.JPG")), 6);
+  write_file(host("TURNED.JPG"), photo);
+  write_file(host("NOTAPIC.JPG"), "text, not a photo");
+  const std::string bytes = command("meta title SMITH - Ann Client") + command("font serif-bold 14") +
+                            command("text 306 60 c Letter of Transmittal") + command("box 100 100 100 100 1") +
+                            command("image 100 100 100 100 C:\\TURNED.JPG") + command("image 300 100 100 100 C:\\PIC.PNG") +
+                            command("image 100 300 200 100 C:\\NOTAPIC.JPG") + command("image 300 300 200 100 C:\\GONE.JPG") +
+                            "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                            "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+                            "      Grid text below\f";
+  print("LPT2", bytes);
+  const std::string text = command_output("pdftotext -layout '" + pdf + "' -");
+  for (const char* want : {"Letter of Transmittal", "Grid text below", "C:\\NOTAPIC.JPG", "C:\\GONE.JPG"})
+    EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
+  const std::string info = command_output("pdfinfo '" + pdf + "'");
+  EXPECT_NE(info.find("Title:           SMITH - Ann Client\n"), std::string::npos) << info;
+  EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << info;
+  // The JPEG is in the PDF as it is, EXIF and all; the PNG as an image.
+  const std::string list = command_output("pdfimages -list '" + pdf + "'");
+  EXPECT_NE(list.find("200   100  rgb     3   8  jpeg"), std::string::npos) << list;
+  EXPECT_NE(list.find("60    60  rgb     3   8  image"), std::string::npos) << list;
+  ASSERT_EQ(command_output("cd '" + base_ + "' && pdfimages -j '" + pdf + "' img && echo ok"), "ok\n");
+  EXPECT_EQ(slurp(base_ + "/img-000.jpg"), photo);
+  // Shown turned, fitted into its frame: 50 wide and 100 high, centred,
+  // the stored left half (red) on top.
+  const std::string ppm = command_output("pdftoppm -r 72 -f 1 -l 1 '" + pdf + "'");
+  const Rgb top = pixel(ppm, 150, 125), bottom = pixel(ppm, 150, 175), beside = pixel(ppm, 110, 150);
+  EXPECT_GT(top.r, 200);
+  EXPECT_LT(top.b, 80);
+  EXPECT_GT(bottom.b, 200);
+  EXPECT_LT(bottom.r, 80);
+  EXPECT_GT(beside.r + beside.g + beside.b, 700);  // white beside the photo
+  EXPECT_GT(pixel(ppm, 350, 150).g, 200);           // the PNG
+}
+
+// The e-mail size: photos made smaller until the PDF is under it, first in
+// pixels down to what their frames need (200 per inch), then in quality;
+// without it the photo stays as it is.
+TEST_F(PdfDevice, TheEmailSizeShrinksPhotos) {
+  const std::string pdf = base_ + "/out.pdf";
+  dos::map_device("LPT2", "pdf:" + pdf);
+  ASSERT_EQ(command_output("convert -size 1200x900 plasma:fractal -quality 95 '" + host("BIG.JPG") + "' && echo ok"), "ok\n");
+  const size_t photo = slurp(host("BIG.JPG")).size();
+  ASSERT_GT(photo, 300000u);
+  const std::string bytes = command("image 36 36 216 162 C:\\BIG.JPG") + command("image 36 450 108 81 C:\\BIG.JPG") + "\f";
+  print("LPT2", bytes);
+  const size_t whole = slurp(pdf).size();
+  EXPECT_GT(whole, photo);
+  EXPECT_LT(whole, photo + photo / 10);  // the photo once, as it is
+  ::setenv("TAMBO_PDF_EMAIL_SIZE", "150000", 1);
+  print("LPT2", bytes);
+  EXPECT_LE(slurp(pdf).size(), 150000u);
+  const std::string list = command_output("pdfimages -list '" + pdf + "'");
+  EXPECT_NE(list.find("jpeg"), std::string::npos) << list;
+  EXPECT_NE(list.find(" 600   450  rgb"), std::string::npos) << list;
+}
+
+// The PDF of a pattern: each report its own file, the folder made when missing.
+TEST_F(PdfDevice, APatternNamesEachReportsOwnFile) {
+  dos::map_device("LPT2", "pdf:C:\\TAMBO\\PDF\\{report}.PDF");
+  struct Case {
+    const char* report;
+    const char* file;  // below the drive
+  };
+  for (const Case c : {Case{"SMITH", "TAMBO/PDF/SMITH.PDF"}, Case{"JONES", "TAMBO/PDF/JONES.PDF"}, Case{"", "TAMBO/PDF/PRINTOUT.PDF"}}) {
+    SCOPED_TRACE(c.report);
+    dos::set_print_job({c.report, c.report});
+    EXPECT_EQ(dos::device_destination("LPT2"), std::string("C:\\") + [&] {
+      std::string f = c.file;
+      for (char& ch : f) ch = ch == '/' ? '\\' : ch;
+      return f;
+    }());
+    print("LPT2", std::string(c.report) + "\f");
+    ASSERT_TRUE(fs::exists(host(c.file)));
+    if (*c.report) {
+      EXPECT_NE(command_output("pdfinfo '" + host(c.file) + "'").find(std::string("Title:           ") + c.report + "\n"),
+                std::string::npos);
+    }
+  }
+  EXPECT_TRUE(fs::exists(host("TAMBO/PDF/SMITH.PDF")));  // not written over by JONES
+  EXPECT_EQ(dos::pdf_file_for("/home/ann/PDF/{REPORT}.pdf", "SMITH"), "/home/ann/PDF/SMITH.pdf");
+  EXPECT_EQ(dos::pdf_file_for("/home/ann/out.pdf", "SMITH"), "/home/ann/out.pdf");
+  EXPECT_EQ(dos::pdf_file_for("C:\\PDF\\{report}.PDF", "..\\X:/Y"), "C:\\PDF\\..XY.PDF");
+  dos::set_print_job({});
+}
