@@ -2,7 +2,9 @@
 // included.
 #include "platform/printed_pages.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <optional>
 
 #include "platform/cp437.h"
@@ -272,6 +274,35 @@ std::vector<PrintedPage> lay_out_pages(std::string_view bytes) { return lay_out_
 void PageCounter::add(std::string_view bytes) {
   Counter c{done_, marked_};
   scan(scan_, bytes, c);
+}
+
+std::vector<std::string> text_cells(const PrintedPage& page) {
+  std::vector<std::string> lines = page.lines;
+  for (const DrawOp& op : page.ops) {
+    if (op.kind != DrawKind::kText) continue;
+    const double baseline = kGridTop + 7;  // of the grid's first line
+    const long row = std::lround((op.y - baseline) / kGridLine);
+    long col = std::lround((op.x - kGridLeft) / kGridColumn);
+    const long len = static_cast<long>(op.text.size());
+    if (op.align == 'r') col -= len;
+    if (op.align == 'c') col -= len / 2;
+    if (row < 0 || row >= kSheetLines) continue;
+    col = std::max(0L, col);
+    const size_t r = static_cast<size_t>(row);
+    if (lines.size() <= r) lines.resize(r + 1);
+    if (col >= kSheetColumns) continue;
+    std::string& l = lines[r];
+    const size_t from = static_cast<size_t>(col), n = static_cast<size_t>(std::min(len, kSheetColumns - col));
+    if (l.size() < from + n) l.resize(from + n, ' ');
+    // Only into blank cells: the grid's text is never covered.
+    if (l.find_first_not_of(' ', from) < from + n) continue;
+    l.replace(from, n, op.text, 0, n);
+  }
+  for (std::string& l : lines) {
+    const size_t end = l.find_last_not_of(' ');
+    l.erase(end == std::string::npos ? 0 : end + 1);
+  }
+  return lines;
 }
 
 std::string pages_text(const std::vector<PrintedPage>& pages) {

@@ -117,6 +117,11 @@ class PageCounter {
   bool marked_ = false;  // the current sheet holds something
 };
 
+// The sheet's text as lines of cells, for a text view of it (the print
+// preview): the grid's text, and the text of its "text" commands in the
+// cells nearest to where they are drawn, when all those cells are blank.
+std::vector<std::string> text_cells(const PrintedPage& page);
+
 // The sheet's lines as UTF-8 text, one "\n" after each line, sheets
 // separated by a form feed: what a text extractor reading the PDF gives.
 std::string pages_text(const std::vector<PrintedPage>& pages);

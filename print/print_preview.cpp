@@ -13,10 +13,12 @@ namespace menu {
 
 PreviewPages preview_pages(const std::string& printed) {
   PreviewPages out;
-  for (auto& p : plat::lay_out_pages(printed)) {
-    out.rows = std::max(out.rows, static_cast<int>(p.lines.size()));
-    for (const std::string& l : p.lines) out.columns = std::max(out.columns, static_cast<int>(l.size()));
-    out.pages.push_back(std::move(p.lines));
+  // Drawing commands show as the text they draw.
+  for (const auto& p : plat::lay_out_pages(printed)) {
+    std::vector<std::string> lines = plat::text_cells(p);
+    out.rows = std::max(out.rows, static_cast<int>(lines.size()));
+    for (const std::string& l : lines) out.columns = std::max(out.columns, static_cast<int>(l.size()));
+    out.pages.push_back(std::move(lines));
   }
   return out;
 }

@@ -14,6 +14,8 @@
 #include "print/pak_replace.h"
 #include "print/pak_run.h"
 #include "print/print_job.h"
+#include "print/work_file.h"
+#include "shared/report_file.h"
 #include "shared/keyboard.h"
 #include "shared/runtime.h"
 
@@ -183,12 +185,16 @@ std::string where_printed(const OutputChannel& o) {
 
 namespace {
 
-// The devices learn the report's name (the PDF's file name) and the title.
+// The devices learn the report's name (the PDF's file name) and the
+// title, the report and its client ("SMITH - Relocation Services").
 void tell_devices(const run::PrintRun& r) {
   std::string base = r.job.report_base;
   if (const size_t cut = base.find_last_of("\\:"); cut != std::string::npos) base.erase(0, cut + 1);
   for (char& c : base) c = scr::upper(c);
-  dos::set_print_job({base, base});
+  std::string client(wrk::value(r.report.def(), 0, 0));  // A. Subject: "Client:"
+  while (!client.empty() && client.back() == ' ') client.pop_back();
+  client.erase(0, std::min(client.size(), client.find_first_not_of(' ')));
+  dos::set_print_job({base, client.empty() ? base : base + " - " + client});
 }
 
 }  // namespace

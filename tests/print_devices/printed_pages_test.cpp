@@ -126,6 +126,21 @@ TEST(PrintedPages, DrawingCommands) {
   EXPECT_EQ(doc.info.author, "A. Appraiser");
 }
 
+// A text view of a sheet shows the text of its drawing commands in the
+// cells nearest to where it is drawn (baseline of grid line n: 25 + 9n).
+TEST(PrintedPages, TextCellsOfDrawnText) {
+  const double col10 = plat::kGridLeft + 10 * plat::kGridColumn;
+  auto cmd = [](double x, int line, char align, const char* t) {
+    char buf[120];
+    std::snprintf(buf, sizeof buf, "\x1b]text %.2f %d %c %s\x07", x, 25 + 9 * line, align, t);
+    return std::string(buf);
+  };
+  const auto pages = plat::lay_out_pages("grid\r\n" + cmd(col10, 0, 'l', "left") + cmd(col10, 2, 'r', "right") +
+                                         cmd(col10, 3, 'c', "mid") + cmd(plat::kGridLeft, 0, 'l', "under") + "\f");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_EQ(plat::text_cells(pages[0]), (Lines{"grid      left", "", "     right", "         mid"}));
+}
+
 TEST(PrintedPages, EdgesOfTheSheet) {
   // A line past the bottom starts the next sheet.
   std::string bytes;

@@ -92,6 +92,19 @@ TEST_F(Document, ThePrintMenuShowsWhereTheOutputGoesAndWhatWasPrinted) {
   EXPECT_TRUE(fs::exists(pdf_file("SAMPLE")));
 }
 
+// The preview shows the text of every page, drawn text included, and none
+// of the drawing commands.
+TEST_F(Document, ThePreviewShowsTheTextOfTheSheets) {
+  auto run = vantex("<A-a*4><A-v><snap:form><PgDn><snap:sheet><Esc><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.snap("form").row(0).find("Page 1 of 3"), std::string::npos) << run.snap("form").screen();
+  const std::string sheet = run.snap("sheet").screen();
+  EXPECT_NE(sheet.find("Letter of Transmittal"), std::string::npos) << sheet;
+  EXPECT_NE(sheet.find("Dear client,"), std::string::npos) << sheet;
+  EXPECT_EQ(sheet.find("box 36"), std::string::npos) << sheet;
+  EXPECT_FALSE(fs::exists(pdf_file("SAMPLE")));  // nothing printed
+}
+
 // The same run to a CUPS queue: one job with every byte of the run.
 class CupsDocument : public Document {
  protected:
