@@ -3,6 +3,7 @@
 // commands ("B") still gives one PDF file, or one CUPS job, holding every
 // page; each report prints into its own PDF, and the run says where.
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include "tests/print_e2e/print_home.h"
 #include "tests/support/cups_server.h"
@@ -90,6 +91,23 @@ TEST_F(Document, ThePrintMenuShowsWhereTheOutputGoesAndWhatWasPrinted) {
   EXPECT_NE(before.row(1).find("PDF file \u2192 C:\\TAMBO\\PDF\\SAMPLE.PDF"), std::string::npos) << before.row(1);
   EXPECT_EQ(run.snap("after").text(16, 3, 43), "Printed 3 pages to C:\\TAMBO\\PDF\\SAMPLE.PDF;");
   EXPECT_TRUE(fs::exists(pdf_file("SAMPLE")));
+}
+
+// A hand-over ends the print program and so the document: the PDF holds
+// the pages before it when the program runs, and the pages after it make a
+// new document in its place.
+TEST_F(Document, AHandOverEndsTheDocument) {
+  const fs::path helper = home_.tambo_dir() / "HELPER.EXE", first = home_.home() / "first.pdf";
+  write(helper, "#!/bin/sh\ncp '" + pdf_file("SAMPLE").string() + "' '" + first.string() + "'\n");
+  ::chmod(helper.c_str(), 0755);
+  write(pak("ERCCA-A.PAK"), "V 110787\nT Hand-over\nT form\nN 1 1 1 0 0\nP 1\nC 0CH\nO HELPER.EXE\nC \"after\" 0CH\n*\n");
+  auto run = vantex("<A-a*4>1<snap:back><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  ASSERT_TRUE(fs::exists(first));
+  EXPECT_NE(pdf_info(first).find("Pages:           1\n"), std::string::npos);
+  EXPECT_NE(pdf_text(first).find("Relocation Services of Ohio, Inc."), std::string::npos);
+  EXPECT_NE(pdf_text(pdf_file("SAMPLE")).find("after"), std::string::npos);
+  EXPECT_EQ(pdf_text(pdf_file("SAMPLE")).find("Relocation Services of Ohio, Inc."), std::string::npos);
 }
 
 // The preview shows the text of every page, drawn text included, and none
