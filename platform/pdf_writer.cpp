@@ -54,6 +54,7 @@ std::string utf8(std::string_view cp437) {
 struct Picture {
   cairo_surface_t* surface = nullptr;
   ImageInfo info;
+  bool stretched = false;  // a one-pixel surface standing for the whole picture
   ~Picture() {
     if (surface) cairo_surface_destroy(surface);
   }
@@ -91,8 +92,10 @@ struct Pictures {
       ReadClosure rc{*bytes};
       p.surface = cairo_image_surface_create_from_png_stream(read_from, &rc);
     } else {
-      // The pixels are never drawn: the PDF takes the JPEG file itself.
-      p.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, info->width, info->height);
+      // The pixels are never drawn: the PDF takes the JPEG file itself, so
+      // the surface is one pixel that the drawing stretches over the photo.
+      p.surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
+      p.stretched = true;
       if (cairo_surface_status(p.surface) == CAIRO_STATUS_SUCCESS) {
         auto* data = static_cast<unsigned char*>(std::malloc(bytes->size()));
         if (data) {
@@ -164,9 +167,11 @@ void draw_picture(cairo_t* cr, const DrawOp& op, const Picture& p) {
   cairo_translate(cr, op.x + op.x2 / 2, op.y + op.y2 / 2);
   cairo_scale(cr, scale, scale);
   cairo_transform(cr, &turn);
-  cairo_set_source_surface(cr, p.surface, -w / 2, -h / 2);
+  cairo_translate(cr, -w / 2, -h / 2);
+  if (p.stretched) cairo_scale(cr, w, h);
+  cairo_set_source_surface(cr, p.surface, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-  cairo_rectangle(cr, -w / 2, -h / 2, w, h);
+  cairo_rectangle(cr, 0, 0, p.stretched ? 1 : w, p.stretched ? 1 : h);
   cairo_fill(cr);
   cairo_restore(cr);
 }
