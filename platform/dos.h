@@ -194,8 +194,9 @@ struct PrintJob {
 void set_print_job(const PrintJob& job);
 // Where a device's output of the current print job goes, as the user knows
 // it: the PDF file's DOS path (its host path outside the drives), the CUPS
-// queue's name, a mapped file's DOS or host path, the host device, the
-// command. "" when the device is not mapped.
+// queue's name ("the default CUPS queue" when it names none), a mapped
+// file's DOS or host path, the host device, the command. "" when the
+// device is not mapped.
 std::string device_destination(std::string_view name);
 // The PDF file a "pdf:" pattern names for a report: "{report}" (any case)
 // replaced by the report's name, or by "PRINTOUT" when there is none.

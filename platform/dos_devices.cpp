@@ -254,14 +254,15 @@ std::string device_destination(std::string_view name) {
     if (f.size() >= 2 && f[1] == ':') return upper(f);
     return in_drives(f);
   }
-  if (m.rfind("cups:", 0) == 0) return cups_queue_name(m.substr(5));
+  // The default queue is not looked up here: the menus ask on every redraw.
+  if (m.rfind("cups:", 0) == 0) return m.size() > 5 ? m.substr(5) : "the default CUPS queue";
   if (m.rfind("file:", 0) == 0) return in_drives(m.substr(5));
   if (m.rfind("dev:", 0) == 0) return m.substr(4);
   if (m.rfind("cmd:", 0) == 0) {
     const std::string cmd = m.substr(4);
     if (cmd == "lp" || cmd.rfind("lp ", 0) == 0) {
       const size_t d = cmd.find("-d ");
-      if (d == std::string::npos) return cups_queue_name("");
+      if (d == std::string::npos) return "the default CUPS queue";
       const size_t b = d + 3, e = cmd.find(' ', b);
       return cmd.substr(b, e == std::string::npos ? std::string::npos : e - b);
     }
