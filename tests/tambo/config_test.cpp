@@ -50,6 +50,9 @@ draw_argument = "Maker (c) 1990"
 prn = cmd:lp -d office -o raw
 LPT2 = file:/tmp/lpt2.txt
 
+[pdf]
+email_size = 9mb
+
 [start]
 directory = c:\tambo
 command = C:\TAMBO\ERCCA.EXE SMITH.ECA
@@ -84,6 +87,7 @@ TEST(Config, ReadsEveryKindOfValue) {
   EXPECT_EQ(c.draw_argument, "Maker_(c)_1990");  // blanks become underscores
   EXPECT_EQ(c.devices.at("PRN"), "cmd:lp -d office -o raw");
   EXPECT_EQ(c.devices.at("LPT2"), "file:/tmp/lpt2.txt");
+  EXPECT_EQ(c.pdf_email_size, 9u * 1024 * 1024);
   EXPECT_EQ(c.start_dir, "C:\\TAMBO");
   EXPECT_EQ(c.first_command, "C:\\TAMBO\\ERCCA.EXE SMITH.ECA");
 }
@@ -103,6 +107,25 @@ TEST(Config, FormatReadsBackTheSame) {
   EXPECT_EQ(back.first_command, c.first_command);
   EXPECT_EQ(back.print_offset, c.print_offset);
   EXPECT_EQ(back.draw_argument, c.draw_argument);
+  EXPECT_EQ(back.pdf_email_size, c.pdf_email_size);
+}
+
+TEST(Config, EmailSizeOfThePdf) {
+  struct Case {
+    const char* value;
+    uint64_t bytes;  // 1 = refused
+  };
+  for (const Case& c : {Case{"10", 10u << 20}, Case{"10MB", 10u << 20}, Case{"800kb", 800u << 10}, Case{"800K", 800u << 10},
+                        Case{"0", 0}, Case{"", 1}, Case{"MB", 1}, Case{"1.5MB", 1}, Case{"10GB", 1}, Case{"-1", 1},
+                        Case{"12345678", 1}}) {
+    SCOPED_TRACE(c.value);
+    tambo::Config cfg;
+    tambo::ConfigError e;
+    const bool ok = tambo::parse_config(std::string("[drives]\nC = /tmp\n[pdf]\nemail_size = ") + c.value + "\n", "x.ini", cfg, e);
+    EXPECT_EQ(ok, c.bytes != 1) << e.text();
+    if (ok) EXPECT_EQ(cfg.pdf_email_size, c.bytes);
+    else EXPECT_NE(e.text().find("email_size"), std::string::npos) << e.text();
+  }
 }
 
 struct BadCase {
