@@ -93,6 +93,23 @@ TEST_F(Document, ThePrintMenuShowsWhereTheOutputGoesAndWhatWasPrinted) {
   EXPECT_TRUE(fs::exists(pdf_file("SAMPLE")));
 }
 
+// The e-mail size of tambo.ini reaches the PDF device: a photo of the
+// report's sheet is made smaller so that the PDF stays under it.
+TEST_F(Document, TheEmailSizeOfTheConfigurationKeepsThePdfSmall) {
+  ASSERT_EQ(command_output("convert -size 1200x900 plasma:fractal -quality 95 '" + data("BIG.JPG").string() + "' && echo ok"),
+            "ok\n");
+  ASSERT_GT(fs::file_size(data("BIG.JPG")), 300000u);
+  write(data("SHEET.TXT"), "\x1b]image 36 36 216 162 C:\\TAMBO\\DATA\\BIG.JPG\x07\f");
+  auto run = home_.run("", {"--print", "SAMPLE", "--printer", "5"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_GT(fs::file_size(pdf_file("SAMPLE")), fs::file_size(data("BIG.JPG")));
+  write(home_.config_file(), read(home_.config_file()) + "\n[pdf]\nemail_size = 200KB\n");
+  run = home_.run("", {"--print", "SAMPLE", "--printer", "5"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_LE(fs::file_size(pdf_file("SAMPLE")), 200u * 1024);
+  EXPECT_NE(command_output("pdfimages -list '" + pdf_file("SAMPLE").string() + "'").find("jpeg"), std::string::npos);
+}
+
 // A hand-over ends the print program and so the document: the PDF holds
 // the pages before it when the program runs, and the pages after it make a
 // new document in its place.
