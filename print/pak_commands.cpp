@@ -219,9 +219,7 @@ void hand_over(PrintRun& r, std::string_view arg) {
                                 ": not a program of this system (a script needs #! on its first line)");
     return;
   }
-  // The print program ends: so does the run's document.
   prt::prtclose(r);
-  prt::end_document(r);
   const std::string& line = build_stateline(r, 'J');
   const std::string first = !r.queue_name.empty() ? r.queue_name : r.job.report_name;
   std::string back = std::string(r.rt.module.print_command) + first + " " + line;
@@ -237,6 +235,8 @@ void hand_over(PrintRun& r, std::string_view arg) {
     prt::prtopen(r);
     return;
   }
+  // The print program ends: so does the run's document.
+  prt::end_document(r);
   r.rt.set_next_command(arg);
   r.rt.set_return_command(back);
   // The work file stays and the queue line stays unmarked: the restarted

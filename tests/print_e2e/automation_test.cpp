@@ -187,7 +187,7 @@ TEST_F(Automation, TheShippedQueueScriptQueuesForThePassFromTheShell) {
 
   auto pass = home_.run("", {"--print-queue", "PRINT.ECQ"});
   ASSERT_EQ(pass.exit_code, 0) << pass.output;
-  EXPECT_EQ(pass.output, "");
+  EXPECT_EQ(pass.output, "Printed 2 pages to " + lpt1.string() + "\nPrinted 1 page to " + out_.string() + "\n");
   // SAMPLE twice on the LaserJet, set up and reset once; R1 once on the
   // plain text printer.
   const std::string laser = read(lpt1);

@@ -152,7 +152,7 @@ TEST_F(Menus, APrinterPickedWithAltAHoldsForTheNextItem) {
   ASSERT_EQ(run.exit_code, 0) << run.output;
   for (const char* label : {"picked", "printed"}) {
     const auto& s = run.snap(label);
-    EXPECT_EQ(trim(s.text(1, 1, 20)), "LPT1") << label << "\n" << s.screen();
+    EXPECT_EQ(s.text(1, 5, 5), "LPT1 ") << label << "\n" << s.screen();
     EXPECT_EQ(trim(s.text(3, 24, 14)), "Config LOCKED") << label;
     EXPECT_NE(s.attr(19, 5), s.attr(18, 5)) << label;  // configuration 2 stands out
   }
