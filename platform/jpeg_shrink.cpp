@@ -23,15 +23,21 @@ struct ErrorTrap {
 void on_error(j_common_ptr c) { std::longjmp(reinterpret_cast<ErrorTrap*>(c->err)->jump, 1); }
 void no_message(j_common_ptr) {}
 
+// The error manager of a (de)compression that leaves by longjmp, quietly.
+jpeg_error_mgr* trap_errors(ErrorTrap& trap) {
+  jpeg_error_mgr* mgr = jpeg_std_error(&trap.mgr);
+  trap.mgr.error_exit = on_error;
+  trap.mgr.output_message = no_message;
+  return mgr;
+}
+
 // Pixels of the photo at 1/scale (malloc'd, freed by the caller); false
 // when it cannot be decoded. Only plain locals: libjpeg leaves by longjmp.
 bool decode(const unsigned char* data, size_t n, int scale, unsigned char** pixels, int* width, int* height,
             int* components) {
   jpeg_decompress_struct d;
   ErrorTrap trap;
-  d.err = jpeg_std_error(&trap.mgr);
-  trap.mgr.error_exit = on_error;
-  trap.mgr.output_message = no_message;
+  d.err = trap_errors(trap);
   unsigned char* volatile buf = nullptr;
   if (setjmp(trap.jump)) {
     jpeg_destroy_decompress(&d);
@@ -71,9 +77,7 @@ bool decode(const unsigned char* data, size_t n, int scale, unsigned char** pixe
 bool encode(const unsigned char* pixels, int width, int height, int components, int quality, std::string& out) {
   jpeg_compress_struct c;
   ErrorTrap trap;
-  c.err = jpeg_std_error(&trap.mgr);
-  trap.mgr.error_exit = on_error;
-  trap.mgr.output_message = no_message;
+  c.err = trap_errors(trap);
   unsigned char* volatile mem = nullptr;
   unsigned long size = 0;
   if (setjmp(trap.jump)) {

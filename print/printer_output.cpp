@@ -29,6 +29,17 @@ bool queuing_on(const run::PrintRun& r) { return scr::upper(r.job.st.queue_f) ==
 bool take_held(OutputChannel& o);
 void close_output(run::PrintRun& r);
 
+// An output put aside becomes the open one again.
+void take_up(OutputChannel& o, const HeldOutput& h) {
+  o.destination = h.destination;
+  o.output_f = h.output_f;
+  o.handle = h.handle;
+  o.stream = h.stream;
+  o.pages = h.pages;
+  o.opened = h.opened;
+  o.printer_open = true;
+}
+
 // The C library's number for a DOS error, for its error text.
 int errno_for_dos(uint16_t e) {
   switch (e) {
@@ -159,13 +170,8 @@ namespace {
 bool take_held(OutputChannel& o) {
   for (auto it = o.held.begin(); it != o.held.end(); ++it) {
     if (!scr::equal_no_case(it->destination, o.destination)) continue;
-    o.output_f = it->output_f;
-    o.handle = it->handle;
-    o.stream = it->stream;
-    o.pages = it->pages;
-    o.opened = it->opened;
+    take_up(o, *it);
     o.held.erase(it);
-    o.printer_open = true;
     return true;
   }
   return false;
@@ -232,15 +238,8 @@ void end_document(run::PrintRun& r) {
   }
   // The outputs put aside, each closed as the current one.
   while (!o.held.empty()) {
-    HeldOutput h = o.held.front();
+    take_up(o, o.held.front());
     o.held.erase(o.held.begin());
-    o.destination = h.destination;
-    o.output_f = h.output_f;
-    o.handle = h.handle;
-    o.stream = h.stream;
-    o.pages = h.pages;
-    o.opened = h.opened;
-    o.printer_open = true;
     note();
     prtclose(r);
   }

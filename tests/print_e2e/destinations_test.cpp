@@ -8,7 +8,7 @@
 #include "platform/cp437.h"
 #include "platform/printed_pages.h"
 #include "tests/print_e2e/print_home.h"
-#include "tests/support/cups_server.h"
+#include "tests/print_e2e/cups_home.h"
 #include "tests/support/host_command.h"
 
 namespace printe2e {
@@ -122,23 +122,8 @@ TEST_F(Destinations, FilePrinterWritesPlainTextAndAddsEachRun) {
   }
 }
 
-// A scheduler of the test's own with a raw default queue "office"; the
-// installation finds it (lpstat -d) and maps PRN to it.
-class CupsDestination : public PrintHome {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(cups_.start_error(), "") << "this test needs its own cupsd";
-    capture_ = (cups_.dir() / "office.out").string();
-    std::string why;
-    ASSERT_TRUE(cups_.add_queue("office", capture_, true, why)) << why;
-    setenv("CUPS_SERVER", cups_.server().c_str(), 1);
-    PrintHome::SetUp();
-  }
-  void TearDown() override { unsetenv("CUPS_SERVER"); }
-
-  testsupport::CupsServer cups_;
-  std::string capture_;
-};
+// A scheduler of the test's own with a raw default queue "office".
+using CupsDestination = WithCups<PrintHome>;
 
 TEST_F(CupsDestination, PageOneArrivesInTheQueueByteForByte) {
   EXPECT_NE(read(home_.config_file()).find("PRN = cups:office"), std::string::npos) << read(home_.config_file());

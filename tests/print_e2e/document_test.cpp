@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "tests/print_e2e/print_home.h"
-#include "tests/support/cups_server.h"
+#include "tests/print_e2e/cups_home.h"
 #include "tests/support/host_command.h"
 
 namespace printe2e {
@@ -141,21 +141,7 @@ TEST_F(Document, ThePreviewShowsTheTextOfTheSheets) {
 }
 
 // The same run to a CUPS queue: one job with every byte of the run.
-class CupsDocument : public Document {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(cups_.start_error(), "") << "this test needs its own cupsd";
-    capture_ = (cups_.dir() / "office.out").string();
-    std::string why;
-    ASSERT_TRUE(cups_.add_queue("office", capture_, true, why)) << why;
-    setenv("CUPS_SERVER", cups_.server().c_str(), 1);
-    Document::SetUp();
-  }
-  void TearDown() override { unsetenv("CUPS_SERVER"); }
-
-  testsupport::CupsServer cups_;
-  std::string capture_;
-};
+using CupsDocument = WithCups<Document>;
 
 TEST_F(CupsDocument, AReopenedRunIsOneJob) {
   auto run = home_.run("", {"--print", "SAMPLE", "--printer", "1"});
