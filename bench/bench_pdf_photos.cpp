@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   const fs::path first = dir / "IMG_1.JPG";
   if (!fs::exists(first)) {
-    const std::string make = "convert -size 2600x1950 plasma:fractal -attenuate 0.6 +noise Gaussian -quality 92 '" +
-                             first.string() + "'";
+    const std::string make =
+        "convert -size 2600x1950 plasma:fractal -attenuate 0.6 +noise Gaussian -quality 92 '" + first.string() + "'";
     if (std::system(make.c_str()) != 0) {
       std::fprintf(stderr, "bench_pdf_photos: ImageMagick's convert is needed to make the photos\n");
       return 1;
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
     // Three frames a page, as a photo page places them, each with its caption.
     const int slot = (i - 1) % 3;
     char cmd[512];
-    std::snprintf(cmd, sizeof cmd, "\x1b]image 36 %d 300 220 %s\x07\x1b]text 350 %d l Caption of photo %d\x07", 40 + slot * 240,
-                  p.c_str(), 150 + slot * 240, i);
+    std::snprintf(cmd, sizeof cmd, "\x1b]image 36 %d 300 220 %s\x07\x1b]text 350 %d l Caption of photo %d\x07",
+                  40 + slot * 240, p.c_str(), 150 + slot * 240, i);
     run += cmd;
     if (slot == 2) run += "\f";
   }

@@ -49,8 +49,8 @@ struct State {
     std::string mapping;  // "pdf:PATTERN", "cups:QUEUE"
     PrintJob job;         // the print job that opened it
   };
-  std::map<int, Sink> sinks;                   // memory file of an open "pdf:"/"cups:" device
-  PrintJob print_job;                          // the print job that opens devices now
+  std::map<int, Sink> sinks;  // memory file of an open "pdf:"/"cups:" device
+  PrintJob print_job;         // the print job that opens devices now
   std::map<int, HandleInfo> handles;
   CritHandler crit;
   bool in_handler = false;

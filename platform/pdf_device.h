@@ -33,8 +33,7 @@ struct PdfResult {
 
 // The PDF of a run's bytes into pdf. A run that printed nothing still gives
 // a valid document: one empty sheet.
-[[nodiscard]] PdfResult render_pdf(std::string_view run_bytes, const PdfJob& job, ImageFiles& images,
-                                   std::string& pdf);
+[[nodiscard]] PdfResult render_pdf(std::string_view run_bytes, const PdfJob& job, ImageFiles& images, std::string& pdf);
 // The same, written to a host file (replacing it).
 [[nodiscard]] PdfResult write_pdf_file(std::string_view run_bytes, const PdfJob& job, ImageFiles& images,
                                        const std::string& host_path);

@@ -64,8 +64,8 @@ struct Picture {
 // (after any shrinking) are kept for the size reckoning of the e-mail size.
 struct Pictures {
   ImageFiles& files;
-  std::map<std::string, std::string> jpegs;     // DOS path -> the JPEG bytes to embed
-  std::map<std::string, int> turns;             // DOS path -> the orientation of the file as it was
+  std::map<std::string, std::string> jpegs;                 // DOS path -> the JPEG bytes to embed
+  std::map<std::string, int> turns;                         // DOS path -> the orientation of the file as it was
   std::map<std::string, std::pair<double, double>> frames;  // DOS path -> its largest frame, stored way round
   std::map<std::string, std::unique_ptr<Picture>> loaded;
 
@@ -79,15 +79,19 @@ struct Pictures {
 
   bool load(const std::string& path, Picture& p) {
     std::optional<std::string> bytes;
-    if (auto j = jpegs.find(path); j != jpegs.end()) bytes = j->second;
-    else bytes = files.read(path);
+    if (auto j = jpegs.find(path); j != jpegs.end())
+      bytes = j->second;
+    else
+      bytes = files.read(path);
     if (!bytes) return false;
     const auto info = image_info(*bytes);
     if (!info) return false;
     p.info = *info;
     // A shrunk photo has lost its EXIF block: the file's own orientation holds.
-    if (auto t = turns.find(path); t != turns.end()) p.info.orientation = t->second;
-    else turns.emplace(path, info->orientation);
+    if (auto t = turns.find(path); t != turns.end())
+      p.info.orientation = t->second;
+    else
+      turns.emplace(path, info->orientation);
     if (info->kind == ImageKind::kPng) {
       ReadClosure rc{*bytes};
       p.surface = cairo_image_surface_create_from_png_stream(read_from, &rc);
@@ -157,8 +161,8 @@ void draw_picture(cairo_t* cr, const DrawOp& op, const Picture& p) {
   const double scale = std::min(op.x2 / p.info.shown_width(), op.y2 / p.info.shown_height());
   // Stored image coordinates (from its centre) to shown ones.
   static constexpr double kTurn[9][4] = {
-      {1, 0, 0, 1},  {1, 0, 0, 1},  {-1, 0, 0, 1}, {-1, 0, 0, -1}, {1, 0, 0, -1},
-      {0, 1, 1, 0},  {0, 1, -1, 0}, {0, -1, -1, 0}, {0, -1, 1, 0},
+      {1, 0, 0, 1}, {1, 0, 0, 1},  {-1, 0, 0, 1},  {-1, 0, 0, -1}, {1, 0, 0, -1},
+      {0, 1, 1, 0}, {0, 1, -1, 0}, {0, -1, -1, 0}, {0, -1, 1, 0},
   };
   const auto& t = kTurn[p.info.orientation];
   cairo_matrix_t turn;
@@ -206,8 +210,8 @@ void draw_op(cairo_t* cr, const DrawOp& op, Pictures& pictures) {
         const bool across = p->info.orientation >= 5;
         f.first = std::max(f.first, across ? op.y2 : op.x2);
         f.second = std::max(f.second, across ? op.x2 : op.y2);
-      }
-      else missing_picture(cr, op);
+      } else
+        missing_picture(cr, op);
       break;
   }
 }
@@ -244,7 +248,8 @@ PdfResult draw(const PrintedDocument& doc, const PdfJob& job, Pictures& pictures
     cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_AUTHOR, utf8(doc.info.author).c_str());
   cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR,
                                  doc.info.creator.empty() ? kCreator : utf8(doc.info.creator).c_str());
-  if (!job.created.empty()) cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, job.created.c_str());
+  if (!job.created.empty())
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, job.created.c_str());
   cairo_t* cr = cairo_create(surface);
   // The grid's font is scaled so that one character is exactly one column wide.
   select_face(cr, Face::kMono, 10);

@@ -37,9 +37,12 @@ std::vector<std::string_view> split(std::string_view s, size_t words) {
 std::optional<double> number(std::string_view s) {
   size_t digits = 0, points = 0;
   for (char c : s) {
-    if (c >= '0' && c <= '9') ++digits;
-    else if (c == '.') ++points;
-    else return std::nullopt;
+    if (c >= '0' && c <= '9')
+      ++digits;
+    else if (c == '.')
+      ++points;
+    else
+      return std::nullopt;
   }
   if (digits == 0 || points > 1) return std::nullopt;
   double v = 0;
@@ -60,8 +63,12 @@ bool numbers(const std::vector<std::string_view>& w, size_t from, size_t n, doub
 
 std::optional<Face> face_named(std::string_view n) {
   static constexpr std::pair<std::string_view, Face> kFaces[] = {
-      {"mono", Face::kMono},   {"sans", Face::kSans},           {"sans-bold", Face::kSansBold},
-      {"serif", Face::kSerif}, {"serif-bold", Face::kSerifBold}, {"serif-italic", Face::kSerifItalic},
+      {"mono", Face::kMono},
+      {"sans", Face::kSans},
+      {"sans-bold", Face::kSansBold},
+      {"serif", Face::kSerif},
+      {"serif-bold", Face::kSerifBold},
+      {"serif-italic", Face::kSerifItalic},
   };
   for (const auto& [name, f] : kFaces)
     if (n == name) return f;
@@ -140,9 +147,7 @@ void scan(ScanState& s, std::string_view bytes, Sink& sink) {
         s.escape = c == ']' ? kCommand : c >= 0x21 && c <= 0x2F ? kEscGroup : kText;
         s.command.clear();
         continue;
-      case kEscGroup:
-        s.escape = kEscParams;
-        continue;
+      case kEscGroup: s.escape = kEscParams; continue;
       case kEscParams:
         if (c >= 0x40 && c <= 0x5E) s.escape = kText;
         continue;
@@ -155,34 +160,27 @@ void scan(ScanState& s, std::string_view bytes, Sink& sink) {
           continue;
         }
         if (c != kEsc && c != '\r' && c != '\n' && c != '\f') {
-          if (s.command.size() >= kMaxCommand) s.escape = kLongCommand;
-          else if (s.escape == kCommand) s.command += static_cast<char>(c);
+          if (s.command.size() >= kMaxCommand)
+            s.escape = kLongCommand;
+          else if (s.escape == kCommand)
+            s.command += static_cast<char>(c);
           continue;
         }
         // A command cut short is dropped; the byte that cut it counts.
         s.escape = kText;
         s.command.clear();
         break;
-      default:
-        break;
+      default: break;
     }
     switch (c) {
-      case kEsc:
-        s.escape = kAfterEsc;
-        continue;
-      case '\r':
-        s.column = 0;
-        continue;
-      case '\n':
-        ++s.line;
-        continue;
+      case kEsc: s.escape = kAfterEsc; continue;
+      case '\r': s.column = 0; continue;
+      case '\n': ++s.line; continue;
       case '\f':
         sink.end_page();
         s.line = s.column = 0;
         continue;
-      case '\t':
-        s.column = (s.column / 8 + 1) * 8;
-        continue;
+      case '\t': s.column = (s.column / 8 + 1) * 8; continue;
       case '\b':
         if (s.column > 0) --s.column;
         continue;
@@ -225,8 +223,10 @@ struct Layout {
       marked = true;
     } else if (c.what == Command::What::kMeta) {
       DocumentInfo& i = doc.info;
-      (c.key == "title" ? i.title : c.key == "subject" ? i.subject : c.key == "author" ? i.author : i.creator) =
-          c.value;
+      (c.key == "title"     ? i.title
+       : c.key == "subject" ? i.subject
+       : c.key == "author"  ? i.author
+                            : i.creator) = c.value;
     }
   }
   void end_page() {

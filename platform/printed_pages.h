@@ -44,9 +44,9 @@ inline constexpr int kSheetLines = 84;     // 10.5 inch at 8 lines per inch
 inline constexpr int kSheetColumns = 133;  // 8 inch at 16.67 characters per inch
 
 // The sheet, in points, and where its grid of cells sits.
-inline constexpr double kSheetWidth = 612;   // US Letter
+inline constexpr double kSheetWidth = 612;  // US Letter
 inline constexpr double kSheetHeight = 792;
-inline constexpr double kGridLeft = 18;      // a quarter inch
+inline constexpr double kGridLeft = 18;  // a quarter inch
 inline constexpr double kGridTop = 18;
 inline constexpr double kGridColumn = 72.0 / 16.67;
 inline constexpr double kGridLine = 72.0 / 8;
@@ -62,8 +62,8 @@ struct DrawOp {
   double value = 0;       // line and box: line width; fill: grey
   char align = 'l';       // text: 'l', 'r', 'c'
   Face face = Face::kMono;
-  double size = 10;       // text: font size in points
-  std::string text;       // text: code page 437 bytes; image: the DOS path
+  double size = 10;  // text: font size in points
+  std::string text;  // text: code page 437 bytes; image: the DOS path
   bool operator==(const DrawOp&) const = default;
 };
 
@@ -98,8 +98,8 @@ std::vector<PrintedPage> lay_out_pages(std::string_view bytes);
 // Where the reading of a byte stream stands between two pieces of it.
 struct ScanState {
   int line = 0, column = 0;
-  int escape = 0;        // 0 text; else where the scanner is in an escape sequence or a command
-  std::string command;   // the drawing command being read
+  int escape = 0;       // 0 text; else where the scanner is in an escape sequence or a command
+  std::string command;  // the drawing command being read
 };
 
 // Counts the sheets of a byte stream as it is written, by the same rules

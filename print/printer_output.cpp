@@ -15,8 +15,8 @@
 #include "print/pak_run.h"
 #include "print/print_job.h"
 #include "print/work_file.h"
-#include "shared/report_file.h"
 #include "shared/keyboard.h"
+#include "shared/report_file.h"
 #include "shared/runtime.h"
 
 namespace prt {

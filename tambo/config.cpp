@@ -267,8 +267,10 @@ bool handle_pdf(Config& c, const std::string& name, const std::string& value, st
   while (digits < v.size() && std::isdigit(static_cast<unsigned char>(v[digits]))) ++digits;
   const std::string unit = v.substr(digits);
   uint64_t scale = 0;
-  if (unit.empty() || unit == "m" || unit == "mb") scale = 1024 * 1024;
-  else if (unit == "k" || unit == "kb") scale = 1024;
+  if (unit.empty() || unit == "m" || unit == "mb")
+    scale = 1024 * 1024;
+  else if (unit == "k" || unit == "kb")
+    scale = 1024;
   if (digits == 0 || digits > 7 || scale == 0) {
     why = "email_size: a size such as 10MB or 800KB (0: photos as they are)";
     return false;

@@ -34,8 +34,8 @@ bool loader_owned(const std::string& entry) {
   for (const char* p : {e::kDrivePrefix, e::kDevicePrefix}) {
     if (starts_with(entry, p)) return true;
   }
-  for (const char* n : {e::kSegment, e::kPspWords, e::kCurrentDir, e::kTypeAhead, e::kNextDir, e::kPdfEmailSize,
-                        kLoaderMessageEnv}) {
+  for (const char* n :
+       {e::kSegment, e::kPspWords, e::kCurrentDir, e::kTypeAhead, e::kNextDir, e::kPdfEmailSize, kLoaderMessageEnv}) {
     std::string k = std::string(n) + "=";
     if (starts_with(entry, k.c_str())) return true;
   }

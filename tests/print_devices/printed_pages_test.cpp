@@ -38,9 +38,16 @@ TEST(PrintedPages, LinePrinterModel) {
       {"line feed keeps the column", "AB\nC", {{"AB", "  C"}}},
       {"tab to the next eighth column", "A\tB", {{"A       B"}}},
       {"trailing blanks cut, blank lines kept", "A   \r\n\r\n\r\nB  \r\n\r\n", {{"A", "", "", "B"}}},
-      {"escape sequences print nothing", "\x1b" "E" "X\x1b&l8D\x1b(s0p16.67h8.5v0s0b0TY", {{"XY"}}},
+      {"escape sequences print nothing",
+       "\x1b"
+       "E"
+       "X\x1b&l8D\x1b(s0p16.67h8.5v0s0b0TY",
+       {{"XY"}}},
       {"box and check characters kept", "\xda\xc4\xbf \xfb", {{"\xda\xc4\xbf \xfb"}}},
-      {"a drawing command prints nothing", "A\x1b]line 1 2 3 4 0.5\x07" "B", {{"AB"}}},
+      {"a drawing command prints nothing",
+       "A\x1b]line 1 2 3 4 0.5\x07"
+       "B",
+       {{"AB"}}},
       {"a command cut by a line feed is dropped", "A\x1b]text 1 2 l X\nB", {{"A", " B"}}},
       {"an unterminated command prints nothing", "A\x1b]text 1 2 l X", {{"A"}}},
       {"a page with only a drawing is a page", "\x1b]box 1 2 3 4 1\x07\fX", {{}, {"X"}}},
@@ -82,7 +89,9 @@ TEST(PrintedPages, DrawingCommands) {
       {"line", "line 18 30.5 594 30.5 0.75", {op(DrawKind::kLine, 18, 30.5, 594, 30.5, 0.75)}},
       {"box", "box 18 18 100 50 1", {op(DrawKind::kBox, 18, 18, 100, 50, 1)}},
       {"fill", "fill 18 18 100 .5 0.9", {op(DrawKind::kFill, 18, 18, 100, 0.5, 0.9)}},
-      {"text in the page's first font", "text 306 40 c Hello, world", {text(306, 40, 'c', Face::kMono, 10, "Hello, world")}},
+      {"text in the page's first font",
+       "text 306 40 c Hello, world",
+       {text(306, 40, 'c', Face::kMono, 10, "Hello, world")}},
       {"text keeps its blanks", "text 1 2 r  two  blanks ", {text(1, 2, 'r', Face::kMono, 10, " two  blanks ")}},
       {"font then text", "font serif-bold 14.5", {}},
       {"image path with blanks", "image 18 20.5 252 360 C:\\TAMBO\\PHOTOS\\SMITH\\IMG 1.JPG", {image}},
@@ -119,8 +128,8 @@ TEST(PrintedPages, DrawingCommands) {
       "\x1b]font sans-bold 12\x07\x1b]text 1 2 l A\x07\x1b]font bad\x07\x1b]text 3 4 l B\x07\f\x1b]text 5 6 l C\x07"
       "\x1b]meta title SMITH - Ann Client\x07\x1b]meta author A. Appraiser\x07\x1b]meta title SMITH\x07");
   ASSERT_EQ(doc.pages.size(), 2u);
-  EXPECT_EQ(doc.pages[0].ops,
-            (std::vector<plat::DrawOp>{text(1, 2, 'l', Face::kSansBold, 12, "A"), text(3, 4, 'l', Face::kSansBold, 12, "B")}));
+  EXPECT_EQ(doc.pages[0].ops, (std::vector<plat::DrawOp>{text(1, 2, 'l', Face::kSansBold, 12, "A"),
+                                                         text(3, 4, 'l', Face::kSansBold, 12, "B")}));
   EXPECT_EQ(doc.pages[1].ops, (std::vector<plat::DrawOp>{text(5, 6, 'l', Face::kMono, 10, "C")}));
   EXPECT_EQ(doc.info.title, "SMITH");
   EXPECT_EQ(doc.info.author, "A. Appraiser");
@@ -283,7 +292,8 @@ struct Rgb {
 Rgb pixel(const std::string& ppm, int x, int y) {
   int w = 0, h = 0, max = 0, used = 0;
   std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &w, &h, &max, &used);
-  const size_t at = static_cast<size_t>(used + 1) + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
+  const size_t at =
+      static_cast<size_t>(used + 1) + (static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 3;
   if (at + 2 >= ppm.size()) return {-1, -1, -1};
   auto c = [&](size_t i) { return static_cast<int>(static_cast<unsigned char>(ppm[i])); };
   return {c(at), c(at + 1), c(at + 2)};
@@ -339,13 +349,14 @@ TEST_F(PdfDevice, DrawingCommandsPhotosAndTheGridShareTheSheet) {
   const std::string photo = with_orientation(slurp(host("RAW.JPG")), 6);
   write_file(host("TURNED.JPG"), photo);
   write_file(host("NOTAPIC.JPG"), "text, not a photo");
-  const std::string bytes = command("meta title SMITH - Ann Client") + command("font serif-bold 14") +
-                            command("text 306 60 c Letter of Transmittal") + command("box 100 100 100 100 1") +
-                            command("image 100 100 100 100 C:\\TURNED.JPG") + command("image 300 100 100 100 C:\\PIC.PNG") +
-                            command("image 100 300 200 100 C:\\NOTAPIC.JPG") + command("image 300 300 200 100 C:\\GONE.JPG") +
-                            "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
-                            "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
-                            "      Grid text below\f";
+  const std::string bytes =
+      command("meta title SMITH - Ann Client") + command("font serif-bold 14") +
+      command("text 306 60 c Letter of Transmittal") + command("box 100 100 100 100 1") +
+      command("image 100 100 100 100 C:\\TURNED.JPG") + command("image 300 100 100 100 C:\\PIC.PNG") +
+      command("image 100 300 200 100 C:\\NOTAPIC.JPG") + command("image 300 300 200 100 C:\\GONE.JPG") +
+      "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+      "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"
+      "      Grid text below\f";
   print("LPT2", bytes);
   const std::string text = command_output("pdftotext -layout '" + pdf + "' -");
   for (const char* want : {"Letter of Transmittal", "Grid text below", "C:\\NOTAPIC.JPG", "C:\\GONE.JPG"})
@@ -368,7 +379,7 @@ TEST_F(PdfDevice, DrawingCommandsPhotosAndTheGridShareTheSheet) {
   EXPECT_GT(bottom.b, 200);
   EXPECT_LT(bottom.r, 80);
   EXPECT_GT(beside.r + beside.g + beside.b, 700);  // white beside the photo
-  EXPECT_GT(pixel(ppm, 350, 150).g, 200);           // the PNG
+  EXPECT_GT(pixel(ppm, 350, 150).g, 200);          // the PNG
 }
 
 // The e-mail size: photos made smaller until the PDF is under it, first in
@@ -377,10 +388,12 @@ TEST_F(PdfDevice, DrawingCommandsPhotosAndTheGridShareTheSheet) {
 TEST_F(PdfDevice, TheEmailSizeShrinksPhotos) {
   const std::string pdf = base_ + "/out.pdf";
   dos::map_device("LPT2", "pdf:" + pdf);
-  ASSERT_EQ(command_output("convert -size 1200x900 plasma:fractal -quality 95 '" + host("BIG.JPG") + "' && echo ok"), "ok\n");
+  ASSERT_EQ(command_output("convert -size 1200x900 plasma:fractal -quality 95 '" + host("BIG.JPG") + "' && echo ok"),
+            "ok\n");
   const size_t photo = slurp(host("BIG.JPG")).size();
   ASSERT_GT(photo, 300000u);
-  const std::string bytes = command("image 36 36 216 162 C:\\BIG.JPG") + command("image 36 450 108 81 C:\\BIG.JPG") + "\f";
+  const std::string bytes =
+      command("image 36 36 216 162 C:\\BIG.JPG") + command("image 36 450 108 81 C:\\BIG.JPG") + "\f";
   print("LPT2", bytes);
   const size_t whole = slurp(pdf).size();
   EXPECT_GT(whole, photo);
@@ -400,19 +413,22 @@ TEST_F(PdfDevice, APatternNamesEachReportsOwnFile) {
     const char* report;
     const char* file;  // below the drive
   };
-  for (const Case c : {Case{"SMITH", "TAMBO/PDF/SMITH.PDF"}, Case{"JONES", "TAMBO/PDF/JONES.PDF"}, Case{"", "TAMBO/PDF/PRINTOUT.PDF"}}) {
+  for (const Case c : {Case{"SMITH", "TAMBO/PDF/SMITH.PDF"}, Case{"JONES", "TAMBO/PDF/JONES.PDF"},
+                       Case{"", "TAMBO/PDF/PRINTOUT.PDF"}}) {
     SCOPED_TRACE(c.report);
     dos::set_print_job({c.report, c.report});
-    EXPECT_EQ(dos::device_destination("LPT2"), std::string("C:\\") + [&] {
-      std::string f = c.file;
-      for (char& ch : f) ch = ch == '/' ? '\\' : ch;
-      return f;
-    }());
+    EXPECT_EQ(
+        dos::device_destination("LPT2"), std::string("C:\\") + [&] {
+          std::string f = c.file;
+          for (char& ch : f) ch = ch == '/' ? '\\' : ch;
+          return f;
+        }());
     print("LPT2", std::string(c.report) + "\f");
     ASSERT_TRUE(fs::exists(host(c.file)));
     if (*c.report) {
-      EXPECT_NE(command_output("pdfinfo '" + host(c.file) + "'").find(std::string("Title:           ") + c.report + "\n"),
-                std::string::npos);
+      EXPECT_NE(
+          command_output("pdfinfo '" + host(c.file) + "'").find(std::string("Title:           ") + c.report + "\n"),
+          std::string::npos);
     }
   }
   EXPECT_TRUE(fs::exists(host("TAMBO/PDF/SMITH.PDF")));  // not written over by JONES

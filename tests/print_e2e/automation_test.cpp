@@ -253,7 +253,10 @@ TEST_F(Automation, PrintingFromTheShell) {
       {{"--print", "SAMPLE.ECA", "--copies", "2", "--item", "a"}, 0, 2, 2, "Printed 2 pages" + to},
       {{"--print-queue", "PRINT.ECQ"}, 0, 1, 2, "Printed 1 page" + to + "Printed 1 page" + to},
       {{"--print", "NONE"}, 1, 0, 0, "tambo: cannot print: NONE.ECA is not in C:\\TAMBO\\DATA\\\n"},
-      {{"--print", "SAMPLE", "--item", "E"}, 1, 0, 0,
+      {{"--print", "SAMPLE", "--item", "E"},
+       1,
+       0,
+       0,
        "tambo: cannot print: item E has no print script (ERCCA-E.PAK) in C:\\TAMBO\\PAK\\\n"},
       {{"--print-queue", "SAMPLE.ECA"}, 1, 0, 0, "tambo: cannot print: a queue file's name ends in Q: SAMPLE.ECA\n"},
   };

@@ -7,8 +7,8 @@
 
 #include "platform/cp437.h"
 #include "platform/printed_pages.h"
-#include "tests/print_e2e/print_home.h"
 #include "tests/print_e2e/cups_home.h"
+#include "tests/print_e2e/print_home.h"
 #include "tests/support/host_command.h"
 
 namespace printe2e {

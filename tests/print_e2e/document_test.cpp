@@ -5,8 +5,8 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include "tests/print_e2e/print_home.h"
 #include "tests/print_e2e/cups_home.h"
+#include "tests/print_e2e/print_home.h"
 #include "tests/support/host_command.h"
 
 namespace printe2e {
@@ -33,7 +33,9 @@ class Document : public PrintHome {
           "T sheet\nN 1 1 1 0 0\nB &DATPATH&SHEET.TXT\nD &DATPATH&ASIDE.TXT\nC \"aside\"\nD\n"
           "C \"after the detour\" 0CH\n*\n");
   }
-  static std::string pdf_text(const fs::path& pdf) { return command_output("pdftotext -layout '" + pdf.string() + "' -"); }
+  static std::string pdf_text(const fs::path& pdf) {
+    return command_output("pdftotext -layout '" + pdf.string() + "' -");
+  }
   static std::string pdf_info(const fs::path& pdf) { return command_output("pdfinfo '" + pdf.string() + "'"); }
   fs::path pdf_file(const std::string& report) const { return home_.tambo_dir() / "PDF" / (report + ".PDF"); }
 };
@@ -52,7 +54,8 @@ TEST_F(Document, AReopenedRunIsOnePdfOfItsReportAndSaysWhereItWent) {
   EXPECT_NE(info.find("Pages:           3\n"), std::string::npos) << info;
   EXPECT_NE(info.find("Title:           SAMPLE - Relocation Services of Ohio, Inc.\n"), std::string::npos) << info;
   const std::string text = pdf_text(pdf);
-  for (const char* want : {"Relocation Services of Ohio, Inc.", "Letter of Transmittal", "Dear client,", "after the detour"})
+  for (const char* want :
+       {"Relocation Services of Ohio, Inc.", "Letter of Transmittal", "Dear client,", "after the detour"})
     EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
   EXPECT_EQ(text.find("aside"), std::string::npos);
   EXPECT_EQ(read(data("ASIDE.TXT")), "aside");
@@ -61,7 +64,9 @@ TEST_F(Document, AReopenedRunIsOnePdfOfItsReportAndSaysWhereItWent) {
   const std::string boxes = command_output("pdftotext -bbox '" + pdf.string() + "' -");
   for (size_t at = boxes.find("<word xMin=\""); at != std::string::npos; at = boxes.find("<word xMin=\"", at + 1)) {
     double x0, y0, x1, y1;
-    ASSERT_EQ(std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0, &x1, &y1), 4);
+    ASSERT_EQ(std::sscanf(boxes.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"", &x0, &y0,
+                          &x1, &y1),
+              4);
     EXPECT_GE(x0, 18);
     EXPECT_GE(y0, 18);
     EXPECT_LE(x1, 594);
@@ -96,8 +101,9 @@ TEST_F(Document, ThePrintMenuShowsWhereTheOutputGoesAndWhatWasPrinted) {
 // The e-mail size of tambo.ini reaches the PDF device: a photo of the
 // report's sheet is made smaller so that the PDF stays under it.
 TEST_F(Document, TheEmailSizeOfTheConfigurationKeepsThePdfSmall) {
-  ASSERT_EQ(command_output("convert -size 1200x900 plasma:fractal -quality 95 '" + data("BIG.JPG").string() + "' && echo ok"),
-            "ok\n");
+  ASSERT_EQ(
+      command_output("convert -size 1200x900 plasma:fractal -quality 95 '" + data("BIG.JPG").string() + "' && echo ok"),
+      "ok\n");
   ASSERT_GT(fs::file_size(data("BIG.JPG")), 300000u);
   write(data("SHEET.TXT"), "\x1b]image 36 36 216 162 C:\\TAMBO\\DATA\\BIG.JPG\x07\f");
   auto run = home_.run("", {"--print", "SAMPLE", "--printer", "5"});
@@ -117,7 +123,8 @@ TEST_F(Document, AHandOverEndsTheDocument) {
   const fs::path helper = home_.tambo_dir() / "HELPER.EXE", first = home_.home() / "first.pdf";
   write(helper, "#!/bin/sh\ncp '" + pdf_file("SAMPLE").string() + "' '" + first.string() + "'\n");
   ::chmod(helper.c_str(), 0755);
-  write(pak("ERCCA-A.PAK"), "V 110787\nT Hand-over\nT form\nN 1 1 1 0 0\nP 1\nC 0CH\nO HELPER.EXE\nC \"after\" 0CH\n*\n");
+  write(pak("ERCCA-A.PAK"),
+        "V 110787\nT Hand-over\nT form\nN 1 1 1 0 0\nP 1\nC 0CH\nO HELPER.EXE\nC \"after\" 0CH\n*\n");
   auto run = vantex("<A-a*4>1<snap:back><F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   ASSERT_TRUE(fs::exists(first));
@@ -151,7 +158,7 @@ TEST_F(CupsDocument, AReopenedRunIsOneJob) {
   ASSERT_TRUE(cups_.tool("lpstat -W completed -o office", jobs)) << jobs;
   EXPECT_EQ(count_of(jobs, "office-"), 1u) << jobs;
   const std::string job = read(capture_);
-  EXPECT_EQ(count_of(job, kSheet), 1u);  // the sheet file, byte for byte
+  EXPECT_EQ(count_of(job, kSheet), 1u);                               // the sheet file, byte for byte
   EXPECT_EQ(count_of(job, "Relocation Services of Ohio, Inc."), 2u);  // page 1 and the sheet's title
   EXPECT_NE(job.find("after the detour"), std::string::npos);
   EXPECT_EQ(job.find("aside"), std::string::npos);

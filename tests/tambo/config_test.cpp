@@ -115,16 +115,19 @@ TEST(Config, EmailSizeOfThePdf) {
     const char* value;
     uint64_t bytes;  // 1 = refused
   };
-  for (const Case& c : {Case{"10", 10u << 20}, Case{"10MB", 10u << 20}, Case{"800kb", 800u << 10}, Case{"800K", 800u << 10},
-                        Case{"0", 0}, Case{"", 1}, Case{"MB", 1}, Case{"1.5MB", 1}, Case{"10GB", 1}, Case{"-1", 1},
-                        Case{"12345678", 1}}) {
+  for (const Case& c : {Case{"10", 10u << 20}, Case{"10MB", 10u << 20}, Case{"800kb", 800u << 10},
+                        Case{"800K", 800u << 10}, Case{"0", 0}, Case{"", 1}, Case{"MB", 1}, Case{"1.5MB", 1},
+                        Case{"10GB", 1}, Case{"-1", 1}, Case{"12345678", 1}}) {
     SCOPED_TRACE(c.value);
     tambo::Config cfg;
     tambo::ConfigError e;
-    const bool ok = tambo::parse_config(std::string("[drives]\nC = /tmp\n[pdf]\nemail_size = ") + c.value + "\n", "x.ini", cfg, e);
+    const bool ok =
+        tambo::parse_config(std::string("[drives]\nC = /tmp\n[pdf]\nemail_size = ") + c.value + "\n", "x.ini", cfg, e);
     EXPECT_EQ(ok, c.bytes != 1) << e.text();
-    if (ok) EXPECT_EQ(cfg.pdf_email_size, c.bytes);
-    else EXPECT_NE(e.text().find("email_size"), std::string::npos) << e.text();
+    if (ok)
+      EXPECT_EQ(cfg.pdf_email_size, c.bytes);
+    else
+      EXPECT_NE(e.text().find("email_size"), std::string::npos) << e.text();
   }
 }
 
