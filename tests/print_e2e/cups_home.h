@@ -2,6 +2,7 @@
 // scheduler the test starts, capturing its jobs into a file; the
 // installation finds it (lpstat -d) and maps PRN to it.
 #pragma once
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <string>
