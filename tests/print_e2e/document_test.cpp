@@ -98,6 +98,16 @@ TEST_F(Document, ThePrintMenuShowsWhereTheOutputGoesAndWhatWasPrinted) {
   EXPECT_TRUE(fs::exists(pdf_file("SAMPLE")));
 }
 
+// The single page menu says it too, below its list: the sheet block chosen,
+// its two pages printed.
+TEST_F(Document, TheSinglePageMenuSaysWhatWasPrinted) {
+  auto run = vantex("<A-a*4><Down><Enter>B1<snap:pages><Esc><F3>Y", {"SAMPLE.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(trim(run.snap("pages").text(20, 3, 75)), "Printed 2 pages to C:\\TAMBO\\PDF\\SAMPLE.PDF; Printed 1 page to C:\\TAMBO\\DATA")
+      << run.snap("pages").screen();
+  EXPECT_NE(pdf_text(pdf_file("SAMPLE")).find("Letter of Transmittal"), std::string::npos);
+}
+
 // The e-mail size of tambo.ini reaches the PDF device: a photo of the
 // report's sheet is made smaller so that the PDF stays under it.
 TEST_F(Document, TheEmailSizeOfTheConfigurationKeepsThePdfSmall) {
