@@ -103,7 +103,8 @@ TEST_F(Document, ThePrintMenuShowsWhereTheOutputGoesAndWhatWasPrinted) {
 TEST_F(Document, TheSinglePageMenuSaysWhatWasPrinted) {
   auto run = vantex("<A-a*4><Down><Enter>B1<snap:pages><Esc><F3>Y", {"SAMPLE.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_EQ(trim(run.snap("pages").text(20, 3, 75)), "Printed 2 pages to C:\\TAMBO\\PDF\\SAMPLE.PDF; Printed 1 page to C:\\TAMBO\\DATA")
+  EXPECT_EQ(trim(run.snap("pages").text(20, 3, 75)),
+            "Printed 2 pages to C:\\TAMBO\\PDF\\SAMPLE.PDF; Printed 1 page to C:\\TAMBO\\DATA")
       << run.snap("pages").screen();
   EXPECT_NE(pdf_text(pdf_file("SAMPLE")).find("Letter of Transmittal"), std::string::npos);
 }
