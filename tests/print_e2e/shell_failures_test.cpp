@@ -23,9 +23,10 @@ TEST_F(ShellFailures, DamagedReportsAndBadQueueFilesAreNamedWithTheirCause) {
   ::chmod(data("LOCKED.ECQ").c_str(), 0444);  // the DOS read-only attribute
   struct Case {
     std::vector<std::string> args;
-    std::string error;  // standard error, whole
+    std::string error;  // standard error, whole, then what standard output says was printed
     size_t forms;       // the sample's pages printed
   };
+  const std::string printed = "Printed 1 page to " + out_.string() + "\n";
   const Case cases[] = {
       {{"--print", "CUT"},
        "tambo: printing CUT.ECA failed: Report CUT.ECA is cut short in field 16 of 337. Nothing is printed from it.\n",
@@ -34,11 +35,11 @@ TEST_F(ShellFailures, DamagedReportsAndBadQueueFilesAreNamedWithTheirCause) {
        "tambo: printing HEAD.ECA failed: Report HEAD.ECA is cut short in its header. Nothing is printed from it.\n",
        0},
       {{"--print-queue", "BADNAME.ECQ"},
-       "tambo: BADNAME.ECQ line 1: not a report name (A report name may hold letters and digits only.), skipped\n",
+       "tambo: BADNAME.ECQ line 1: not a report name (A report name may hold letters and digits only.), skipped\n" +
+           printed,
        1},
       {{"--print-queue", "MISSING.ECQ"},
-       "tambo: MISSING.ECQ line 1: NONE.ECA is not in C:\\TAMBO\\DATA\\, skipped\n",
-       1},
+       "tambo: MISSING.ECQ line 1: NONE.ECA is not in C:\\TAMBO\\DATA\\, skipped\n" + printed, 1},
       {{"--print-queue", "DAMAGED.ECQ"},
        "tambo: printing DAMAGED.ECQ failed: Report CUT.ECA is cut short in field 16 of 337. Nothing is printed from "
        "it.\n",
