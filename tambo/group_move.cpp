@@ -391,7 +391,7 @@ bool carry_out(const Plan& plan, const std::string& journal_dir, std::string& wh
   return finish(true);
 }
 
-std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir) {
+std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir, const Options& options) {
   std::vector<std::string> undone;
   DIR* d = ::opendir(journal_dir.c_str());
   if (!d) return undone;
@@ -402,7 +402,6 @@ std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir) {
       records.emplace_back(n);
   }
   ::closedir(d);
-  const Options none;
   for (const std::string& r : records) {
     const std::string path = journal_dir + "/" + r;
     plat::UniqueFd fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
@@ -410,13 +409,14 @@ std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir) {
     // A group whose process still works on it holds the lock.
     if (plat::try_lock_byte(fd.get(), 0) == plat::LockTry::kHeldElsewhere) continue;
     const std::optional<Plan> plan = parse_plan(read_fd(fd.get()));
-    Changes ch{none};
+    Changes ch{options};
     // A record not written to its end: nothing had moved yet.
     if (plan && !undo(*plan, plan->begun ? plan->moves.size() : 0, ch)) {
       std::fprintf(stderr, "tambo: could not put back all files of %s (see %s); trying again at the next start\n",
                    plan->subject.c_str(), path.c_str());
       continue;
     }
+    ch.next();
     ::unlink(path.c_str());
     if (plan) undone.push_back(plan->subject);
   }

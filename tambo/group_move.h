@@ -97,6 +97,6 @@ struct Options {
 
 // Undoes every group in journal_dir whose process no longer runs. Returns
 // the subjects of the groups undone (for a message).
-std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir);
+std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir, const Options& options = {});
 
 }  // namespace tambo::group
