@@ -205,8 +205,7 @@ bool undo(const Plan& plan, size_t started, Changes& ch) {
   for (const Claim& c : plan.claims) {
     if (!c.make) continue;
     // Only while nobody holds it (a program that opened the name since).
-    plat::UniqueFd fd(::open(c.path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.valid() && plat::try_lock_byte(fd.get(), 0) != plat::LockTry::kHeldElsewhere) {
+    if (there(c.path) && !claim_held(c.path)) {
       ch.next();
       ::unlink(c.path.c_str());
     }
@@ -389,6 +388,11 @@ bool carry_out(const Plan& plan, const std::string& journal_dir, std::string& wh
       ::unlink(c.path.c_str());
     }
   return finish(true);
+}
+
+bool claim_held(const std::string& claim_file) {
+  plat::UniqueFd fd(::open(claim_file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+  return fd.valid() && plat::try_lock_byte(fd.get(), 0) == plat::LockTry::kHeldElsewhere;
 }
 
 std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir, const Options& options) {

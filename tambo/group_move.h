@@ -95,6 +95,9 @@ struct Options {
 [[nodiscard]] bool carry_out(const Plan& plan, const std::string& journal_dir, std::string& why,
                              const Options& options = {});
 
+// True when another program holds the claim file's lock now.
+bool claim_held(const std::string& claim_file);
+
 // Undoes every group in journal_dir whose process no longer runs. Returns
 // the subjects of the groups undone (for a message).
 std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir, const Options& options = {});

@@ -61,7 +61,7 @@ std::vector<std::string> hidden_beside(const std::string& folder, const std::str
 
 // What a hidden file beside a report is, for a message.
 std::string hidden_text(const std::string& suffix) {
-  return suffix == ".recovery" ? " (its unsaved changes)" : " (" + suffix.substr(1) + ")";
+  return suffix == ".recovery" ? " (not saved, recoverable)" : " (" + suffix.substr(1) + ")";
 }
 
 bool honour_stale_marks() {
@@ -78,7 +78,31 @@ bool ensure_folder(const std::string& dos_dir) {
   return dos::get_attributes(d, attr) == 0 || dos::mkdir(d) == 0;
 }
 
+constexpr const char* kHeld = "Report in use on another workstation: nothing was changed.";
+
+// The mark DOS workstations set on a report they have open, on a shared
+// drive: honoured where such marks are to be (else a mark without a lock is
+// a crash's leftover and counts as free).
+std::string marked_in_use(sys::Runtime& rt, const std::string& dos_report) {
+  uint8_t attr = 0;
+  if (!honour_stale_marks() || !rt.network_path(dos_report) || dos::get_attributes(dos_report, attr) != 0) return "";
+  return (attr & dos::kHidden) ? kHeld : "";
+}
+
+std::string claim_file_of(const std::string& host_report) {
+  return host_folder_of(host_report) + "/." + host_leaf_of(host_report) + std::string(kClaimSuffix);
+}
+
 }  // namespace
+
+std::string report_in_use(sys::Runtime& rt, const std::string& report_file) {
+  const std::string dos_report = rt.make_path(ldr::DATPATH, report_file);
+  auto host = dos::host_path(dos_report, true);
+  if (!host) host = dos::host_path(dos_report, false);
+  if (!host) return "";
+  if (group::claim_held(claim_file_of(*host))) return kHeld;
+  return marked_in_use(rt, dos_report);
+}
 
 std::string report_pdf(sys::Runtime& rt, const std::string& base) {
   return rt.make_path(ldr::MASPATH, "PDF\\" + plat::upper(base) + ".PDF");
@@ -127,7 +151,6 @@ ReportGroup report_group(sys::Runtime& rt, const std::string& report_file, const
   add(report_pdf(rt, base), "PDF\\", plat::upper(new_base) + ".PDF");
   add(report_photo_folder(rt, base), "PHOTOS\\", plat::upper(new_base));
 
-  const std::string held = "Report in use on another workstation: nothing was changed.";
   for (size_t i = 0; i < members.size(); ++i) {
     const Member& m = members[i];
     const bool report = i == 0;
@@ -163,23 +186,16 @@ ReportGroup report_group(sys::Runtime& rt, const std::string& report_file, const
       g.plan.moves.push_back({folder + "/." + leaf + s, to_folder + "/." + to_leaf + s, across, to_dos + hidden_text(s)});
     // Unsaved changes of a report of the new name would be taken for this one's.
     for (const std::string& s : hidden_beside(to_folder, to_leaf))
-      g.plan.free.push_back({to_folder + "/." + to_leaf + s, to_dos + hidden_text(s)});
+      g.plan.free.push_back({to_folder + "/." + to_leaf + s, plat::upper(m.leaf_to) + hidden_text(s)});
     if (!report) continue;
 
     // The claims: this report's, and for a new name in the report folder
     // that name's (a formpad may have it open, not yet saved).
-    if (visible && rt.network_path(m.from)) {
-      uint8_t attr = 0;
-      if (dos::get_attributes(m.from, attr) == 0 && (attr & dos::kHidden) && honour_stale_marks()) {
-        g.problem = held;
-        return g;
-      }
-    }
-    const std::string claim = folder + "/." + leaf + std::string(kClaimSuffix);
-    g.plan.claims.push_back({claim, ::access(claim.c_str(), F_OK) != 0,
-                             op == group::Op::kMove, held});
+    if (g.problem = marked_in_use(rt, m.from); !g.problem.empty()) return g;
+    const std::string claim = claim_file_of(*from_host);
+    g.plan.claims.push_back({claim, ::access(claim.c_str(), F_OK) != 0, op == group::Op::kMove, kHeld});
     if (to_dir.empty()) {
-      const std::string to_claim = to_folder + "/." + to_leaf + std::string(kClaimSuffix);
+      const std::string to_claim = claim_file_of(*to_host);
       g.plan.claims.push_back({to_claim, ::access(to_claim.c_str(), F_OK) != 0, false,
                                plat::upper(m.leaf_to) + " is in use on another workstation: nothing was changed."});
     }

@@ -32,6 +32,10 @@ struct ReportGroup {
 ReportGroup report_group(sys::Runtime& rt, const std::string& report_file, const std::string& new_base,
                          group::Op op, const std::string& to_dir = "");
 
+// "Report in use on another workstation: ..." when a formpad (here or on
+// another workstation) has the report open now, else "".
+std::string report_in_use(sys::Runtime& rt, const std::string& report_file);
+
 // The host folder of DATPATH, where the intent records of the groups lie
 // ("" when it cannot be reached).
 std::string group_record_folder(sys::Runtime& rt);

@@ -414,6 +414,11 @@ void archive_report(View& v) {
     return;
   }
   const std::string file = e.file;
+  if (const std::string held = report_in_use(v.rt, file); !held.empty()) {
+    plat::ring_bell();
+    show_message(v.rt, held);
+    return;
+  }
   ReportGroup g = report_group(v.rt, file, file.substr(0, file.find('.')), group::Op::kMove, archive);
   if (!ask_yes_no(v, "Move " + file + files_text(g.companions) + " to " + archive, false)) return;
   std::string why = g.problem;
@@ -435,6 +440,12 @@ void archive_report(View& v) {
 void rename_or_copy(View& v, group::Op op) {
   const std::string file = v.list[v.selected].file;
   const bool copy = op == group::Op::kCopy;
+  // Refused at once when the report is open in the form program.
+  if (const std::string held = report_in_use(v.rt, file); !held.empty()) {
+    plat::ring_bell();
+    show_message(v.rt, held);
+    return;
+  }
   const std::string name = ask_name(v, std::string(copy ? "Copy " : "Rename ") + file + " to: ");
   if (name.empty()) return;
   const std::string ext = file.substr(file.find('.'));
