@@ -128,7 +128,7 @@ std::string Loader::crash_text(const std::string& line, const std::string& messa
   const std::string folder = report_folder();
   struct stat st {};
   if (folder.empty() || ::stat((folder + "/." + report + ".recovery").c_str(), &st) != 0) return text + ".";
-  return text + ". Open " + report + " to recover its changes.";
+  return text + ". Open " + report + " to recover changes.";
 }
 
 bool Loader::prepare(std::string& error) {
