@@ -189,9 +189,9 @@ Seen seen_of(const Move& m) {
 }
 
 // Puts back the first `started` moves of the plan, the last first; drops
-// the claim files made for it. false when a step failed (the record is kept
+// the claim files made for it that this process holds (held[i]). false when a step failed (the record is kept
 // for next time).
-bool undo(const Plan& plan, size_t started, Changes& ch) {
+bool undo(const Plan& plan, size_t started, const std::vector<bool>& held, Changes& ch) {
   bool ok = true;
   for (auto m = plan.moves.rend() - static_cast<std::ptrdiff_t>(started); m != plan.moves.rend(); ++m) {
     for (Action a : undo_actions(plan.op, m->across, seen_of(*m)))
@@ -202,14 +202,12 @@ bool undo(const Plan& plan, size_t started, Changes& ch) {
     sync_folder(folder_of(m->from));
     sync_folder(folder_of(m->to));
   }
-  for (const Claim& c : plan.claims) {
-    if (!c.make) continue;
-    // Only while nobody holds it (a program that opened the name since).
-    if (there(c.path) && !claim_held(c.path)) {
+  // Only those this process holds: another program may have opened the name since.
+  for (size_t i = 0; i < plan.claims.size(); ++i)
+    if (plan.claims[i].make && i < held.size() && held[i]) {
       ch.next();
-      ::unlink(c.path.c_str());
+      ::unlink(plan.claims[i].path.c_str());
     }
-  }
   return ok;
 }
 
@@ -334,13 +332,11 @@ bool carry_out(const Plan& plan, const std::string& journal_dir, std::string& wh
     return false;
   }
   sync_folder(journal_dir);
-  std::vector<plat::UniqueFd> held;
+  std::vector<plat::UniqueFd> claims;
+  std::vector<bool> held(plan.claims.size(), false);
   size_t started = 0;  // moves begun: only those are undone
   auto finish = [&](bool done) {
-    if (!done) {
-      held.clear();  // the claim files made here can go again
-      (void)undo(plan, started, ch);
-    }
+    if (!done) (void)undo(plan, started, held, ch);
     ch.next();
     ::unlink(name.c_str());
     sync_folder(journal_dir);
@@ -348,15 +344,18 @@ bool carry_out(const Plan& plan, const std::string& journal_dir, std::string& wh
   };
 
   // The claims first, so that nothing opens the files while they move.
-  for (const Claim& c : plan.claims) {
+  for (size_t i = 0; i < plan.claims.size(); ++i) {
+    const Claim& c = plan.claims[i];
     if (c.make) ch.next();
     plat::UniqueFd fd(::open(c.path.c_str(), O_RDWR | (c.make ? O_CREAT : 0) | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (!fd.valid()) continue;  // gone meanwhile: nobody holds it
-    if (plat::try_lock_byte(fd.get(), 0) == plat::LockTry::kHeldElsewhere) {
+    const plat::LockTry lock = plat::try_lock_byte(fd.get(), 0);
+    if (lock == plat::LockTry::kHeldElsewhere) {
       why = c.held;
       return finish(false);
     }
-    held.push_back(std::move(fd));
+    held[i] = lock == plat::LockTry::kTaken;
+    claims.push_back(std::move(fd));
   }
   for (const Free& f : plan.free)
     if (there(f.path)) {
@@ -413,9 +412,25 @@ std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir, c
     // A group whose process still works on it holds the lock.
     if (plat::try_lock_byte(fd.get(), 0) == plat::LockTry::kHeldElsewhere) continue;
     const std::optional<Plan> plan = parse_plan(read_fd(fd.get()));
+    // A formpad that opened one of the names since waits for its user: the
+    // group is put back at a later start, when the name is free again.
+    const std::vector<Claim> none;
+    const std::vector<Claim>& names = plan ? plan->claims : none;
+    std::vector<plat::UniqueFd> claims;
+    std::vector<bool> held(names.size(), false);
+    bool in_use = false;
+    for (size_t i = 0; i < names.size(); ++i) {
+      plat::UniqueFd claim(::open(names[i].path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+      if (!claim.valid()) continue;
+      const plat::LockTry lock = plat::try_lock_byte(claim.get(), 0);
+      in_use = in_use || lock == plat::LockTry::kHeldElsewhere;
+      held[i] = lock == plat::LockTry::kTaken;
+      claims.push_back(std::move(claim));
+    }
+    if (in_use) continue;
     Changes ch{options};
     // A record not written to its end: nothing had moved yet.
-    if (plan && !undo(*plan, plan->begun ? plan->moves.size() : 0, ch)) {
+    if (plan && !undo(*plan, plan->begun ? plan->moves.size() : 0, held, ch)) {
       std::fprintf(stderr, "tambo: could not put back all files of %s (see %s); trying again at the next start\n",
                    plan->subject.c_str(), path.c_str());
       continue;

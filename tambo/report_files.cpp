@@ -51,8 +51,9 @@ std::vector<std::string> hidden_beside(const std::string& folder, const std::str
     if (n.size() < leaf.size() + 3 || n[0] != '.' || n[leaf.size() + 1] != '.') continue;
     if (!plat::equal_no_case(n.substr(1, leaf.size()), leaf)) continue;
     const std::string_view suffix = n.substr(leaf.size() + 1);
-    if (suffix == kClaimSuffix || group::is_group_temp(n) || dos::is_replace_temp(n, n.substr(1, leaf.size())))
-      continue;
+    // A save's temporary file, of this file or of one beside it (".LEAF.recovery.XXXXXX").
+    const bool save_temp = n.size() > 8 && dos::is_replace_temp(n, n.substr(1, n.size() - 8));
+    if (suffix == kClaimSuffix || group::is_group_temp(n) || save_temp) continue;
     suffixes.emplace_back(suffix);
   }
   ::closedir(d);

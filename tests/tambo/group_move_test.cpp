@@ -3,6 +3,7 @@
 // itself just before its k-th change; the next start undoes the rest).
 #include "tambo/group_move.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/fd.h"
 
 namespace fs = std::filesystem;
 using namespace tambo::group;
@@ -249,6 +252,43 @@ TEST_F(GroupKill, UndoingCutShortIsFinishedByTheNextStart) {
     }
   }
   std::printf("undo killed at every change: %d runs, %d not whole afterwards\n", runs, bad);
+}
+
+// A rename cut short while a formpad then opened the new name: the group
+// waits until that formpad has let go, then is put back.
+TEST_F(GroupKill, UndoingWaitsWhileANameIsOpen) {
+  const std::string journal_dir = (root / "C" / "DATA").string();
+  lay_out();
+  const Plan p = plan(Op::kMove, false);
+  ASSERT_TRUE(killed_in_child([&] {
+    std::string why;
+    Options o;
+    o.kill_before_change = 4;  // the report and its recovery copy renamed
+    (void)carry_out(p, journal_dir, why, o);
+  }));
+  ASSERT_TRUE(fs::exists(root / "C/DATA/JONES.ECA"));
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t formpad = ::fork();
+  if (formpad == 0) {
+    const int fd = ::open((root / "C/DATA/.JONES.ECA.claim").c_str(), O_RDWR | O_CREAT, 0666);
+    char c = plat::try_lock_byte(fd, 0) == plat::LockTry::kTaken ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  const bool held = ::read(ready[0], &c, 1) == 1 && c == 'y';
+  EXPECT_TRUE(held);
+  EXPECT_TRUE(undo_cut_short_groups(journal_dir).empty());
+  EXPECT_TRUE(fs::exists(root / "C/DATA/JONES.ECA")) << "moved under the open formpad";
+  (void)!::write(done[1], "x", 1);
+  ::waitpid(formpad, nullptr, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  EXPECT_EQ(undo_cut_short_groups(journal_dir), std::vector<std::string>{"SMITH.ECA"});
+  EXPECT_TRUE(look(p).at_source);
+  EXPECT_EQ(look(p).temps, 0);
 }
 
 // A group that fails part-way (no room, here a target that is a file where
