@@ -39,6 +39,17 @@ bool on_one_device(const std::string& host_a, const std::string& host_b_folder) 
   return ::lstat(host_a.c_str(), &a) == 0 && ::stat(host_b_folder.c_str(), &b) == 0 && a.st_dev == b.st_dev;
 }
 
+// A save's temporary file (".TARGET[.owner].XXXXXX"), of the file itself or
+// of one beside it (".LEAF.recovery.owner.XXXXXX"): left for the start-up
+// sweep, never taken along.
+bool save_temp(std::string_view n) {
+  if (n.size() < 9) return false;
+  const std::string_view rest = n.substr(1, n.size() - 8);  // without ".XXXXXX"
+  if (dos::is_replace_temp(n, rest)) return true;
+  const size_t dot = rest.rfind('.');
+  return dot != std::string_view::npos && dos::is_replace_temp(n, rest.substr(0, dot));
+}
+
 // The hidden files beside the host file leaf in folder (".LEAF.something"),
 // as their suffixes; a save's or a move's leftovers and the claim file are not
 // among them.
@@ -51,9 +62,7 @@ std::vector<std::string> hidden_beside(const std::string& folder, const std::str
     if (n.size() < leaf.size() + 3 || n[0] != '.' || n[leaf.size() + 1] != '.') continue;
     if (!plat::equal_no_case(n.substr(1, leaf.size()), leaf)) continue;
     const std::string_view suffix = n.substr(leaf.size() + 1);
-    // A save's temporary file, of this file or of one beside it (".LEAF.recovery.XXXXXX").
-    const bool save_temp = n.size() > 8 && dos::is_replace_temp(n, n.substr(1, n.size() - 8));
-    if (suffix == kClaimSuffix || group::is_group_temp(n) || save_temp) continue;
+    if (suffix == kClaimSuffix || group::is_group_temp(n) || save_temp(n)) continue;
     suffixes.emplace_back(suffix);
   }
   ::closedir(d);
