@@ -401,8 +401,7 @@ std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir, c
   std::vector<std::string> records;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view n = e->d_name;
-    if (n.substr(0, kJournalPrefix.size()) == kJournalPrefix && ends_with(n, kJournalSuffix))
-      records.emplace_back(n);
+    if (n.substr(0, kJournalPrefix.size()) == kJournalPrefix && ends_with(n, kJournalSuffix)) records.emplace_back(n);
   }
   ::closedir(d);
   for (const std::string& r : records) {

@@ -36,9 +36,9 @@ struct Move {
 // group's files while it moves (a report's claim file).
 struct Claim {
   std::string path;
-  bool make = false;       // missing now: made for the group, removed when it is undone
-  bool drop = false;       // removed once the group is done (the report left its name)
-  std::string held;        // the message when another program holds it
+  bool make = false;  // missing now: made for the group, removed when it is undone
+  bool drop = false;  // removed once the group is done (the report left its name)
+  std::string held;   // the message when another program holds it
 };
 
 // A place that must be free before anything moves, with its name for the user.

@@ -35,7 +35,8 @@ char dos_drive(const std::string& dos_path) {
 }
 
 bool on_one_device(const std::string& host_a, const std::string& host_b_folder) {
-  struct stat a {}, b {};
+  struct stat a {
+  }, b{};
   return ::lstat(host_a.c_str(), &a) == 0 && ::stat(host_b_folder.c_str(), &b) == 0 && a.st_dev == b.st_dev;
 }
 
@@ -128,17 +129,17 @@ std::string group_record_folder(sys::Runtime& rt) {
   return dos::host_path(d, true).value_or("");
 }
 
-ReportGroup report_group(sys::Runtime& rt, const std::string& report_file, const std::string& new_base,
-                         group::Op op, const std::string& to_dir) {
+ReportGroup report_group(sys::Runtime& rt, const std::string& report_file, const std::string& new_base, group::Op op,
+                         const std::string& to_dir) {
   ReportGroup g;
   g.plan.op = op;
   g.plan.subject = report_file;
   const std::string code = rt.seg().form_code();
   const std::string base = base_of(report_file);
   struct Member {
-    std::string from;      // DOS path
-    std::string to_folder; // DOS folder of the target
-    std::string leaf_to;   // target's name
+    std::string from;       // DOS path
+    std::string to_folder;  // DOS folder of the target
+    std::string leaf_to;    // target's name
   };
   std::vector<Member> members;
   auto add = [&](const std::string& from, const std::string& sub, const std::string& leaf_to) {
@@ -151,9 +152,9 @@ ReportGroup report_group(sys::Runtime& rt, const std::string& report_file, const
     char letter;  // 0: the report itself
     const char* sub;
   };
-  static const Companion kFiles[] = {{ldr::DATPATH, 0, ""},     {ldr::DATPATH, 'K', ""},
-                                     {ldr::DATPATH, 'S', ""},   {ldr::DATPATH, '!', ""},
-                                     {ldr::ADDPATH, 'A', "ADDENDA\\"}, {ldr::PIMPATH, 'P', ""}};
+  static const Companion kFiles[] = {
+      {ldr::DATPATH, 0, ""},   {ldr::DATPATH, 'K', ""},          {ldr::DATPATH, 'S', ""},
+      {ldr::DATPATH, '!', ""}, {ldr::ADDPATH, 'A', "ADDENDA\\"}, {ldr::PIMPATH, 'P', ""}};
   for (const Companion& c : kFiles) {
     const std::string ext = c.letter ? ldr::companion_extension(code, c.letter) : code;
     add(rt.make_path(c.dir, base + "." + ext), c.sub, new_base + "." + ext);
@@ -193,7 +194,8 @@ ReportGroup report_group(sys::Runtime& rt, const std::string& report_file, const
       g.plan.free.push_back({*to_host, to_dos});
     }
     for (const std::string& s : hidden)
-      g.plan.moves.push_back({folder + "/." + leaf + s, to_folder + "/." + to_leaf + s, across, to_dos + hidden_text(s)});
+      g.plan.moves.push_back(
+          {folder + "/." + leaf + s, to_folder + "/." + to_leaf + s, across, to_dos + hidden_text(s)});
     // Unsaved changes of a report of the new name would be taken for this one's.
     for (const std::string& s : hidden_beside(to_folder, to_leaf))
       g.plan.free.push_back({to_folder + "/." + to_leaf + s, plat::upper(m.leaf_to) + hidden_text(s)});

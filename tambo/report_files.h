@@ -15,7 +15,9 @@
 
 #include "tambo/group_move.h"
 
-namespace sys { class Runtime; }
+namespace sys {
+class Runtime;
+}
 
 namespace tambo {
 
@@ -29,8 +31,8 @@ struct ReportGroup {
 // (a report name without extension): in the same folders, or in to_dir (a
 // DOS directory such as "C:\TAMBO\ARCHIVE\") when it is given, where the
 // addendum, PDF and photo folder keep sub-folders ADDENDA, PDF and PHOTOS.
-ReportGroup report_group(sys::Runtime& rt, const std::string& report_file, const std::string& new_base,
-                         group::Op op, const std::string& to_dir = "");
+ReportGroup report_group(sys::Runtime& rt, const std::string& report_file, const std::string& new_base, group::Op op,
+                         const std::string& to_dir = "");
 
 // "Report in use on another workstation: ..." when a formpad (here or on
 // another workstation) has the report open now, else "".

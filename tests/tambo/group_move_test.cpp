@@ -40,9 +40,15 @@ TEST(GroupMove, UndoActionsForWhatIsFound) {
       {"copied whole, source untouched", Op::kMove, true, {true, true, false, false, false}, {A::kRemoveTo}},
       {"source being removed", Op::kMove, true, {false, true, false, false, true}, {A::kCopyBack, A::kRemoveFromGone}},
       {"source removed", Op::kMove, true, {false, true, false, false, false}, {A::kCopyBack}},
-      {"copy back cut short", Op::kMove, true, {false, true, true, false, true},
+      {"copy back cut short",
+       Op::kMove,
+       true,
+       {false, true, true, false, true},
        {A::kRemoveFromPart, A::kCopyBack, A::kRemoveFromGone}},
-      {"copied back, target not yet removed", Op::kMove, true, {true, true, false, false, true},
+      {"copied back, target not yet removed",
+       Op::kMove,
+       true,
+       {true, true, false, false, true},
        {A::kRemoveTo, A::kRemoveFromGone}},
       {"copy cut short", Op::kCopy, true, {true, false, false, true, false}, {A::kRemoveToPart}},
       {"copy done", Op::kCopy, true, {true, true, false, false, false}, {A::kRemoveTo}},
@@ -125,11 +131,11 @@ class GroupKill : public ::testing::Test {
     const fs::path c = root / "C";
     const fs::path to = across ? root / "D" / "ARCHIVE" : c / "DATA";
     const std::string base = across ? "SMITH" : "JONES";
-    p.moves = {{(c / "DATA/SMITH.ECA").string(), (to / (base + ".ECA")).string(), across, "SMITH.ECA"},
-               {(c / "DATA/.SMITH.ECA.recovery").string(), (to / ("." + base + ".ECA.recovery")).string(), across, ""},
-               {(c / "DATA/SMITH.ECK").string(), (to / (base + ".ECK")).string(), across, "SMITH.ECK"},
-               {(c / "PHOTOS/SMITH").string(),
-                ((across ? to / "PHOTOS" : c / "PHOTOS") / base).string(), across, "PHOTOS"}};
+    p.moves = {
+        {(c / "DATA/SMITH.ECA").string(), (to / (base + ".ECA")).string(), across, "SMITH.ECA"},
+        {(c / "DATA/.SMITH.ECA.recovery").string(), (to / ("." + base + ".ECA.recovery")).string(), across, ""},
+        {(c / "DATA/SMITH.ECK").string(), (to / (base + ".ECK")).string(), across, "SMITH.ECK"},
+        {(c / "PHOTOS/SMITH").string(), ((across ? to / "PHOTOS" : c / "PHOTOS") / base).string(), across, "PHOTOS"}};
     p.claims = {{(c / "DATA/.SMITH.ECA.claim").string(), true, op == Op::kMove, "in use"}};
     if (!across) p.claims.push_back({(c / "DATA/.JONES.ECA.claim").string(), true, false, "in use"});
     return p;

@@ -91,9 +91,10 @@ class ReportGroup : public ::testing::Test {
     std::vector<std::string> found;
     for (const auto& [rel, bytes] : smith_files()) {
       std::string name = rel;
-      for (size_t p = 0; (p = name.find(from, p)) != std::string::npos; p += to.size()) name.replace(p, from.size(), to);
-      if (!archive.empty()) name = archive + (name.rfind("DATA/", 0) == 0 || name.rfind("PICS/", 0) == 0
-                                                  ? name.substr(5) : name);
+      for (size_t p = 0; (p = name.find(from, p)) != std::string::npos; p += to.size())
+        name.replace(p, from.size(), to);
+      if (!archive.empty())
+        name = archive + (name.rfind("DATA/", 0) == 0 || name.rfind("PICS/", 0) == 0 ? name.substr(5) : name);
       if (SuiteHome::read_file(at(name)) == bytes) found.push_back(name);
     }
     return found;
@@ -176,8 +177,7 @@ TEST_F(ReportGroup, UnsavedChangesOfTheNewNameAreNotTakenOver) {
   // WHITE was never saved; formpad was killed, its changes wait for it.
   SuiteHome::write_file(at("DATA/.WHITE.ECA.recovery"), sample);
   auto run = home.run("SM<F6>WHITE<Enter><snap:after><Esc>");
-  EXPECT_EQ(run.snap("after").row(24),
-            " WHITE.ECA (not saved, recoverable) exists already: nothing was changed.")
+  EXPECT_EQ(run.snap("after").row(24), " WHITE.ECA (not saved, recoverable) exists already: nothing was changed.")
       << run.snap("after").screen();
   EXPECT_EQ(present().size(), smith_files().size());
   EXPECT_EQ(SuiteHome::read_file(at("DATA/.WHITE.ECA.recovery")), sample);
@@ -253,9 +253,10 @@ TEST_F(ReportGroup, KillDuringAnArchiveToAnotherDriveLeavesTheGroupWholeAfterThe
         if (leaf.find(".group-") != std::string::npos) ++temps;
       }
   }
-  std::printf("kill -9 during an archive to another drive: %d runs (%d undone at the next start), %d groups split, "
-              "%d files lost, %d temporary files left\n",
-              runs, undone, split, lost, temps);
+  std::printf(
+      "kill -9 during an archive to another drive: %d runs (%d undone at the next start), %d groups split, "
+      "%d files lost, %d temporary files left\n",
+      runs, undone, split, lost, temps);
   EXPECT_EQ(split, 0);
   EXPECT_EQ(lost, 0);
   EXPECT_EQ(temps, 0);
