@@ -19,6 +19,9 @@
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/session_env.h"
+#include "platform/text_case.h"
+#include "tambo/group_move.h"
+#include "tambo/selector.h"
 
 extern char** environ;
 
@@ -50,6 +53,12 @@ volatile pid_t g_child = 0;
 void on_stop_signal(int sig) {
   g_stop_signal = sig;
   if (g_child > 0) ::kill(g_child, sig);
+}
+
+// The file name of a DOS program path ("C:\\TAMBO\\FORMPAD.EXE" -> "FORMPAD.EXE").
+std::string dos_leaf(const std::string& program) {
+  const size_t p = program.find_last_of("\\:/");
+  return p == std::string::npos ? program : program.substr(p + 1);
 }
 
 std::string make_runtime_dir() {
@@ -102,6 +111,26 @@ std::string take_next_command(ldr::LoaderSegment& seg) {
 }
 
 Loader::~Loader() { cleanup(); }
+
+std::string Loader::report_folder() const {
+  std::string d = dos_dir_of(cfg_.paths[1], cfg_);  // DATPATH
+  if (d.size() > 3 && d.back() == '\\') d.pop_back();
+  return dos::host_path(d, true).value_or("");
+}
+
+std::string Loader::crash_text(const std::string& line, const std::string& message) const {
+  const CommandLine cmd = split_command(line);
+  std::string text = dos_leaf(cmd.program) + message.substr(cmd.program.size());
+  // The form program on a report: its changes not yet saved wait in the
+  // recovery copy, offered when the report is opened again.
+  if (!plat::equal_no_case(dos_leaf(cmd.program), cfg_.entry_program) || cmd.args.empty()) return text + ".";
+  std::string report = plat::upper(cmd.args[0]);
+  if (report.find('.') == std::string::npos) report += "." + cfg_.form_code;
+  const std::string folder = report_folder();
+  struct stat st {};
+  if (folder.empty() || ::stat((folder + "/." + report + ".recovery").c_str(), &st) != 0) return text + ".";
+  return text + ". Open " + report + " to recover changes.";
+}
 
 bool Loader::prepare(std::string& error) {
   // The terminal settings each program gets, put back after every program
@@ -213,6 +242,7 @@ std::string Loader::take_next_dir() {
 
 int Loader::run_one(const std::string& line, bool& started, std::string& message, const std::string& dos_dir) {
   started = false;
+  ended_by_signal_ = false;
   CommandLine cmd = split_command(line);
   if (cmd.program.empty()) return 0;
   auto exe = dos::find_loader_program(cmd.program, program_search_dir());
@@ -274,6 +304,7 @@ int Loader::run_one(const std::string& line, bool& started, std::string& message
       code = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
       code = 128 + WTERMSIG(status);
+      ended_by_signal_ = true;
       message = cmd.program + " ended abnormally (signal " + std::to_string(WTERMSIG(status)) + ")";
       // Its screen may still be on the alternate screen with a hidden cursor.
       if (::isatty(STDOUT_FILENO)) {
@@ -308,7 +339,10 @@ int Loader::run(const std::string& first_command) {
   g_stop_signal = 0;
   int code = 0;
   int step = 0;
-  std::string message;
+  // Files a move or copy of the selector left half moved are put back
+  // before any program sees them.
+  std::string message = undone_text(group::undo_cut_short_groups(report_folder()));
+  if (!message.empty()) std::fprintf(stderr, "tambo: %s\n", message.c_str());
   std::string dir;  // where the next command starts ("" the starting directory)
   bool last_was_selector_missing = false;
   while (!line.empty() && !g_stop_signal) {
@@ -330,6 +364,13 @@ int Loader::run(const std::string& first_command) {
     }
     last_was_selector_missing = false;
     keep_segment_copy(++step);
+    // A program killed or crashed leaves nothing in the slots: the user comes
+    // back to the file selector, which says what happened (not after the
+    // selector itself, which would only end the same way again).
+    std::string crash;
+    if (ended_by_signal_ && !g_stop_signal && !plat::equal_no_case(dos_leaf(split_command(line).program),
+                                                                   cfg_.selector_command()))
+      crash = crash_text(line, message);
     if (!message.empty()) {
       std::fprintf(stderr, "tambo: %s\n", message.c_str());
       message.clear();
@@ -347,6 +388,10 @@ int Loader::run(const std::string& first_command) {
     const std::string asked = take_next_dir();
     if (!seg_.next_command().empty()) dir = asked;
     line = take_next_command(seg_);
+    if (line.empty() && !crash.empty()) {
+      line = cfg_.selector_command();
+      message = crash;
+    }
     // The programs never write more than a slot holds; a slot filled to its
     // end by anything else is not a command line to trust.
     if (line.size() > static_cast<size_t>(ldr::kSlotMaxText)) {

@@ -66,6 +66,11 @@ class Loader {
   std::string take_next_dir();
   std::string program_search_dir() const;
   void keep_segment_copy(int step) const;
+  // The host folder of DATPATH ("" when it cannot be reached).
+  std::string report_folder() const;
+  // What the file selector says after the program of line was killed or
+  // crashed (message: the loader's own line about it).
+  std::string crash_text(const std::string& line, const std::string& message) const;
   void cleanup();
 
   Config cfg_;
@@ -81,6 +86,7 @@ class Loader {
   std::string launch_dir_;  // host folder tambo was started in
   struct termios terminal_ {};
   bool terminal_saved_ = false;
+  bool ended_by_signal_ = false;  // the last program ended by a signal
 };
 
 }  // namespace tambo

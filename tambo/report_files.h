@@ -1,34 +1,49 @@
-// A report and the files that belong to it, moved, renamed or copied as one:
-// the report and its backup ("K"), print work ("S") and photo text ("!")
-// files in DATPATH, its addendum file ("A") in ADDPATH and its picture file
-// ("P") in PIMPATH, each under the report's name with the form code's last
-// letter replaced. Nothing is half done: every target is checked free first,
-// and a failure part-way puts back what was already done.
+// A report and everything that belongs to it, moved, renamed or copied as
+// one group (all or nothing, see group_move.h):
+// - the report and its backup ("K"), print work ("S") and photo text ("!")
+//   files in DATPATH, its addendum file ("A") in ADDPATH and its picture
+//   file ("P") in PIMPATH, each under the report's name with the form code's
+//   last letter replaced;
+// - its PDF (C:\TAMBO\PDF\NAME.PDF) and its photo folder (C:\TAMBO\PHOTOS\NAME\);
+// - the hidden files beside each of them (".NAME.ECA.recovery", the unsaved
+//   changes formpad offers back, and the like).
+// The report's claim file (".NAME.ECA.claim") is held for the whole move,
+// so that a formpad that has the report open keeps it where it is ("Report
+// in use on another workstation"), and none opens it meanwhile.
 #pragma once
 #include <string>
-#include <vector>
 
-namespace sys { class Runtime; }
+#include "tambo/group_move.h"
+
+namespace sys {
+class Runtime;
+}
 
 namespace tambo {
 
-struct FileStep {
-  std::string from;  // DOS paths
-  std::string to;
+struct ReportGroup {
+  group::Plan plan;
+  size_t companions = 0;  // the files and folders the user sees, besides the report
+  std::string problem;    // why the group cannot move at all ("" none)
 };
 
-// The existing files of the report NAME.EXT (name and form code as the
-// selector lists them), each with its place under new_base (a report name
-// without extension) in the same folder, or in to_dir when it is given (a
-// DOS directory such as "C:\TAMBO\ARCHIVE\").
-std::vector<FileStep> report_file_steps(sys::Runtime& rt, const std::string& report_file,
-                                        const std::string& new_base, const std::string& to_dir = "");
+// The group of the report NAME.EXT (as the selector lists it) under new_base
+// (a report name without extension): in the same folders, or in to_dir (a
+// DOS directory such as "C:\TAMBO\ARCHIVE\") when it is given, where the
+// addendum, PDF and photo folder keep sub-folders ADDENDA, PDF and PHOTOS.
+ReportGroup report_group(sys::Runtime& rt, const std::string& report_file, const std::string& new_base, group::Op op,
+                         const std::string& to_dir = "");
 
-enum class FileOp { kMove, kCopy };
+// "Report in use on another workstation: ..." when a formpad (here or on
+// another workstation) has the report open now, else "".
+std::string report_in_use(sys::Runtime& rt, const std::string& report_file);
 
-// Moves (renames) or copies every file of the steps. false with why (an
-// appraiser's sentence) when a target exists or a step fails; what was done
-// is then undone.
-[[nodiscard]] bool apply_file_steps(const std::vector<FileStep>& steps, FileOp op, std::string& why);
+// The host folder of DATPATH, where the intent records of the groups lie
+// ("" when it cannot be reached).
+std::string group_record_folder(sys::Runtime& rt);
+
+// The DOS paths of a report's PDF and photo folder.
+std::string report_pdf(sys::Runtime& rt, const std::string& base);
+std::string report_photo_folder(sys::Runtime& rt, const std::string& base);
 
 }  // namespace tambo

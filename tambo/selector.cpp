@@ -1,7 +1,11 @@
 #include "tambo/selector.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +34,9 @@ constexpr int kKeysRow = 23, kMessageRow = 24;
 constexpr size_t kNameMax = 8;
 constexpr const char* kNameCharsText = rpt::kReportNameCharsText;
 constexpr const char* kNameLengthText = rpt::kReportNameLengthText;
+
+// Before the client of a report that exists only as a recovery copy.
+constexpr const char* kRecoverableText = "(not saved: recoverable) ";
 
 // Colour indices.
 constexpr int kCBack = 11, kCItem = 4, kCSelected = 5, kCMessage = 9, kCTitle = 0, kCFrame = 3;
@@ -83,7 +90,8 @@ void draw_row(View& v, int index) {
   v.rt.screen.put_text(row, kColName, e.file, c);
   v.rt.screen.put_text(row, kColDate, stamp.substr(0, 8), c);
   v.rt.screen.put_text(row, kColTime, stamp.substr(9), c);
-  v.rt.screen.put_text_cut(row, kColClient, e.client, c, kClientWidth);
+  v.rt.screen.put_text_cut(row, kColClient, e.recoverable ? kRecoverableText + e.client : e.client, c,
+                           kClientWidth);
 }
 
 void draw_list(View& v) {
@@ -226,9 +234,9 @@ std::string format_dos_stamp(uint16_t date, uint16_t time) {
   return buf;
 }
 
-std::string read_client(std::string_view dos_path) {
-  std::FILE* f = dos::fopen(dos_path, "rb");
-  if (!f) return "";
+namespace {
+
+std::string client_of(std::FILE* f) {
   unsigned char header[129];
   std::string client;
   bool ok = std::fread(header, 1, sizeof header, f) == sizeof header &&
@@ -240,6 +248,61 @@ std::string read_client(std::string_view dos_path) {
   } else {
     client = "(not a report)";
   }
+  return client;
+}
+
+constexpr std::string_view kRecoverySuffix = ".recovery";
+
+// DOS packed date and time of a host time.
+void dos_stamp(time_t t, uint16_t& date, uint16_t& time) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  if (tm.tm_year < 80) tm = std::tm{0, 0, 0, 1, 0, 80, 0, 0, 0, 0, nullptr};
+  time = static_cast<uint16_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+  date = static_cast<uint16_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+}
+
+// Reports never saved whose recovery copy (".NAME.ECA.recovery", left by a
+// formpad that was killed) is all there is of them.
+void add_recoverable(sys::Runtime& rt, std::vector<ReportEntry>& list) {
+  const std::string folder = group_record_folder(rt);
+  DIR* d = folder.empty() ? nullptr : ::opendir(folder.c_str());
+  if (!d) return;
+  const std::string ext = "." + rt.seg().form_code();
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n.size() <= 1 + kRecoverySuffix.size() || n[0] != '.' ||
+        n.substr(n.size() - kRecoverySuffix.size()) != kRecoverySuffix)
+      continue;
+    const std::string file = plat::upper(n.substr(1, n.size() - 1 - kRecoverySuffix.size()));
+    const size_t dot = file.find('.');
+    if (dot == std::string::npos || file.substr(dot) != plat::upper(ext) ||
+        !rpt::report_base_problem(file.substr(0, dot)).empty())
+      continue;
+    bool listed = false;
+    for (const ReportEntry& r : list) listed = listed || plat::equal_no_case(r.file, file);
+    if (listed) continue;
+    const std::string host = folder + "/" + std::string(n);
+    struct stat st {};
+    std::FILE* f = std::fopen(host.c_str(), "rb");
+    if (!f) continue;
+    ReportEntry r;
+    r.file = file;
+    r.recoverable = true;
+    r.client = client_of(f);
+    if (::fstat(::fileno(f), &st) == 0) dos_stamp(st.st_mtime, r.date, r.time);
+    std::fclose(f);
+    list.push_back(r);
+  }
+  ::closedir(d);
+}
+
+}  // namespace
+
+std::string read_client(std::string_view dos_path) {
+  std::FILE* f = dos::fopen(dos_path, "rb");
+  if (!f) return "";
+  std::string client = client_of(f);
   std::fclose(f);
   return client;
 }
@@ -276,6 +339,7 @@ std::vector<ReportEntry> list_reports(sys::Runtime& rt) {
     } while (dos::find_next(fd) == 0);
   }
   for (ReportEntry& e : list) e.client = read_client(folder + e.file);
+  add_recoverable(rt, list);
   sort_newest_first(list);
   return list;
 }
@@ -334,8 +398,10 @@ void reload(View& v, const std::string& select) {
   draw_all(v);
 }
 
-std::string files_text(size_t n) {
-  return n <= 1 ? "" : n == 2 ? " and its companion file" : " and its " + std::to_string(n - 1) + " companion files";
+std::string files_text(size_t companions) {
+  return companions == 0   ? ""
+         : companions == 1 ? " and its companion file"
+                           : " and its " + std::to_string(companions) + " companion files";
 }
 
 // Del: the report and its companions go to ARCPATH, after a question.
@@ -348,14 +414,19 @@ void archive_report(View& v) {
     return;
   }
   const std::string file = e.file;
-  const auto steps = report_file_steps(v.rt, file, file.substr(0, file.find('.')), archive);
-  if (!ask_yes_no(v, "Move " + file + files_text(steps.size()) + " to " + archive, false)) return;
-  std::string why;
-  if (!apply_file_steps(steps, FileOp::kMove, why)) {
-    // An older report of that name is kept in the archive: it stays.
-    const bool in_use = why.find("exists already") != std::string::npos;
+  if (const std::string held = report_in_use(v.rt, file); !held.empty()) {
     plat::ring_bell();
-    show_message(v.rt, in_use ? "The archive holds a " + file + " already: rename this one (F6) first." : why);
+    show_message(v.rt, held);
+    return;
+  }
+  ReportGroup g = report_group(v.rt, file, file.substr(0, file.find('.')), group::Op::kMove, archive);
+  if (!ask_yes_no(v, "Move " + file + files_text(g.companions) + " to " + archive, false)) return;
+  std::string why = g.problem;
+  if (!why.empty() || !group::carry_out(g.plan, group_record_folder(v.rt), why)) {
+    // An older report of that name is kept in the archive: it stays.
+    const bool in_archive = why.find("exists already") != std::string::npos;
+    plat::ring_bell();
+    show_message(v.rt, in_archive ? "The archive holds a " + file + " already: rename this one (F6) first." : why);
     return;
   }
   const int at = v.selected;
@@ -366,23 +437,28 @@ void archive_report(View& v) {
 }
 
 // F6 and F7: the report and its companions under a new name.
-void rename_or_copy(View& v, FileOp op) {
+void rename_or_copy(View& v, group::Op op) {
   const std::string file = v.list[v.selected].file;
-  const std::string verb = op == FileOp::kCopy ? "Copy " : "Rename ";
-  const std::string name = ask_name(v, verb + file + " to: ");
+  const bool copy = op == group::Op::kCopy;
+  // Refused at once when the report is open in the form program.
+  if (const std::string held = report_in_use(v.rt, file); !held.empty()) {
+    plat::ring_bell();
+    show_message(v.rt, held);
+    return;
+  }
+  const std::string name = ask_name(v, std::string(copy ? "Copy " : "Rename ") + file + " to: ");
   if (name.empty()) return;
   const std::string ext = file.substr(file.find('.'));
   const std::string target = name + ext;
-  const auto steps = report_file_steps(v.rt, file, name);
-  std::string why;
-  if (!apply_file_steps(steps, op, why)) {
+  ReportGroup g = report_group(v.rt, file, name, op);
+  std::string why = g.problem;
+  if (!why.empty() || !group::carry_out(g.plan, group_record_folder(v.rt), why)) {
     plat::ring_bell();
     show_message(v.rt, why);
     return;
   }
   reload(v, target);
-  show_message(v.rt, (op == FileOp::kCopy ? file + files_text(steps.size()) + " copied to " + target
-                                          : file + files_text(steps.size()) + " renamed to " + target) + ".");
+  show_message(v.rt, file + files_text(g.companions) + (copy ? " copied to " : " renamed to ") + target + ".");
 }
 
 // F1: what the keys do.
@@ -400,8 +476,9 @@ void show_key_help(View& v) {
       "           (Backspace takes a letter back, Esc ends the search)",
       "Esc, F3    leave the suite",
       "",
-      "A report's files (addendum, backup, pictures) share its name and",
-      "go with it when it is moved, renamed or copied.",
+      "A report's files (addendum, backup, pictures, PDF, photo folder) share",
+      "its name and go with it when it is moved, renamed or copied; not while",
+      "the report is open in the form program.",
   };
   const int top = 4, left = 6, bottom = top + static_cast<int>(std::size(kLines)) + 3, right = 73;
   s.save_area(scr::Rect{static_cast<uint8_t>(top), static_cast<uint8_t>(left), static_cast<uint8_t>(bottom + 1),
@@ -449,7 +526,14 @@ void show_search(View& v) {
 
 }  // namespace
 
+std::string undone_text(const std::vector<std::string>& subjects) {
+  if (subjects.empty()) return "";
+  return subjects.front() + ": a move or copy cut short was undone; its files are as before.";
+}
+
 int run_selector(sys::Runtime& rt) {
+  // A group a killed selector left half moved is put back first.
+  const std::string undone = undone_text(group::undo_cut_short_groups(group_record_folder(rt)));
   View v{rt, list_reports(rt), 0, 0, rt.make_path(ldr::DATPATH, ""), false, ""};
   const bool folder_ok = folder_exists(v.folder);
   const std::string no_folder = "The report folder " + v.folder + " does not exist (DATPATH).";
@@ -460,6 +544,9 @@ int run_selector(sys::Runtime& rt) {
   } else if (!folder_ok) {
     plat::ring_bell();
     show_message(rt, no_folder);
+  } else if (!undone.empty()) {
+    plat::ring_bell();
+    show_message(rt, undone);
   }
   const std::string form_code = rt.seg().form_code();
   for (;;) {
@@ -525,7 +612,7 @@ int run_selector(sys::Runtime& rt) {
         } else if (k == scr::key::kDel) {
           archive_report(v);
         } else {
-          rename_or_copy(v, k == scr::key::kF7 ? FileOp::kCopy : FileOp::kMove);
+          rename_or_copy(v, k == scr::key::kF7 ? group::Op::kCopy : group::Op::kMove);
         }
         break;
       case 'n':

@@ -17,9 +17,11 @@ struct ReportEntry {
   uint16_t date = 0;   // DOS packed date and time of the file
   uint16_t time = 0;
   std::string client;  // the report's first field
+  bool recoverable = false;  // never saved: only its recovery copy is there
 };
 
-// The reports (*. + form_code) of DATPATH, newest first.
+// The reports (*. + form_code) of DATPATH, newest first, with the reports
+// never saved whose recovery copy a killed formpad left.
 std::vector<ReportEntry> list_reports(sys::Runtime& rt);
 void sort_newest_first(std::vector<ReportEntry>& list);
 void sort_by_name(std::vector<ReportEntry>& list);
@@ -35,6 +37,9 @@ bool valid_report_name(std::string_view name, std::string& why);
 bool folder_exists(const std::string& dos_dir);
 // entry_path + entry_program + a blank + the report file name.
 std::string open_command(const ldr::LoaderSegment& seg, const std::string& report_file);
+
+// The message for groups of files that were put back at the start ("" none).
+std::string undone_text(const std::vector<std::string>& subjects);
 
 // The selector's screen and keys; returns the exit code.
 int run_selector(sys::Runtime& rt);

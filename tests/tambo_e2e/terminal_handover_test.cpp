@@ -51,15 +51,17 @@ TEST(TerminalHandover, SettingsComeBackAfterAProgramDiesWithTheTerminalRaw) {
     ::execl(tambo.c_str(), tambo.c_str(), "CRASH.EXE", static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  // Keep the pty drained while tambo runs.
+  // Keep the pty drained while tambo runs; the file selector comes after
+  // the crash, and Esc leaves it.
   std::string output;
   int status = 0;
-  bool ended = false;
+  bool ended = false, left = false;
   ::fcntl(master, F_SETFL, O_NONBLOCK);
   for (int i = 0; i < 1000 && !ended; ++i) {
     char buf[512];
     ssize_t n;
     while ((n = ::read(master, buf, sizeof buf)) > 0) output.append(buf, static_cast<size_t>(n));
+    if (!left && output.find("Reports in") != std::string::npos) left = ::write(master, "\x1b", 1) == 1;
     ended = ::waitpid(pid, &status, WNOHANG) == pid;
     if (!ended) ::usleep(10000);
   }
@@ -69,8 +71,9 @@ TEST(TerminalHandover, SettingsComeBackAfterAProgramDiesWithTheTerminalRaw) {
   }
   ASSERT_TRUE(ended) << output;
   ASSERT_TRUE(WIFEXITED(status)) << output;
-  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGSEGV) << output;
-  EXPECT_NE(output.find("CRASH.EXE ended abnormally"), std::string::npos) << output;
+  EXPECT_TRUE(left) << "no file selector after the crash";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_NE(output.find("CRASH.EXE ended abnormally (signal 11)."), std::string::npos) << output;
   termios after {};
   ASSERT_EQ(::tcgetattr(slave, &after), 0);
   EXPECT_TRUE(after.c_lflag & ICANON);

@@ -185,7 +185,9 @@ TEST_F(LostWork, TwoFormpadsOnOneReport) {
     const pid_t formpad = child_of(killed->pid());
     ASSERT_GT(formpad, 0);
     ::kill(formpad, SIGKILL);
-    killed->wait_exit(1000);
+    ASSERT_TRUE(killed->wait_for_text("Reports in")) << killed->screen_text();  // the selector comes back
+    killed->send("\x1b");
+    killed->wait_exit(5000);
     killed.reset();
     auto after = home_.run("<snap:open><F1><F3><Esc>", {"C:\\TAMBO\\FORMPAD.EXE", "SMITH.ECA"});
     EXPECT_EQ(after.exit_code, 0) << after.output;
