@@ -7,6 +7,7 @@
 #include "formpad/addendum_files_ui.h"
 #include "formpad/formpad_state.h"
 #include "formpad/popups.h"
+#include "formpad/safekeeping.h"
 #include "formpad/screen_support.h"
 #include "platform/machine.h"
 #include "shared/field_layout.h"
@@ -141,7 +142,9 @@ void AddendumEditor::edit_current() {
   ed.init_text(pool_[cur_].text);
   addwin::draw_row(fp_, row_, sec_, cur_, nullptr);
   const int start = col_;
+  typing_ = true;
   const char* t = ed.edit_text(col_, false);
+  typing_ = false;
   const bool blank_before = ed.text_pos() > 0 && t[ed.text_pos() - 1] == ' ';
   col_ = ed.text_pos();
   if (!store_text(t)) {
@@ -151,6 +154,12 @@ void AddendumEditor::edit_current() {
     return;
   }
   if (ed.addendum.line_full) after_line_full(blank_before);
+}
+
+bool AddendumEditor::commit_typing() {
+  if (!typing_) return true;
+  typing_ = false;
+  return store_text(fp_.editor.text());
 }
 
 void AddendumEditor::after_line_full(bool blank_before) {
@@ -247,6 +256,7 @@ void AddendumEditor::run(int16_t line, int col, int row) {
     const uint16_t key = fp_.rt.kb.get_key();
     if (marking_ == 0 && reflow_key(key)) reflow_paragraph();
     act(key);
+    addendum_edited(fp_);
   }
   fp_.editor.addendum.align = 0;
   fp_.editor.addendum.ruler = false;

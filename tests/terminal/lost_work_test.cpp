@@ -87,6 +87,68 @@ TEST_F(LostWork, HangUpStopAndClosedTerminalSaveTheTypedText) {
   }
 }
 
+// Text typed in the addendum editor, the line being typed included, is in
+// the addendum file after a hang-up, a stop request or a closed terminal,
+// whether the editor was opened from the main menu or from a comment field
+// (whose value stays as it was); the note is written because everything was
+// saved.
+TEST_F(LostWork, HangUpStopAndClosedTerminalSaveTheAddendumBeingTyped) {
+  enum class End { kHangUp, kStop, kClosed };
+  struct Case {
+    const char* name;
+    const char* open;   // keys from A-1-1 into the editor
+    const char* shown;  // on screen once the editor is open
+  };
+  const Case cases[] = {
+      {"sections menu",
+       "\x1bOP\x1b"
+       "a\r",
+       "ADDENDUM WRITER SECTIONS"},
+      // C-1-14 "Other fees": thirteen fields on from the first of screen C-1.
+      {"comment field",
+       "\x1bOPC\r\r\r\r\r\r\r\r\r\r\r\r\r\x1b"
+       "a",
+       "C-1-14"},
+  };
+  const fs::path addendum = home_.tambo_dir() / "ADDENDA" / "SMITH.ECA";
+  for (const Case& c : cases) {
+    for (End end : {End::kHangUp, End::kStop, End::kClosed}) {
+      SCOPED_TRACE(std::string(c.name) + " " + std::to_string(static_cast<int>(end)));
+      fs::remove(report());
+      fs::remove(addendum);
+      auto p = start_formpad();
+      ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
+      p->send(c.open);
+      ASSERT_TRUE(p->wait_for_text(c.shown)) << p->screen_text();
+      ASSERT_TRUE(p->wait_for_text("Remaining Lines")) << p->screen_text();
+      // A finished line, then one still being typed.
+      p->send("Roof replaced in 2019.\rLobby carpet worn");
+      ASSERT_TRUE(p->wait_for_text("Lobby carpet worn")) << p->screen_text();
+      switch (end) {
+        case End::kHangUp: ::kill(p->pid(), SIGHUP); break;
+        case End::kStop: ::kill(p->pid(), SIGTERM); break;
+        case End::kClosed: p->close_terminal(); break;
+      }
+      p->wait_exit(10000);
+      const std::string text = testsupport::SuiteHome::read_file(addendum);
+      EXPECT_NE(text.find("Roof replaced in 2019."), std::string::npos) << text;
+      EXPECT_NE(text.find("Lobby carpet worn"), std::string::npos) << text;
+      const auto values = testsupport::report_values(testsupport::SuiteHome::read_file(report()));
+      ASSERT_EQ(values.size(), 337u);
+      EXPECT_EQ(values[96 + 13], "") << "the comment field took the addendum's line";
+
+      auto again = start_formpad();
+      ASSERT_TRUE(again->wait_for_text("Report saved when the connection was lost")) << again->screen_text();
+      again->send("\r");
+      ASSERT_TRUE(again->wait_for_text("ERC CONDOMINIUM ADDENDUM")) << again->screen_text();
+      EXPECT_EQ(again->screen_text().find("Recover unsaved changes"), std::string::npos) << again->screen_text();
+      EXPECT_FALSE(fs::exists(addendum.parent_path() / ".SMITH.ECA.recovery"));
+      again->send("\x1bOP\x1bOR");  // F1, F3: leave with a save
+      ASSERT_TRUE(again->wait_for_text("Reports in")) << again->screen_text();
+    }
+  }
+}
+
 // The process of a program started by pid (formpad below the loader).
 pid_t child_of(pid_t parent) {
   for (const auto& e : fs::directory_iterator("/proc")) {
