@@ -17,6 +17,7 @@
 #include "platform/machine.h"
 #include "platform/safe_replace.h"
 #include "shared/report_damage.h"
+#include "shared/report_lock.h"
 
 namespace fp {
 
@@ -112,8 +113,9 @@ void save_on_stop(Formpad& fp) {
     return;
   }
   rpt::SaveUi quiet;
-  const bool report_saved = fp.report.save(report_path(fp), quiet) == rpt::kSaved;
+  const rpt::PairLock pair(report_path(fp), rpt::PairLock::Mode::kWrite);
   const bool addendum_saved = fp.addendum.save(fp, false);
+  const bool report_saved = fp.report.save(report_path(fp), quiet) == rpt::kSaved;
   keep_unsaved_work(fp, report_saved);
   if (report_saved && addendum_saved && all_typing_kept) {
     const std::string note = "saved when the connection was lost\n";

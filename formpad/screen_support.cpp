@@ -6,6 +6,7 @@
 #include "formpad/safekeeping.h"
 #include "formpad/startup.h"
 #include "platform/machine.h"
+#include "shared/report_lock.h"
 
 namespace fp {
 
@@ -21,6 +22,8 @@ bool save_refused(Formpad& fp) {
 
 bool save_report_and_addendum(Formpad& fp) {
   if (save_refused(fp)) return false;
+  // The pair as one version for a print job that reads it now.
+  const rpt::PairLock pair(report_path(fp), rpt::PairLock::Mode::kWrite);
   const bool addendum_saved = fp.addendum.save(fp);
   bool report_saved = false;
   for (;;) {
