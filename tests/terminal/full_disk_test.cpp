@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/formpad_terminal.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/suite_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::bin;
 using testsupport::PtySession;
 
 constexpr const char* kF1 = "\x1bOP";
@@ -78,21 +78,7 @@ class FullDisk : public ::testing::Test {
   }
   void make_room() { fs::remove(filler()); }
 
-  std::unique_ptr<PtySession> start_formpad() {
-    const std::string home = home_.home().string();
-    return std::make_unique<PtySession>([home] {
-      ::setenv("HOME", home.c_str(), 1);
-      ::unsetenv("XDG_CONFIG_HOME");
-      ::unsetenv("XDG_DATA_HOME");
-      ::setenv("TAMBO_TIME", "2026-12-22 10:00:00", 1);
-      if (::chdir(home.c_str()) != 0) return 127;
-      const std::string tambo = bin("tambo");
-      std::vector<char*> argv = {const_cast<char*>(tambo.c_str()), const_cast<char*>("C:\\TAMBO\\FORMPAD.EXE"),
-                                 const_cast<char*>("SMITH.ECA"), nullptr};
-      ::execv(argv[0], argv.data());
-      return 127;
-    });
-  }
+  std::unique_ptr<PtySession> start_formpad() { return testsupport::formpad_on_terminal(home_, "SMITH.ECA"); }
 
   fs::path filler() const { return drive_ / "FILLER"; }
 

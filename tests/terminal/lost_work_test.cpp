@@ -14,13 +14,13 @@
 #include <sstream>
 #include <string>
 
+#include "tests/support/formpad_terminal.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/suite_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::bin;
 using testsupport::PtySession;
 
 class LostWork : public ::testing::Test {
@@ -33,21 +33,8 @@ class LostWork : public ::testing::Test {
 
   // formpad on SMITH.ECA through the loader, on a terminal.
   std::unique_ptr<PtySession> start_formpad(bool network_drive = false) {
-    const std::string home = home_.home().string();
-    auto p = std::make_unique<PtySession>([home, network_drive] {
-      if (network_drive) ::setenv("TAMBO_REMOTE_C", "1", 1);
-      ::setenv("HOME", home.c_str(), 1);
-      ::unsetenv("XDG_CONFIG_HOME");
-      ::unsetenv("XDG_DATA_HOME");
-      ::setenv("TAMBO_TIME", "2026-12-22 10:00:00", 1);
-      if (::chdir(home.c_str()) != 0) return 127;
-      const std::string tambo = bin("tambo");
-      std::vector<char*> argv = {const_cast<char*>(tambo.c_str()), const_cast<char*>("C:\\TAMBO\\FORMPAD.EXE"),
-                                 const_cast<char*>("SMITH.ECA"), nullptr};
-      ::execv(argv[0], argv.data());
-      return 127;
-    });
-    return p;
+    return testsupport::formpad_on_terminal(
+        home_, "SMITH.ECA", network_drive ? std::vector<std::string>{"TAMBO_REMOTE_C=1"} : std::vector<std::string>{});
   }
   fs::path report() const { return home_.data_file("SMITH.ECA"); }
   std::string first_value() const {

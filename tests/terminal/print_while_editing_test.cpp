@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/formpad_terminal.h"
 #include "tests/support/pty_session.h"
 #include "tests/support/suite_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using testsupport::bin;
 using testsupport::PtySession;
 
 class PrintWhileEditing : public ::testing::Test {
@@ -27,21 +27,7 @@ class PrintWhileEditing : public ::testing::Test {
     auto made = home_.run("Saved Client Name<F1><F3><Esc>", {"C:\\TAMBO\\FORMPAD.EXE", "SMITH.ECA"});
     ASSERT_EQ(made.exit_code, 0) << made.output;
   }
-  std::unique_ptr<PtySession> start_formpad() {
-    const std::string home = home_.home().string();
-    return std::make_unique<PtySession>([home] {
-      ::setenv("HOME", home.c_str(), 1);
-      ::unsetenv("XDG_CONFIG_HOME");
-      ::unsetenv("XDG_DATA_HOME");
-      ::setenv("TAMBO_TIME", "2026-12-22 10:00:00", 1);
-      if (::chdir(home.c_str()) != 0) return 127;
-      const std::string tambo = bin("tambo");
-      std::vector<char*> argv = {const_cast<char*>(tambo.c_str()), const_cast<char*>("C:\\TAMBO\\FORMPAD.EXE"),
-                                 const_cast<char*>("SMITH.ECA"), nullptr};
-      ::execv(argv[0], argv.data());
-      return 127;
-    });
-  }
+  std::unique_ptr<PtySession> start_formpad() { return testsupport::formpad_on_terminal(home_, "SMITH.ECA"); }
   testsupport::SuiteHome home_;
   fs::path printed_ = home_.home() / "prn.out";
 };
