@@ -194,6 +194,39 @@ TEST_F(LostWork, AKillLeavesChangesToRecover) {
   }
 }
 
+// A kill in the addendum editor leaves the recovery copy of the addendum
+// (written when the editor moved off the finished line); the next start
+// offers it with the report's, and Y brings the text back.
+TEST_F(LostWork, AKillInTheAddendumEditorLeavesItsTextToRecover) {
+  const fs::path addendum = home_.tambo_dir() / "ADDENDA" / "SMITH.ECA";
+  auto p = start_formpad();
+  ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
+  p->send(
+      "\x1bOP\x1b"
+      "a\r");  // F1, Alt-A, the first section
+  ASSERT_TRUE(p->wait_for_text("Remaining Lines")) << p->screen_text();
+  p->send("Elevator rebuilt.\r");
+  ASSERT_TRUE(p->read_until([&] { return fs::exists(addendum.parent_path() / ".SMITH.ECA.recovery"); }));
+  const pid_t formpad = child_of(p->pid());
+  ASSERT_GT(formpad, 0);
+  ::kill(formpad, SIGKILL);
+  p->wait_exit(2000);
+  p.reset();
+  EXPECT_FALSE(fs::exists(addendum));
+
+  auto again = start_formpad();
+  ASSERT_TRUE(again->wait_for_text("Recover unsaved changes <Y/N>?")) << again->screen_text();
+  again->send("Y");
+  again->send(
+      "\x1bOP\x1b"
+      "a\r");
+  ASSERT_TRUE(again->wait_for_text("Elevator rebuilt.")) << again->screen_text();
+  again->send("\x1bOR\x1bOR\x1bOR");  // F3 out of the editor, the menu and formpad, saving
+  ASSERT_TRUE(again->wait_for_text("Reports in")) << again->screen_text();
+  EXPECT_NE(testsupport::SuiteHome::read_file(addendum).find("Elevator rebuilt."), std::string::npos);
+  EXPECT_FALSE(fs::exists(addendum.parent_path() / ".SMITH.ECA.recovery"));
+}
+
 // A second formpad on a report that is open goes back to the file selector;
 // the claim goes with the process that held it, however it ended. On a
 // network drive the report carries the hidden mark while it is open.
