@@ -83,6 +83,9 @@ struct LoopState {
   bool addendum_pending = false;
   // The exit sequence is saving (a hang-up then still saves).
   bool leaving = false;
+  // A save holds the lock that keeps the report and its addendum one
+  // version for the print program (a hang-up in its prompt saves under it).
+  bool pair_locked = false;
   // The text-like field whose text is being typed in the text editor (its
   // value is written when the field is left); none otherwise.
   form::FieldRecord* editing = nullptr;

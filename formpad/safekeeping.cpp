@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 
 #include "formpad/addendum_editor.h"
 #include "formpad/addendum_file.h"
@@ -113,7 +114,8 @@ void save_on_stop(Formpad& fp) {
     return;
   }
   rpt::SaveUi quiet;
-  const rpt::PairLock pair(report_path(fp), rpt::PairLock::Mode::kWrite);
+  std::optional<rpt::PairLock> pair;
+  if (!st.pair_locked) pair.emplace(report_path(fp), rpt::PairLock::Mode::kWrite);
   const bool addendum_saved = fp.addendum.save(fp, false);
   const bool report_saved = fp.report.save(report_path(fp), quiet) == rpt::kSaved;
   keep_unsaved_work(fp, report_saved);

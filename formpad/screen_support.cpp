@@ -24,6 +24,7 @@ bool save_report_and_addendum(Formpad& fp) {
   if (save_refused(fp)) return false;
   // The pair as one version for a print job that reads it now.
   const rpt::PairLock pair(report_path(fp), rpt::PairLock::Mode::kWrite);
+  fp.st.pair_locked = true;
   const bool addendum_saved = fp.addendum.save(fp);
   bool report_saved = false;
   for (;;) {
@@ -41,6 +42,7 @@ bool save_report_and_addendum(Formpad& fp) {
       break;
     }
   }
+  fp.st.pair_locked = false;
   keep_unsaved_work(fp, report_saved);
   return report_saved && addendum_saved;
 }

@@ -194,6 +194,51 @@ TEST_F(LostWork, AKillLeavesChangesToRecover) {
   }
 }
 
+// A hang-up whose save cannot be done (a read-only report, here at the
+// write-error prompt of the exit and in a field) writes no note: the next
+// start offers the changes back instead.
+TEST_F(LostWork, AHangUpThatCannotSaveKeepsTheChangesAsideWithoutTheNote) {
+  struct Case {
+    const char* where;
+    const char* keys;   // after typing in the first field
+    const char* shown;  // on screen before the hang-up
+  };
+  const Case cases[] = {
+      {"in the field", "", "Harbour Lane"},
+      {"at the exit's prompt", "\x1bOP\x1bOR", "A=Abort/R=Retry"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    fs::remove(report());
+    home_.write_file(report(), "");  // a new report
+    ::chmod(report().c_str(), 0444);
+    auto p = start_formpad();
+    ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
+    p->send("Harbour Lane");
+    ASSERT_TRUE(p->wait_for_text("Harbour Lane")) << p->screen_text();
+    p->send(c.keys);
+    ASSERT_TRUE(p->wait_for_text(c.shown)) << p->screen_text();
+    ::kill(p->pid(), SIGHUP);
+    p->wait_exit(10000);
+    p.reset();
+    EXPECT_EQ(home_.read_file(report()), "");
+    EXPECT_FALSE(fs::exists(report().parent_path() / ".SMITH.ECA.saved-on-hangup"));
+    const auto kept = testsupport::report_values(home_.read_file(report().parent_path() / ".SMITH.ECA.recovery"));
+    ASSERT_FALSE(kept.empty());
+    EXPECT_EQ(kept[0], "Harbour Lane");
+
+    ::chmod(report().c_str(), 0644);
+    auto again = start_formpad();
+    ASSERT_TRUE(again->wait_for_text("Recover unsaved changes <Y/N>?")) << again->screen_text();
+    EXPECT_EQ(again->screen_text().find("Report saved when the connection was lost"), std::string::npos);
+    again->send("Y");
+    ASSERT_TRUE(again->wait_for_text("Harbour Lane")) << again->screen_text();
+    again->send("\x1bOP\x1bOR");
+    ASSERT_TRUE(again->wait_for_text("Reports in")) << again->screen_text();
+    EXPECT_EQ(first_value(), "Harbour Lane");
+  }
+}
+
 // A kill in the addendum editor leaves the recovery copy of the addendum
 // (written when the editor moved off the finished line); the next start
 // offers it with the report's, and Y brings the text back.
