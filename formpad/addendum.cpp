@@ -114,7 +114,10 @@ bool Addendum::save(Formpad& fp, bool ask) {
   bool counted = false;
   const add::Bytes bytes = add::addendum_image(*pool_, counted);
   const std::string path = add::addendum_write_path(rt, fp.st.report_name);
-  if (path.empty()) return false;
+  if (path.empty()) {
+    if (ask) rt.screen.message_line("Addendum not saved: its path is too long.", rt.kb);
+    return false;
+  }
   // This form's addendum file has the report's own name: never write it
   // over a report that lies in the same folder.
   add::Bytes head;
