@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 
 #include "formpad/addendum_editor.h"
@@ -55,12 +57,56 @@ std::string beside(const std::string& dos_path, const char* suffix) {
   return host->substr(0, slash + 1) + "." + host->substr(slash + 1) + suffix;
 }
 
+// Where a recovery copy goes when the drive of the file it stands for takes
+// nothing more (a full disk): the user's own state folder, under the copy's
+// host path with its slashes turned into "%".
+std::string elsewhere(const std::string& copy) {
+  const char* state = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  std::string dir;
+  if (state && *state)
+    dir = state;
+  else if (home && *home)
+    dir = std::string(home) + "/.local/state";
+  else
+    return "";
+  std::string name = copy;
+  std::replace(name.begin(), name.end(), '/', '%');
+  return dir + "/tambo/recovery/" + name;
+}
+
+// A recovery copy beside its file, or else in the state folder.
+bool put_copy(const std::string& copy, const std::vector<uint8_t>& bytes) {
+  const std::string other = elsewhere(copy);
+  if (dos::replace_host_file(copy, bytes) == 0) {
+    if (!other.empty()) ::unlink(other.c_str());
+    return true;
+  }
+  if (other.empty()) return false;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(other).parent_path(), ec);
+  return dos::replace_host_file(other, bytes) == 0;
+}
+
+void remove_copy(const std::string& copy) {
+  ::unlink(copy.c_str());
+  if (const std::string other = elsewhere(copy); !other.empty()) ::unlink(other.c_str());
+}
+
+// The recovery copy that is there: beside its file or in the state folder
+// ("" none).
+std::string copy_found(const std::string& copy) {
+  if (exists(copy)) return copy;
+  const std::string other = elsewhere(copy);
+  return exists(other) ? other : "";
+}
+
 bool write_report_copy(Formpad& fp) {
   const std::string file = recovery_file(fp);
   if (file.empty()) return false;
   write_resume_state(fp);
   const std::vector<uint8_t> bytes = fp.report.image();
-  const bool written = dos::replace_host_file(file, bytes) == 0;
+  const bool written = put_copy(file, bytes);
   if (written) fp.st.recovery_pending = false;
   fp.st.recovery_written_ms = now_ms();
   return written;
@@ -69,7 +115,7 @@ bool write_report_copy(Formpad& fp) {
 void drop_report_copy(Formpad& fp) {
   fp.st.recovery_pending = false;
   const std::string file = recovery_file(fp);
-  if (!file.empty()) ::unlink(file.c_str());
+  if (!file.empty()) remove_copy(file);
 }
 
 // The addendum's copy follows its text: written when the text differs from
@@ -80,13 +126,13 @@ bool write_addendum_copy(Formpad& fp) {
   const std::string file = addendum_recovery_file(fp);
   if (file.empty()) return false;
   if (!fp.addendum.changed_since_save()) {
-    ::unlink(file.c_str());
+    remove_copy(file);
     st.addendum_copy.clear();
     return true;
   }
   std::vector<uint8_t> bytes = fp.addendum.image();
-  if (bytes == st.addendum_copy && exists(file)) return true;
-  if (dos::replace_host_file(file, bytes) != 0) return false;
+  if (bytes == st.addendum_copy && !copy_found(file).empty()) return true;
+  if (!put_copy(file, bytes)) return false;
   st.addendum_copy = std::move(bytes);
   return true;
 }
@@ -94,7 +140,7 @@ bool write_addendum_copy(Formpad& fp) {
 void drop_addendum_copy(Formpad& fp) {
   fp.st.addendum_copy.clear();
   const std::string file = addendum_recovery_file(fp);
-  if (!file.empty()) ::unlink(file.c_str());
+  if (!file.empty()) remove_copy(file);
 }
 
 // The stop request: the normal safe save, nothing asked, and a note for the
@@ -208,18 +254,18 @@ bool offer_saved_work(Formpad& fp) {
     rpt::show_report_message(rt, {"Report saved when the connection was lost"});
   }
   if (!fp.st.save_refused.empty()) return false;
-  const std::string rec = recovery_file(fp);
+  const std::string rec = copy_found(recovery_file(fp));
   const std::string path = report_path(fp);
   const auto host = dos::host_path(path, false);
   // A copy equal to the file it stands for holds nothing unsaved.
-  bool report_copy = exists(rec);
+  bool report_copy = !rec.empty();
   if (report_copy && host && file_bytes(*host) == file_bytes(rec)) {
     drop_report_copy(fp);
     report_copy = false;
   }
-  const std::string add_rec = addendum_recovery_file(fp);
+  const std::string add_rec = copy_found(addendum_recovery_file(fp));
   std::vector<uint8_t> add_bytes;
-  bool addendum_copy = exists(add_rec);
+  bool addendum_copy = !add_rec.empty();
   if (addendum_copy) {
     const std::string b = file_bytes(add_rec);
     add_bytes.assign(b.begin(), b.end());

@@ -25,6 +25,7 @@ inline std::unique_ptr<PtySession> formpad_on_terminal(const SuiteHome& home, co
     ::setenv("HOME", dir.c_str(), 1);
     ::unsetenv("XDG_CONFIG_HOME");
     ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv("XDG_STATE_HOME");
     ::setenv("TAMBO_TIME", "2026-12-22 10:00:00", 1);
     if (::chdir(dir.c_str()) != 0) return 127;
     const std::string tambo = bin("tambo");

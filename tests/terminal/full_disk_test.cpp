@@ -6,6 +6,7 @@
 #ifdef HAVE_VTERM
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -162,6 +163,37 @@ TEST_F(FullDisk, EverySaveRoadKeepsTheOldFileNamesTheCauseAndKeepsTheChanges) {
     }
     EXPECT_NE(testsupport::SuiteHome::read_file(file).find(c.saved), std::string::npos) << "not saved with room";
   }
+}
+
+// A hang-up on the full drive: nothing can be saved there, so there is no
+// note; the changes wait in the user's state folder and are offered back at
+// the next start.
+TEST_F(FullDisk, AHangUpKeepsTheChangesElsewhereForTheNextStart) {
+  const std::string before = testsupport::SuiteHome::read_file(report());
+  const fs::path aside = home_.home() / ".local/state/tambo/recovery";
+  auto p = start_formpad();
+  ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
+  p->send("New ");
+  ASSERT_TRUE(p->wait_for_text("New Old value")) << p->screen_text();
+  ::kill(p->pid(), SIGHUP);
+  p->wait_exit(10000);
+  p.reset();
+  EXPECT_EQ(testsupport::SuiteHome::read_file(report()), before);
+  EXPECT_FALSE(fs::exists(report().parent_path() / ".SMITH.ECA.saved-on-hangup"));
+  ASSERT_TRUE(fs::is_directory(aside));
+  EXPECT_FALSE(fs::is_empty(aside));
+
+  make_room();
+  auto again = start_formpad();
+  ASSERT_TRUE(again->wait_for_text("Recover unsaved changes <Y/N>?")) << again->screen_text();
+  again->send("Y");
+  ASSERT_TRUE(again->wait_for_text("New Old value")) << again->screen_text();
+  again->send(std::string(kF1) + kF3);
+  ASSERT_TRUE(again->wait_for_text("Reports in")) << again->screen_text();
+  const auto values = testsupport::report_values(testsupport::SuiteHome::read_file(report()));
+  ASSERT_FALSE(values.empty());
+  EXPECT_EQ(values[0], "New Old value");
+  EXPECT_TRUE(fs::is_empty(aside));
 }
 
 }  // namespace
