@@ -56,9 +56,15 @@ bool prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::s
   job.saved_stateline = report.stateline;
   if (open_in_formpad) {
     // What is typed there and not yet saved is not printed: the user of the
-    // pass learns why a change is missing.
+    // pass learns why a change is missing (on standard error from the
+    // shell; on a terminal the line under the screen, which a job that
+    // waits for no key must not stop at).
     const std::string name = job.report_name.empty() ? std::string(dos_path) : job.report_name;
-    std::fprintf(stderr, "%s is open in formpad: printed as last saved\n", name.c_str());
+    const std::string text = name + " is open in formpad: printed as last saved";
+    if (plat::machine().headless)
+      std::fprintf(stderr, "%s\n", text.c_str());
+    else
+      rt.screen.put_text(23, 1, text.substr(0, 78), 10);
   }
   return true;
 }
