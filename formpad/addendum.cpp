@@ -12,6 +12,7 @@
 #include "formpad/screen_tables.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/safe_replace.h"
 #include "shared/loader_block.h"
 #include "shared/report_damage.h"
 
@@ -99,6 +100,7 @@ void Addendum::load(Formpad& fp) {
   const bool have_defaults = !defaults_path.empty() && add::read_file(defaults_path, defaults);
   const add::LoadOutcome got = add::load_addendum(*pool_, add::LoadMode::kReport, -1, have_file ? &file : nullptr,
                                                   false, have_defaults ? &defaults : nullptr);
+  saved_image_ = image();
   if (have_file && got.damaged) {
     // What could not be read stays in a copy beside the file, for the user
     // to find: the next save writes over the file itself.
@@ -107,25 +109,63 @@ void Addendum::load(Formpad& fp) {
   }
 }
 
-void Addendum::save(Formpad& fp, bool ask) {
+bool Addendum::save(Formpad& fp, bool ask) {
   sys::Runtime& rt = fp.rt;
   bool counted = false;
   const add::Bytes bytes = add::addendum_image(*pool_, counted);
   const std::string path = add::addendum_write_path(rt, fp.st.report_name);
-  if (path.empty()) return;
+  if (path.empty()) {
+    if (ask) rt.screen.message_line("Addendum not saved: its path is too long.", rt.kb);
+    return false;
+  }
   // This form's addendum file has the report's own name: never write it
   // over a report that lies in the same folder.
   add::Bytes head;
   if (dos::exists(path) && add::read_file(path, head) && add::looks_like_report(head, rt.seg().form_code())) {
     if (ask) rt.screen.put_text(23, 0, "The addendum was not saved: " + path + " is a report.", kPromptColour);
-    return;
+    return false;
   }
   if (!counted) {
-    if (dos::exists(path)) dos::remove(path);
-    return;
+    if (dos::exists(path) && dos::remove(path) != 0) return false;
+    saved_image_ = bytes;
+    return true;
   }
-  while (add::write_file(path, bytes) != 0)
-    if (!ask || !sys::write_error_prompt(rt, path)) return;
+  while (add::write_file(path, bytes) != 0) {
+    if (!ask) return false;
+    const std::string why = dos::last_error_reason();
+    if (!sys::write_error_prompt(rt, path)) {
+      // The text stays in the editor; the user is told what kept it off the disk.
+      rt.screen.message_line(
+          ("Addendum not saved: " + (why.empty() ? std::string("write error") : why) + ". The text is kept here.")
+              .substr(0, 79),
+          rt.kb);
+      return false;
+    }
+  }
+  saved_image_ = bytes;
+  return true;
+}
+
+std::vector<uint8_t> Addendum::image() {
+  bool counted = false;
+  return add::addendum_image(*pool_, counted);
+}
+
+bool Addendum::changed_since_save() { return image() != saved_image_; }
+
+bool Addendum::take_image(Formpad& fp, const std::vector<uint8_t>& bytes) {
+  // Read into a pool of its own first: a copy that cannot be read whole
+  // leaves the loaded text alone.
+  auto taken = std::make_unique<add::LinePool>();
+  taken->reset();
+  add::Bytes defaults;
+  const std::string defaults_path = add::addendum_read_path(fp.rt, "DEFAULTS");
+  const bool have_defaults = !defaults_path.empty() && add::read_file(defaults_path, defaults);
+  const add::LoadOutcome got =
+      add::load_addendum(*taken, add::LoadMode::kReport, -1, &bytes, false, have_defaults ? &defaults : nullptr);
+  if (!got.read || got.damaged) return false;
+  pool_ = std::move(taken);
+  return true;
 }
 
 bool Addendum::holds_text(const Formpad&, std::string_view code) const {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "formpad/addendum_lines.h"
 
@@ -23,9 +24,20 @@ class Addendum {
   void free_pool(Formpad& fp);
   // The report's addendum file: read once the report is open, written with
   // every save of the report. A save that cannot write the file keeps the
-  // old one and, when ask is set, asks as the report's save does.
+  // old one and, when ask is set, asks as the report's save does. save
+  // answers whether the file now holds the text (written, or removed when
+  // no section has text of its own).
   void load(Formpad& fp);
-  void save(Formpad& fp, bool ask = true);
+  bool save(Formpad& fp, bool ask = true);
+  // The bytes a save would write now.
+  std::vector<uint8_t> image();
+  // Whether the text differs from what the file held after the last load or
+  // save (what a crash or a failed save would cost).
+  bool changed_since_save();
+  // Takes every section from the image of an addendum file (a recovery
+  // copy) in place of the loaded text; false, with the text as it was, when
+  // the image cannot be read whole.
+  bool take_image(Formpad& fp, const std::vector<uint8_t>& bytes);
   // Whether the section named by a field's position code holds text.
   [[nodiscard]] bool holds_text(const Formpad& fp, std::string_view code) const;
   // Alt-A in the main menu: the sections menu.
@@ -60,6 +72,7 @@ class Addendum {
 
  private:
   std::unique_ptr<add::LinePool> pool_ = std::make_unique<add::LinePool>();
+  std::vector<uint8_t> saved_image_;  // image() after the last load or save
   std::array<std::string, add::kSectionCount> titles_{};
   std::string field_key_;
   bool marker_upper_ = false;  // the marker text was upper-cased

@@ -10,6 +10,7 @@
 #include "formpad/text_editor.h"
 #include "formpad/formpad_state.h"
 #include "formpad/popups.h"
+#include "formpad/safekeeping.h"
 #include "formpad/screen_support.h"
 #include "platform/machine.h"
 #include "shared/field_layout.h"
@@ -144,7 +145,9 @@ void AddendumEditor::edit_current() {
   ed.init_text(pool_[cur_].text);
   addwin::draw_row(fp_, row_, sec_, cur_, nullptr);
   const int start = col_;
+  typing_ = true;
   const char* t = ed.edit_text(col_, false);
+  typing_ = false;
   const bool blank_before = ed.text_pos() > 0 && t[ed.text_pos() - 1] == ' ';
   col_ = ed.text_pos();
   const bool pasted = ed.addendum.has_paste;
@@ -213,6 +216,12 @@ void AddendumEditor::click(const plat::MouseReport& press) {
   cur_ = line;
   row_ = press.row;
   col_ = std::clamp(press.col - 1, 0, pool_[cur_].length());
+}
+
+bool AddendumEditor::commit_typing() {
+  if (!typing_) return true;
+  typing_ = false;
+  return store_text(fp_.editor.text());
 }
 
 void AddendumEditor::after_line_full(bool blank_before) {
@@ -309,6 +318,7 @@ void AddendumEditor::run(int16_t line, int col, int row) {
     const uint16_t key = fp_.rt.kb.get_key();
     if (marking_ == 0 && reflow_key(key)) reflow_paragraph();
     act(key);
+    addendum_edited(fp_);
   }
   fp_.editor.addendum.align = 0;
   fp_.editor.addendum.ruler = false;

@@ -46,6 +46,11 @@ class AddendumEditor {
   // a ruler. The one way a paste enters a section.
   bool paste(const plat::PasteText& p);
 
+  // The current line's text as typed so far goes into the line (a hang-up
+  // ends the program in the middle of the line's edit). False when the rest
+  // of a text longer than a line found no free line.
+  [[nodiscard]] bool commit_typing();
+
   int section() const { return sec_; }
   int16_t line() const { return cur_; }
   int col() const { return col_; }
@@ -88,6 +93,7 @@ class AddendumEditor {
   int marking_ = 0;  // 0 no block shown, 1 marking, 2 shown
   bool done_ = false;
   bool skip_edit_ = false;
+  bool typing_ = false;  // the text editor holds the current line's text
 };
 
 }  // namespace fp

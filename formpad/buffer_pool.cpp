@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "formpad/formpad_state.h"
+#include "formpad/safekeeping.h"
 #include "formpad/startup.h"
 
 namespace fp {
@@ -30,8 +31,9 @@ void install_buffer_pool(Formpad& fp) {
   fp.pool.attach(fp.rt.bufs.work_buf, fp.rt.bufs.work_buf ? sys::kWorkBufSize : 0);
   fp.pool.on_exhausted = [&fp](const std::string& message) {
     // The report first: it is what the user cannot type again.
-    fp.report.save(report_path(fp), fp.rt);
-    fp.addendum.save(fp);
+    const bool saved = fp.report.save(report_path(fp), fp.rt) == rpt::kSaved;
+    (void)fp.addendum.save(fp);
+    keep_unsaved_work(fp, saved);
     fp.rt.fatal_exit(8, message);
   };
 }

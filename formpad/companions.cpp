@@ -11,6 +11,7 @@
 #include "formpad/list_menu.h"
 #include "formpad/marks.h"
 #include "formpad/popups.h"
+#include "formpad/safekeeping.h"
 #include "formpad/screen_support.h"
 #include "formpad/startup.h"
 #include "platform/dos.h"
@@ -27,10 +28,11 @@ constexpr scr::Rect kDrawPopup{10, 22, 14, 58};
 constexpr scr::Rect kSketchPopup{10, 20, 15, 59};
 
 // The report and the addendum file are saved before every hand-over; a
-// failure does not stop it (the companion works on what is on disk).
+// failure does not stop it (the companion works on what is on disk), and
+// what was not saved is offered back when formpad comes back.
 void save_without_asking(Formpad& fp) {
-  fp.addendum.save(fp);
-  (void)fp.report.save(report_path(fp), fp.rt);
+  (void)fp.addendum.save(fp);
+  keep_unsaved_work(fp, fp.report.save(report_path(fp), fp.rt) == rpt::kSaved);
   fp.rt.screen.put_text(24, 0, std::string(22, ' '), colour::kBlank);
 }
 

@@ -1,5 +1,6 @@
 #include "formpad/exit_path.h"
 
+#include "formpad/popups.h"
 #include "formpad/report_claim.h"
 #include "formpad/safekeeping.h"
 #include "formpad/screen_support.h"
@@ -47,16 +48,20 @@ std::string selector_command(const ldr::LoaderSegment& seg, const sys::ModuleRec
 void install_exit_routine(Formpad& fp) {
   sys::ExitRoutines& h = fp.rt.on_exit;
   h.exit_routine = [&fp](int code, const std::string& message) { common_exit(fp, code, message); };
-  h.pre_save = [&fp] { fp.addendum.save(fp); };
+  h.pre_save = [&fp] {
+    (void)commit_typing(fp);
+    (void)fp.addendum.save(fp);
+  };
   // Every save carries the position the next start resumes at.
   fp.report.before_save = [&fp](rpt::Report&) { write_resume_state(fp); };
   h.save_report = [&fp](std::string& path) {
     path = report_path(fp);
     // A report that must not be saved counts as saved: there is nothing to retry.
     if (!fp.st.save_refused.empty()) return true;
-    if (fp.report.save(path, fp.rt) != 0) return false;
-    drop_recovery_copy(fp);
-    return true;
+    const int result = fp.report.save(path, fp.rt);
+    keep_unsaved_work(fp, result == rpt::kSaved);
+    // Given up at "Disk Full!": nothing to retry either.
+    return result != rpt::kSaveFailed;
   };
   install_stop_save(fp);
   h.loop_active = &fp.st.loop_active;
@@ -123,22 +128,68 @@ void delete_review_file(Formpad& fp) {
   dos::remove(review);
 }
 
-void exit_sequence(Formpad& fp) {
-  if (fp.st.save_on_exit) {
-    // Given up at the write-error prompt (and not a report that must not be
-    // saved, which said so itself): the user is told, and the recovery copy
-    // stays for the next start.
-    if (!save_report_with_retry(fp) && fp.st.save_refused.empty()) {
-      write_recovery_copy(fp);
-      fp.rt.screen.message_line("The changes were not saved; they are offered back when the report is opened again.",
-                                fp.rt.kb);
+namespace {
+
+// Saves before leaving. A save that did not work (the user was told why)
+// keeps the user in the form unless the user confirms leaving without the
+// changes; false to stay.
+bool save_before_leaving(Formpad& fp) {
+  for (;;) {
+    if (save_report_with_retry(fp)) return true;
+    // A report that must not be saved said so itself.
+    if (!fp.st.save_refused.empty()) return true;
+    switch (ask_exit_without_saving(fp)) {
+      case ExitAnswer::kStay: return false;
+      case ExitAnswer::kSaveAndLeave: continue;
+      case ExitAnswer::kLeave:
+        // The recovery copy was written when the save failed; it is
+        // offered at the next start.
+        fp.rt.screen.message_line(
+            write_recovery_copy(fp)
+                ? "The changes were not saved; they are offered back when the report is opened again."
+                : "The changes were not saved, and no copy of them could be kept either.",
+            fp.rt.kb);
+        return true;
     }
+  }
+}
+
+}  // namespace
+
+void exit_sequence(Formpad& fp) {
+  LoopState& st = fp.st;
+  if (st.save_on_exit) {
+    st.leaving = true;
+    const bool leave = save_before_leaving(fp);
+    st.leaving = false;
+    if (!leave) return;
   } else {
     drop_recovery_copy(fp);  // the user chose to leave the changes
   }
-  std::string message = hand_over(fp, fp.st.last);
+  std::string message = hand_over(fp, st.last);
   delete_review_file(fp);
   common_exit(fp, 0, message);
+}
+
+uint16_t stay_in_form(Formpad& fp) {
+  LoopState& st = fp.st;
+  st.last = 0;
+  st.start_in_menu = false;
+  if (is_first_group(st.cur_section)) {
+    st.resume_valid = 1;
+    st.resume_section = st.cur_section;
+    st.resume_page = st.cur_page;
+    st.resume_field = st.cur_field;
+    return st.cur_section;
+  }
+  // A screen of sections D-G is entered through the main menu.
+  if (is_section_letter(st.cur_section)) {
+    st.menu_resume_section = st.cur_section;
+    st.menu_resume_page = st.cur_page;
+    st.menu_resume_field = st.cur_field;
+  }
+  st.start_in_menu = true;
+  return scr::key::kEnter;
 }
 
 }  // namespace fp

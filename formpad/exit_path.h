@@ -17,8 +17,12 @@ void install_exit_routine(Formpad& fp);
 // "Hit RETURN when ready" when code is not 0), ends with code.
 [[noreturn]] void common_exit(Formpad& fp, int code, const std::string& message);
 
-// The exit sequence after the command loop ended with fp.st.last.
-[[noreturn]] void exit_sequence(Formpad& fp);
+// The exit sequence after the command loop ended with fp.st.last. Returns
+// only when the save did not work and the user chose to stay in the form;
+// stay_in_form then gives the command loop's first key, back at the screen
+// and field where the user was.
+void exit_sequence(Formpad& fp);
+uint16_t stay_in_form(Formpad& fp);
 
 // Fills the report's resume state from cur_section, cur_page and cur_field.
 // install_exit_routine makes every save of the report call it first, so that
@@ -27,8 +31,8 @@ void write_resume_state(Formpad& fp);
 
 // Pieces of the exit sequence.
 // Saves the addendum file and the report (with the "K" backup when the block
-// asks for it), repeating on "R" at the write-error prompt. False when the
-// user gave up with "A".
+// asks for it), repeating on "R" at the write-error prompt. False when one
+// of them was not saved (the user gave up with "A" and was told why).
 bool save_report_with_retry(Formpad& fp);
 // Writes the command slots for the exit key; returns the exit message.
 std::string hand_over(Formpad& fp, uint16_t exit_key);

@@ -76,6 +76,16 @@ struct LoopState {
   std::string entered_value;
   int64_t recovery_written_ms = -1;
   bool recovery_pending = false;
+  // The addendum's recovery copy: what it holds, when it was last written
+  // (-1 never) and whether a change waits for the next one.
+  std::vector<uint8_t> addendum_copy;
+  int64_t addendum_copy_ms = -1;
+  bool addendum_pending = false;
+  // The exit sequence is saving (a hang-up then still saves).
+  bool leaving = false;
+  // A save holds the lock that keeps the report and its addendum one
+  // version for the print program (a hang-up in its prompt saves under it).
+  bool pair_locked = false;
   // The text-like field whose text is being typed in the text editor (its
   // value is written when the field is left); none otherwise.
   form::FieldRecord* editing = nullptr;

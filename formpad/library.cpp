@@ -27,6 +27,25 @@ std::string field_key(Formpad& fp, int index) {
   return position_code(static_cast<char>(fp.st.cur_section), fp.st.cur_page + 1, index + 1);
 }
 
+// A document or scrap that could not be written: the user reads why (the
+// field keeps its text; the library is as it was).
+void tell_not_saved(Formpad& fp, const char* what) {
+  std::string why = dos::last_error_reason();
+  if (why.empty()) why = "the library could not be written";
+  fp.rt.screen.message_line((std::string(what) + " not saved: " + why).substr(0, 79), fp.rt.kb);
+}
+
+// write_doc with a failure told; the number written from 0, or -1.
+int write_document(Formpad& fp, const std::string& path, const lib::Document& doc, int number, const char* what) {
+  dos::set_last_error(0);
+  const int n = lib::write_doc(fp.rt, path, doc, number);
+  if (n >= 0) return n;
+  plat::ring_bell();
+  // A refusal of the library's own (a bad version) has said so itself.
+  if (dos::last_error() != 0) tell_not_saved(fp, what);
+  return -1;
+}
+
 void show_saved(Formpad& fp, const char* format, int number) {
   char text[32];
   std::snprintf(text, sizeof text, format, number);
@@ -112,9 +131,10 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
       plat::ring_bell();
     } else {
       const std::string scrap = text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a + 1));
-      const int n = lib::write_doc(fp.rt, path, {scrap}, ls.list.chosen > 0 ? ls.list.chosen : 0);
+      const int n = write_document(fp, path, {scrap}, ls.list.chosen > 0 ? ls.list.chosen : 0, "Scrap");
       if (n >= 0) show_saved(fp, "<Scrap saved as %d>", n + 1);
-      else plat::ring_bell();
+      else
+        clear_library_status(fp);
     }
     ls.list.clear();
     ed.show_from_cursor(true);
@@ -154,9 +174,10 @@ int Library::field_documents(Formpad& fp, int index) {
     }
     lib::Document doc;
     for (int i = 0; i < count; ++i) doc.emplace_back(field_value(s.table[index + i]));
-    const int n = lib::write_doc(fp.rt, path, doc, ls.list.chosen > 0 ? ls.list.chosen : 0);
+    const int n = write_document(fp, path, doc, ls.list.chosen > 0 ? ls.list.chosen : 0, "Document");
     if (n >= 0) show_saved(fp, "<Doc saved as %d>", n + 1);
-    else plat::ring_bell();
+    else
+      clear_library_status(fp);
     ls.list.clear();
     return index;
   }

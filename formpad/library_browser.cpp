@@ -188,6 +188,15 @@ BrowserGeometry browser_geometry(const DocumentShape& shape, int field_row) {
 
 namespace {
 
+// A rewrite that could not be put in place: the library is as it was, and
+// the user reads why.
+void library_not_changed(Formpad& fp) {
+  plat::ring_bell();
+  std::string why = dos::last_error_reason();
+  if (why.empty()) why = "it could not be written";
+  fp.rt.screen.message_line(("Library not changed: " + why).substr(0, 79), fp.rt.kb);
+}
+
 struct Browser {
   Formpad& fp;
   LibraryState& ls;
@@ -336,7 +345,7 @@ struct Browser {
       if (n >= 1 && lib::write_document(changed, {"", "", "", ""}, n, index) == lib::Fault::kNone) any = true;
     }
     ls.list.clear();
-    if (any && !lib::store(fp.rt, path, changed)) plat::ring_bell();
+    if (any && !lib::store(fp.rt, path, changed)) library_not_changed(fp);
   }
 
   int run() {
@@ -403,7 +412,7 @@ struct Browser {
         if (!available()) {
           plat::ring_bell();
         } else if (u == 'R' && ask("Renumber Documents <Y/N>? N")) {
-          if (!renumber_library(fp, path)) plat::ring_bell();
+          if (!renumber_library(fp, path)) library_not_changed(fp);
           ls.found = -1;
           reload();
         } else if (u == 'A' && ask("Alphabetize Documents <Y/N>? N")) {
@@ -493,6 +502,7 @@ bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int
   progress_frame(fp, text);
   plat::ring_bell();
   fp.rt.kb.get_key();
+  if (error == 5) library_not_changed(fp);
   return false;
 }
 

@@ -15,7 +15,10 @@ int main(int argc, char** argv) {
   sys::Runtime rt;
   fp::Formpad pad(rt);
   std::vector<std::string> args(argv + 1, argv + argc);
-  uint16_t first_key = fp::start_up(pad, args);
-  fp::command_loop(pad, first_key);
-  fp::exit_sequence(pad);
+  // The exit sequence comes back only when a save did not work and the
+  // user stays in the form.
+  for (uint16_t first_key = fp::start_up(pad, args);; first_key = fp::stay_in_form(pad)) {
+    fp::command_loop(pad, first_key);
+    fp::exit_sequence(pad);
+  }
 }

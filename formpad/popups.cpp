@@ -21,7 +21,7 @@ Popup::Popup(Formpad& fp, scr::Rect box, int colour)
 
 Popup::~Popup() { scr_.restore_area(saved_); }
 
-int exit_without_saving_popup(Formpad& fp) {
+ExitAnswer ask_exit_without_saving(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
   uint16_t k = 0;
   {
@@ -35,9 +35,18 @@ int exit_without_saving_popup(Formpad& fp) {
       k = upper_key(rt.kb.get_key());
     } while (k != 'Y' && k != 'N' && k != key::kEnter && k != key::kF3);
   }
-  if (k == 'Y') return 1;
-  if (k != key::kF3) return 0;
-  save_report_and_addendum(fp);
+  if (k == 'Y') return ExitAnswer::kLeave;
+  return k == key::kF3 ? ExitAnswer::kSaveAndLeave : ExitAnswer::kStay;
+}
+
+int exit_without_saving_popup(Formpad& fp) {
+  switch (ask_exit_without_saving(fp)) {
+    case ExitAnswer::kLeave: return 1;
+    case ExitAnswer::kStay: return 0;
+    case ExitAnswer::kSaveAndLeave: break;
+  }
+  // A save that did not work keeps the user here with the changes.
+  if (!save_report_and_addendum(fp)) return 0;
   clear_prompt_row(fp);
   return 1;
 }

@@ -22,9 +22,14 @@ class Popup {
 };
 
 // "Exit Without Saving? (Y/N)": 1 to leave ("Y", or F3 after saving the
-// report and the addendum file), 0 to stay ("N", Enter). Other keys are
-// ignored.
+// report and the addendum file), 0 to stay ("N", Enter, or F3 when the save
+// did not work: the user has been told why and the changes are still here).
+// Other keys are ignored.
 int exit_without_saving_popup(Formpad& fp);
+
+// The popup's question alone: what the user answered, nothing saved.
+enum class ExitAnswer { kLeave, kStay, kSaveAndLeave };
+ExitAnswer ask_exit_without_saving(Formpad& fp);
 
 enum class ZapTarget { kScreen, kAddendum };
 // "ZAP Screen <Y/N>? N" (or "ZAP Addendum <Y/N>? N"): 1 for "Y", 0 for "N"

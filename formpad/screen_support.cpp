@@ -6,6 +6,7 @@
 #include "formpad/safekeeping.h"
 #include "formpad/startup.h"
 #include "platform/machine.h"
+#include "shared/report_lock.h"
 
 namespace fp {
 
@@ -21,15 +22,29 @@ bool save_refused(Formpad& fp) {
 
 bool save_report_and_addendum(Formpad& fp) {
   if (save_refused(fp)) return false;
-  fp.addendum.save(fp);
+  // The pair as one version for a print job that reads it now.
+  const rpt::PairLock pair(report_path(fp), rpt::PairLock::Mode::kWrite);
+  fp.st.pair_locked = true;
+  const bool addendum_saved = fp.addendum.save(fp);
+  bool report_saved = false;
   for (;;) {
     const std::string path = report_path(fp);
-    if (fp.report.save(path, fp.rt) == 0) {
-      drop_recovery_copy(fp);
-      return true;
+    const int result = fp.report.save(path, fp.rt);
+    if (result == rpt::kSaved) {
+      report_saved = true;
+      break;
     }
-    if (!sys::write_error_prompt(fp.rt, path)) return false;
+    const std::string why = fp.report.save_problem();
+    if (result == rpt::kSaveGivenUp || !sys::write_error_prompt(fp.rt, path)) {
+      // Given up: the values stay on screen, and the user reads what kept
+      // them off the disk.
+      fp.rt.screen.message_line(("Report not saved: " + why).substr(0, 79), fp.rt.kb);
+      break;
+    }
   }
+  fp.st.pair_locked = false;
+  keep_unsaved_work(fp, report_saved);
+  return report_saved && addendum_saved;
 }
 
 void show_help_topic(Formpad& fp, int page) {

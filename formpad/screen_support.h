@@ -45,7 +45,9 @@ inline constexpr int kHelpFirstScreen = 10;
 void clear_prompt_row(Formpad& fp);
 // Saves the addendum file and the report to the report path. A failed save
 // asks "Error writing ...: A=Abort/R=Retry" until it works or the user gives
-// up; returns true when the report was written.
+// up (at that prompt or at "Disk Full!"); a give-up is followed by a message
+// that names the cause, and what was not saved goes to the recovery copy.
+// Returns true when both were written.
 bool save_report_and_addendum(Formpad& fp);
 // When saves of this report are refused (fp.st.save_refused): shows why on
 // row 24 with the bell and answers true.

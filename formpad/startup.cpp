@@ -159,6 +159,7 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   }
 
   Opened opened = open_report(fp);
+  fp.addendum.load(fp);
   if (offer_saved_work(fp)) {
     opened = Opened::kExisting;
     take_header_position(fp);
@@ -171,7 +172,6 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
     first_key = 'A';
   }
 
-  fp.addendum.load(fp);
   if (is_first_group(first_key)) {
     st.resume_section = -1;
     st.resume_page = 0;

@@ -52,8 +52,11 @@ using UniqueFd = Owned<close_descriptor>;
 // waiting. It is an open file description lock: it goes with the
 // descriptor (and with the process, a kill included), and a second
 // descriptor of the same process is refused it like any other.
+// shared: a read lock, which other read locks do not refuse.
 enum class LockTry { kTaken, kHeldElsewhere, kUnsupported };
-[[nodiscard]] LockTry try_lock_byte(int fd, off_t offset);
+[[nodiscard]] LockTry try_lock_byte(int fd, off_t offset, bool shared = false);
+// Whether another open file description holds a lock on that byte.
+[[nodiscard]] bool byte_locked_elsewhere(int fd, off_t offset);
 
 // Writes n bytes, going on after short writes and interruptions by a signal.
 // Returns the bytes written: n, or fewer with errno telling why write()

@@ -329,7 +329,7 @@ void run_queue_script(PrintRun& r, int row, int col) {
   r.queue_running = true;
   r.report.stateline = build_stateline(r, 'Q');
   const std::string path = r.rt.report_path(r.job.report_name);
-  while (r.report.save(path, r.rt) != 0)
+  while (r.report.save(path, r.rt) == rpt::kSaveFailed)
     if (!sys::write_error_prompt(r.rt, path)) break;
   propak(r, qpath, kLoadAndRunAll, true, row, col);
   r.queue_running = false;

@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "shared/report_damage.h"
+#include "shared/report_lock.h"
 #include "shared/runtime.h"
 
 namespace job {
@@ -19,7 +20,14 @@ std::string item_pak_name(char letter) {
 bool prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::string_view dos_path) {
   job.numbers = {};
   job.saved_stateline.clear();
-  int failed = report.load(dos_path);
+  // The report as formpad saved it last, whole: a save of the report and
+  // its addendum going on right now finishes first.
+  const bool open_in_formpad = rpt::held_by_formpad(dos_path);
+  int failed = 0;
+  {
+    const rpt::PairLock saved_version(dos_path, rpt::PairLock::Mode::kRead);
+    failed = report.load(dos_path);
+  }
   // Reports of versions 3 and 4 are converted while loading; only one that
   // cannot be read and carries an older version asks for the conversion.
   if (failed && report.header_old_format()) {
@@ -46,6 +54,18 @@ bool prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::s
     job.numbers.review = report.header_rappr_no();
   }
   job.saved_stateline = report.stateline;
+  if (open_in_formpad) {
+    // What is typed there and not yet saved is not printed: the user of the
+    // pass learns why a change is missing (on standard error from the
+    // shell; on a terminal the line under the screen, which a job that
+    // waits for no key must not stop at).
+    const std::string name = job.report_name.empty() ? std::string(dos_path) : job.report_name;
+    const std::string text = name + " is open in formpad: printed as last saved";
+    if (plat::machine().headless)
+      std::fprintf(stderr, "%s\n", text.c_str());
+    else
+      rt.screen.put_text(23, 1, text.substr(0, 78), 10);
+  }
   return true;
 }
 

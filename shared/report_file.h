@@ -115,6 +115,14 @@ struct SaveOptions {
   std::function<int64_t(char)> free_space;
 };
 
+// Results of Report::save.
+inline constexpr int kSaved = 0;
+inline constexpr int kSaveFailed = 1;
+inline constexpr int kSaveGivenUp = 2;
+
+// "drive C: is full (512 bytes free, 1,466 needed)".
+std::string disk_full_text(char drive, int64_t free, long needed);
+
 // Keeps the report file at report_dos_path also under backup_dos_path
 // (formpad's "K" backup), replacing an older backup. The report file itself
 // stays in place, so a save that fails afterwards does not lose it. Returns
@@ -185,11 +193,16 @@ class Report {
   void start_new(num::NumberText& num);
 
   // --- save --------------------------------------------------------------------
-  // Writes the report to a DOS path. Returns 0 when written (or when the user
-  // gave up on a full disk, nothing written), 1 when the file could not be
-  // created, written, flushed or put in place; the old file is then as it was.
+  // Writes the report to a DOS path. Returns kSaved when written,
+  // kSaveFailed when the file could not be created, written, flushed or put
+  // in place, kSaveGivenUp when the user gave up at the full-disk prompt
+  // (nothing written). The old file is as it was unless kSaved.
   int save(std::string_view dos_path, SaveUi& ui, const SaveOptions& options = {});
   int save(std::string_view dos_path, sys::Runtime& rt, const SaveOptions& options = {});
+  // Why the last save wrote nothing, in words for the user ("drive C: is
+  // full (512 bytes free, 1,466 needed)", or the system's reason such as
+  // "Disk full"); empty after a save that worked.
+  const std::string& save_problem() const { return save_problem_; }
   // The bytes of the file a save writes now, checksum included.
   std::vector<uint8_t> image() const;
   // Number of bytes a save would write: 129 + the length + 1 of every value.
@@ -228,6 +241,7 @@ class Report {
   uint8_t running_checksum_ = 0;
   LoadFault load_fault_ = LoadFault::kNone;
   int fields_read_ = 0;
+  std::string save_problem_;
   std::vector<Buffer> buffers_;            // one per field, field order
   sys::Runtime* owner_rt_ = nullptr;       // buffers from its heap when set
   std::unique_ptr<char[]> arena_;          // buffers owned here otherwise

@@ -34,7 +34,19 @@ int save_to_device(std::string_view dos_path, const std::vector<uint8_t>& bytes)
   return written && closed ? 0 : 1;
 }
 
+// 1466 as "1,466".
+std::string grouped(int64_t n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0 && digits[static_cast<size_t>(at) - 1] != '-'; at -= 3)
+    digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
 }  // namespace
+
+std::string disk_full_text(char drive, int64_t free, long needed) {
+  return std::string("drive ") + drive + ": is full (" + grouped(free) + " bytes free, " + grouped(needed) + " needed)";
+}
 
 int keep_backup(std::string_view report_dos_path, std::string_view backup_dos_path) {
   const auto host = dos::host_path(report_dos_path, false);
@@ -58,17 +70,30 @@ int Report::save(std::string_view dos_path, SaveUi& ui, const SaveOptions& optio
   ui.saving();
   // The drive named by the path; a path without a drive is on the current one.
   const char letter = dos_path.size() >= 2 && dos_path[1] == ':' ? scr::upper(dos_path[0]) : 0;
+  save_problem_.clear();
   for (;;) {
     const int64_t free = options.free_space ? options.free_space(letter) : dos::free_space(letter);
     if (free < 0 || free >= size()) break;
-    if (ui.disk_full() == 'A') return 0;
+    if (ui.disk_full() == 'A') {
+      save_problem_ = disk_full_text(letter ? letter : dos::current_drive(), free, size());
+      return kSaveGivenUp;
+    }
   }
   const std::vector<uint8_t> bytes = image();
-  if (dos::is_device_name(file_part(dos_path))) return save_to_device(dos_path, bytes);
-  dos::ReplaceOptions replace;
-  replace.fail_after_bytes = options.fail_after_bytes;
-  replace.fail_before_replace = options.fail_before_replace;
-  return dos::replace_file(dos_path, bytes, replace) == 0 ? 0 : 1;
+  int result = kSaved;
+  if (dos::is_device_name(file_part(dos_path))) {
+    result = save_to_device(dos_path, bytes) == 0 ? kSaved : kSaveFailed;
+  } else {
+    dos::ReplaceOptions replace;
+    replace.fail_after_bytes = options.fail_after_bytes;
+    replace.fail_before_replace = options.fail_before_replace;
+    result = dos::replace_file(dos_path, bytes, replace) == 0 ? kSaved : kSaveFailed;
+  }
+  if (result != kSaved) {
+    save_problem_ = dos::last_error_reason();
+    if (save_problem_.empty()) save_problem_ = "the file could not be written";
+  }
+  return result;
 }
 
 int Report::save(std::string_view dos_path, sys::Runtime& rt, const SaveOptions& options) {

@@ -261,13 +261,27 @@ TEST_F(AddendumFaults, AFileThatCannotBeWrittenIsSaidAndTheOldOneKept) {
   for (int s = 2; s < 7; ++s) old += std::string("\x07\xFF\xFF\xFF\xFF\x00\x00\x00", 8);
   write(addendum("RO.ECA"), old);
   ::chmod(addendum("RO.ECA").c_str(), 0444);  // read-only: DOS refuses to write over it
-  auto run = formpad("<F1><A-a><Down><Enter>more<F2><snap:err>A<F3><Esc><F3>A<Esc>", {"RO.ECA"});
+  // F2 in the editor: the prompt, the cause after "A"; leaving: the same,
+  // then the question whether to leave without the text.
+  auto run = formpad(
+      "<F1><A-a><Down><Enter>more<F2><snap:err>A<snap:told>x<F3><Esc><F3>A<Enter><snap:popup>Y"
+      "<snap:left><Enter><Esc>",
+      {"RO.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
   EXPECT_NE(run.snap("err").row(23).find("Error writing C:\\TAMBO\\ADDENDA\\RO.ECA:  A=Abort/R=Retry"),
             std::string::npos)
       << run.snap("err").row(23);
+  EXPECT_EQ(run.snap("told").row(24).find("Addendum not saved: Read-only file."), 0u) << run.snap("told").row(24);
+  EXPECT_TRUE(run.snap("popup").contains("Exit Without Saving? (Y/N)")) << run.snap("popup").screen();
+  EXPECT_NE(run.snap("left").row(24).find("The changes were not saved; they are offered back"), std::string::npos)
+      << run.snap("left").row(24);
   EXPECT_EQ(read(addendum("RO.ECA")), old);
   EXPECT_TRUE(fs::exists(data("RO.ECA")));  // the report itself is saved regardless
+  // The text that could not be written is kept aside, and offered back.
+  EXPECT_NE(read(addendum(".RO.ECA.recovery")).find("more"), std::string::npos);
+  auto again = formpad("<snap:offer>Y<F1><A-a><Down><Enter><snap:editor><F3><Esc><Esc>Y<Esc>", {"RO.ECA"});
+  EXPECT_TRUE(again.snap("offer").contains("Recover unsaved changes <Y/N>?")) << again.snap("offer").screen();
+  EXPECT_TRUE(again.snap("editor").contains("more")) << again.snap("editor").screen();
 }
 
 TEST_F(AddendumFaults, TheLoaderRefusesOneFolderForAddendumFilesAndReports) {

@@ -88,18 +88,22 @@ TEST_F(FormpadExit, KeepBackupKeepsTheOldReportUnderK) {
   }
 }
 
-// A report that cannot be written: the prompt repeats on "R", and "A" hands
-// over all the same with the old file as it was (and its backup made).
-TEST_F(FormpadExit, WriteErrorPromptRetriesAndAbortStillHandsOver) {
+// A report that cannot be written: the prompt repeats on "R"; "A" tells why
+// and asks whether to leave without the changes: "N" stays in the form with
+// them, "Y" hands over with the old file as it was (and its backup made).
+TEST_F(FormpadExit, WriteErrorPromptRetriesAndAbortHandsOverOnceConfirmed) {
   set_setting("keep_backup", "1");
   reportbytes::FileCase file_case = empty_report();
-  file_case.values[0] = std::string(60, 'c');
+  file_case.values[0] = std::string(40, 'c');
+  file_case.resume[0] = 'A';
   const std::string old = file_of(file_case);
   write(data("SMITH.ECA"), old);
   ::chmod(data("SMITH.ECA").c_str(), 0444);  // the DOS read-only attribute
 
-  auto run = formpad("<F1><F3><snap:error>R<snap:again>x<snap:other>a<snap:notsaved><Enter><snap:selector><Esc>",
-                     {"SMITH.ECA"});
+  auto run = formpad(
+      "new<F1><F3><snap:error>R<snap:again>x<snap:other>a<snap:told><Enter><snap:popup>N<snap:stayed>"
+      "<F1><F3>A<Enter>Y<snap:notsaved><Enter><snap:selector><Esc>",
+      {"SMITH.ECA"});
   EXPECT_EQ(run.exit_code, 0) << run.output << run.trail();
   const std::string prompt = "Error writing C:\\TAMBO\\DATA\\SMITH.ECA:  A=Abort/R=Retry ";
   for (const char* label : {"error", "again", "other"}) {
@@ -113,7 +117,15 @@ TEST_F(FormpadExit, WriteErrorPromptRetriesAndAbortStillHandsOver) {
   // The system's reason on the row below.
   EXPECT_EQ(run.snap("error").text(24, 4, 14), "Read-only file") << run.snap("error").screen();
   EXPECT_GE(run.snap("other").bells, 1);  // a key the prompt does not take
-  // "A": the user is told that the changes were not saved.
+  // "A": the cause, then the question before anything is left behind.
+  EXPECT_EQ(run.snap("told").row(24).find("Report not saved: Read-only file"), 0u) << run.snap("told").screen();
+  EXPECT_TRUE(run.snap("popup").contains("Exit Without Saving? (Y/N)")) << run.snap("popup").screen();
+  // "N": back on the screen where the user was, with the typed value.
+  const auto& stayed = run.snap("stayed");
+  EXPECT_EQ(stayed.program, "formpad");
+  EXPECT_EQ(testsupport::position_code(stayed), "A-1-1") << stayed.screen();
+  EXPECT_TRUE(stayed.contains("new" + std::string(40, 'c'))) << stayed.screen();
+  // "Y": the user is told that the changes were not saved.
   const auto& not_saved = run.snap("notsaved");
   EXPECT_NE(not_saved.row(24).find("The changes were not saved"), std::string::npos) << not_saved.screen();
   EXPECT_EQ(not_saved.row(23).find("Error writing"), std::string::npos) << not_saved.screen();

@@ -44,8 +44,11 @@ TEST_F(LinkedFiles, F3OnAReportLinkedOutsideTheDrivesLeavesTheFileThereAndSaysWh
 
 TEST_F(LinkedFiles, ALibraryLinkedOutsideTheDrivesIsNotWritten) {
   fs::create_symlink(outside_ / "lib.ecd", home_.tambo_dir() / "DOCS" / "A-1-1.ECD");
-  auto run = formpad("Standard text<F6><F6><F6><snap:saved><F1><F3><Esc>", {"LIB.ECA"});
+  // The refusal is said with its reason; a key goes on.
+  auto run = formpad("Standard text<F6><F6><F6><snap:saved><Enter><F1><F3><Esc>", {"LIB.ECA"});
   EXPECT_EQ(run.snap("saved").text(24, 50, 16).find("<Doc saved as"), std::string::npos) << run.snap("saved").screen();
+  EXPECT_EQ(run.snap("saved").row(24).find("Document not saved: A link to a place outside the drives"), 0u)
+      << run.snap("saved").screen();
   EXPECT_EQ(read(outside_ / "lib.ecd"), "SECRET LIBRARY");
   EXPECT_EQ(std::distance(fs::directory_iterator(outside_), fs::directory_iterator()), 2);
   // The report itself, inside the drive, is saved as ever.

@@ -287,9 +287,13 @@ TEST_F(ReportSave, DiskFullPromptRetriesOrGivesUp) {
   ScriptedUi give_up("A");
   report_.set_value(0, "not written");
   const std::string before = read("DATA/SMITH.ECA");
-  EXPECT_EQ(report_.save("C:\\DATA\\SMITH.ECA", give_up, o), 0);  // giving up is no error
+  // Giving up writes nothing, and says so: the caller keeps the changes.
+  EXPECT_EQ(report_.save("C:\\DATA\\SMITH.ECA", give_up, o), rpt::kSaveGivenUp);
   EXPECT_EQ(give_up.prompts, 1);
   EXPECT_EQ(read("DATA/SMITH.ECA"), before);
+  EXPECT_EQ(report_.save_problem(), "drive C: is full (" + std::to_string(need - 1) + " bytes free, " +
+                                        std::to_string(report_.size()) + " needed)");
+  EXPECT_EQ(rpt::disk_full_text('D', 1234567, 1466), "drive D: is full (1,234,567 bytes free, 1,466 needed)");
 
   o.free_space = [](char) -> int64_t { return -1; };  // unknown drive: unlimited
   EXPECT_EQ(report_.save("C:\\DATA\\SMITH.ECA", give_up, o), 0);

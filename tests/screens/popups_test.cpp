@@ -97,21 +97,27 @@ namespace {
 // The report path is a folder, so every save of the report fails.
 void make_saves_fail(Pad& p) { std::filesystem::create_directories(p.fx().host("SMITH.ECA")); }
 
+// After "A" the user reads why the report was not saved, and stays.
 TEST(FailedSaves, F2OnAFieldAsksAbortOrRetryInsteadOfPassingForSaved) {
-  Pad p("<F2><snap:error>R<snap:again>A<snap:after><F1>");
+  Pad p("<F2><snap:error>R<snap:again>A<snap:told><Enter><snap:after><F1>");
   make_saves_fail(p);
   EXPECT_EQ(p.edit_screen(0), key::kF1);
   EXPECT_NE(p.snap("error").row(23).find("Error writing C:\\SMITH.ECA:  A=Abort/R=Retry"), std::string::npos)
       << p.snap("error").screen();
   EXPECT_NE(p.snap("again").row(23).find("Error writing"), std::string::npos);
+  EXPECT_EQ(p.snap("told").row(24).find("Report not saved: "), 0u) << p.snap("told").screen();
   EXPECT_EQ(p.snap("after").row(23).find("Error writing"), std::string::npos);
+  EXPECT_EQ(p.snap("after").row(24).find("Report not saved"), std::string::npos);
 }
 
-TEST(FailedSaves, F3InTheExitPopupAsksAbortOrRetry) {
-  Pad p("<F3><snap:error>A");
+// "or F3 to Save and Exit" with a save that does not work: the user is told
+// why and stays with the changes.
+TEST(FailedSaves, F3InTheExitPopupAsksAbortOrRetryAndStaysWhenNotSaved) {
+  Pad p("<F3><snap:error>A<snap:told><Enter>");
   make_saves_fail(p);
-  EXPECT_EQ(fp::exit_without_saving_popup(p.pad), 1);
+  EXPECT_EQ(fp::exit_without_saving_popup(p.pad), 0);
   EXPECT_NE(p.snap("error").row(23).find("Error writing"), std::string::npos) << p.snap("error").screen();
+  EXPECT_EQ(p.snap("told").row(24).find("Report not saved: "), 0u) << p.snap("told").screen();
 }
 
 }  // namespace

@@ -135,6 +135,7 @@ class SuiteHome {
       setenv("HOME", home_.c_str(), 1);
       unsetenv("XDG_CONFIG_HOME");
       unsetenv("XDG_DATA_HOME");
+      unsetenv("XDG_STATE_HOME");
       unsetenv("TAMBO_KEYPOS");
       unsetenv("TAMBO_SEGMENT");
       unsetenv("TAMBO_PSP");
