@@ -33,7 +33,8 @@ class SambaShare : public ::testing::Test {
     auto first = home_.run("<Esc>");  // provisions the installation
     ASSERT_EQ(first.exit_code, 0) << first.output;
     smb_ = std::make_unique<SambaServer>(home_.c_drive());
-    if (!smb_->start_error().empty()) GTEST_SKIP() << smb_->start_error();
+    if (!smb_->missing().empty()) GTEST_SKIP() << smb_->missing();
+    ASSERT_EQ(smb_->start_error(), "");
     ::setenv("TAMBO_REMOTE_C", "1", 1);
   }
   void TearDown() override {

@@ -2,16 +2,17 @@
 // of 127.0.0.1, sharing one folder as \\127.0.0.1\tambo with the office
 // configuration of docs/office-share.smb.conf. Everything it keeps (locks,
 // state, cache, pid, private, log) is in a temporary folder, so nothing is
-// left in the system's Samba folders, also when the test runs as root. The
-// test's user gets a random password in the server's private user list, and
-// `smbclient` plays the other workstation.
+// left in the system's Samba folders, also when the test runs as root.
+// As root the test's user gets a random password in the server's private
+// user list; otherwise smbd runs as the test's user and lets every client
+// in as that user (a guest). `smbclient` plays the other workstation.
 //
 //   testsupport::SambaServer smb("/tmp/x/C");   // start_error() says why not
 //   smb.client("put /tmp/a.eca tambo/data/smb1.eca", out);
 //   smb.attributes("TAMBO\\DATA\\SMITH.ECA");    // "HA", as the client sees it
 //
-// smbd needs root to serve a share (it becomes the user of each connection):
-// without root start_error() says so, and the test skips.
+// missing() says when the machine has no smbd or smbclient (the test then
+// skips); any other start_error() is a failure.
 #pragma once
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -49,14 +50,11 @@ class SambaServer {
     dir_ = tmpl;
     for (const char* d : {"lock", "state", "cache", "pid", "private", "ncalrpc", "binddns", "log"})
       fs::create_directories(dir_ / d);
-    if (::geteuid() != 0) {
-      error_ = "smbd serves shares only when started as root (it becomes the user of each connection)";
-      return;
-    }
     if (::access("/usr/sbin/smbd", X_OK) != 0 || ::access("/usr/bin/smbclient", X_OK) != 0) {
-      error_ = "smbd or smbclient is not installed (Debian packages samba and smbclient)";
+      missing_ = error_ = "smbd or smbclient is not installed (Debian packages samba and smbclient)";
       return;
     }
+    const bool root = ::geteuid() == 0;
     const std::string office = read(fs::path(SUITE_SOURCE_DIR) / "docs/office-share.smb.conf");
     const size_t at = office.find("/srv/tambo/C");
     if (at == std::string::npos) {
@@ -65,45 +63,36 @@ class SambaServer {
     }
     port_ = free_port();
     const std::string d = dir_.string();
-    write(dir_ / "smb.conf",
-          "# Where this test's smbd listens and keeps its state.\n[global]\n"
-          "  netbios name = TAMBOTEST\n  workgroup = TAMBOTEST\n"
-          "  interfaces = 127.0.0.1\n  bind interfaces only = yes\n  disable netbios = yes\n"
-          "  smb ports = " +
-              std::to_string(port_) +
-              "\n"
-              "  lock directory = " +
-              d + "/lock\n  state directory = " + d +
-              "/state\n"
-              "  cache directory = " +
-              d + "/cache\n  pid directory = " + d +
-              "/pid\n"
-              "  private dir = " +
-              d + "/private\n  ncalrpc dir = " + d +
-              "/ncalrpc\n"
-              "  binddns dir = " +
-              d +
-              "/binddns\n"
-              "  passdb backend = tdbsam:" +
-              d +
-              "/private/passdb.tdb\n"
-              "  log file = " +
-              d + "/log/log.%m\n  max log size = 0\n\n" + office.substr(0, at) + folder.string() +
-              office.substr(at + 12));
     const passwd* pw = ::getpwuid(::geteuid());
     user_ = pw ? pw->pw_name : "root";
+    std::string c = "# Where this test's smbd listens and keeps its state.\n[global]\n";
+    c += "  netbios name = TAMBOTEST\n  workgroup = TAMBOTEST\n";
+    c += "  interfaces = 127.0.0.1\n  bind interfaces only = yes\n  disable netbios = yes\n";
+    c += "  smb ports = " + std::to_string(port_) + "\n";
+    for (const char* key : {"lock", "state", "cache", "pid", "ncalrpc", "binddns"})
+      c += std::string("  ") + key +
+           (std::string(key) == "ncalrpc" || std::string(key) == "binddns" ? " dir" : " directory") + " = " + d + "/" +
+           key + "\n";
+    c += "  private dir = " + d + "/private\n";
+    c += "  passdb backend = tdbsam:" + d + "/private/passdb.tdb\n";
+    c += "  log file = " + d + "/log/log.%m\n  max log size = 0\n";
+    if (!root) c += "  map to guest = bad user\n  guest account = " + user_ + "\n  guest ok = yes\n";
+    c += "\n" + office.substr(0, at) + folder.string() + office.substr(at + 12);
+    write(dir_ / "smb.conf", c);
     std::random_device rd;
     password_ = "t" + std::to_string(rd()) + std::to_string(rd());
+    if (!root) user_ = "guest-" + std::to_string(rd());  // not a user of the server: let in as the guest
     write(dir_ / "private/auth", "username = " + user_ + "\npassword = " + password_ + "\n");
     ::chmod((dir_ / "private/auth").c_str(), 0600);
-    std::string out;
-    bool ok = false;
-    out = command_output("printf '%s\\n%s\\n' " + password_ + " " + password_ + " | smbpasswd -c " + conf() +
-                             " -s -a " + user_ + " 2>&1",
-                         &ok);
-    if (!ok) {
-      error_ = "smbpasswd could not add " + user_ + ": " + out;
-      return;
+    if (root) {
+      bool ok = false;
+      const std::string out = command_output("printf '%s\\n%s\\n' " + password_ + " " + password_ + " | smbpasswd -c " +
+                                                 conf() + " -s -a " + user_ + " 2>&1",
+                                             &ok);
+      if (!ok) {
+        error_ = "smbpasswd could not add " + user_ + ": " + out;
+        return;
+      }
     }
     start();
   }
@@ -122,6 +111,8 @@ class SambaServer {
 
   // Empty when the server runs; otherwise what went wrong, with its log.
   const std::string& start_error() const { return error_; }
+  // Not empty when the machine has no Samba to start.
+  const std::string& missing() const { return missing_; }
   int port() const { return port_; }
   std::string conf() const { return (dir_ / "smb.conf").string(); }
 
@@ -245,7 +236,7 @@ class SambaServer {
   int port_ = 0;
   pid_t pid_ = -1;
   std::string user_, password_;
-  std::string error_;
+  std::string error_, missing_;
 };
 
 // An smbclient session kept open on a pseudo-terminal (smbclient writes its
