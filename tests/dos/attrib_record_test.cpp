@@ -1,29 +1,13 @@
-// The user.DOSATTRIB value in the forms Samba reads and writes. The records
-// are bytes recorded on Samba 4.17: version 5 as smbd wrote it for each
-// attribute change an SMB client made (smbclient "setmode"), versions 1 to 4
-// as Samba's own NDR library packs them, each of which that smbd read back as
-// the attributes its client saw.
+// The user.DOSATTRIB value in the forms Samba reads and writes, on the
+// records recorded from Samba (tests/support/samba_records.h).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/dos_attrib_record.h"
+#include "tests/support/samba_records.h"
 
 namespace {
-
-// "00 0a ff" -> the three bytes.
-std::string bytes(std::string_view hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size();) {
-    if (hex[i] == ' ') {
-      ++i;
-      continue;
-    }
-    out.push_back(static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
-    i += 2;
-  }
-  return out;
-}
 
 std::string hex_of(const std::string& v) {
   std::string out;
@@ -35,39 +19,7 @@ std::string hex_of(const std::string& v) {
   return out;
 }
 
-// Version 5 as smbd wrote it: the empty text, version 5 twice, valid flags
-// 0x11 (attributes, creation time), the attribute word, the creation time.
-constexpr const char* kV5Head = "00 00 05 00 05 00 00 00 11 00 00 00 ";
-constexpr const char* kV5Time = " 00 00 00 80 9a 3c e7 94 99 dd 01";
-std::string v5(const char* word_byte) { return bytes(std::string(kV5Head) + word_byte + kV5Time); }
-
-// Versions 1 to 4 (SMITH.ECA, 466 bytes): the word's text, then the record.
-constexpr const char* kV1Hidden =
-    "30 78 32 00 01 00 01 00 02 00 00 00 00 00 00 00 d2 01 00 00 00 00 00 00 00 10 00 00 00 00 00 00 "
-    "80 9a 3c e7 94 99 dd 01 00 00 40 e7 94 99 dd 01";
-constexpr const char* kV1HiddenArchive =
-    "30 78 32 32 00 00 01 00 01 00 00 00 22 00 00 00 00 00 00 00 d2 01 00 00 00 00 00 00 00 10 00 00 00 00 00 00 "
-    "80 9a 3c e7 94 99 dd 01 00 00 40 e7 94 99 dd 01";
-constexpr const char* kV2HiddenArchive =
-    "30 78 32 32 00 00 02 00 02 00 00 00 00 00 00 00 22 00 00 00 00 00 00 00 d2 01 00 00 00 00 00 00 00 10 00 00 "
-    "00 00 00 00 80 9a 3c e7 94 99 dd 01 00 00 40 e7 94 99 dd 01 00 00 50 e7 94 99 dd 01 53 4d 49 54 48 2e 45 43 41 00";
-constexpr const char* kV2Archive =
-    "30 78 32 30 00 00 02 00 02 00 00 00 00 00 00 00 20 00 00 00 00 00 00 00 d2 01 00 00 00 00 00 00 00 10 00 00 "
-    "00 00 00 00 80 9a 3c e7 94 99 dd 01 00 00 40 e7 94 99 dd 01 00 00 50 e7 94 99 dd 01 53 4d 49 54 48 2e 45 43 41 00";
-constexpr const char* kV3Hidden =
-    "30 78 32 00 03 00 03 00 11 00 00 00 02 00 00 00 00 00 00 00 d2 01 00 00 00 00 00 00 00 10 00 00 00 00 00 00 "
-    "80 9a 3c e7 94 99 dd 01 00 00 40 e7 94 99 dd 01";
-constexpr const char* kV3HiddenArchive =
-    "30 78 32 32 00 00 03 00 03 00 00 00 11 00 00 00 22 00 00 00 00 00 00 00 d2 01 00 00 00 00 00 00 00 10 00 00 "
-    "00 00 00 00 80 9a 3c e7 94 99 dd 01 00 00 40 e7 94 99 dd 01";
-// Version 3 whose flags leave the word out (creation time only).
-constexpr const char* kV3NoWord =
-    "00 00 03 00 03 00 00 00 10 00 00 00 22 00 00 00 00 00 00 00 d2 01 00 00 00 00 00 00 00 10 00 00 00 00 00 00 "
-    "80 9a 3c e7 94 99 dd 01 00 00 40 e7 94 99 dd 01";
-constexpr const char* kV4HiddenArchive =
-    "00 00 04 00 04 00 00 00 11 00 00 00 22 00 00 00 00 00 60 e7 94 99 dd 01 80 9a 3c e7 94 99 dd 01";
-constexpr const char* kV4Archive =
-    "00 00 04 00 04 00 00 00 11 00 00 00 20 00 00 00 00 00 60 e7 94 99 dd 01 80 9a 3c e7 94 99 dd 01";
+using namespace testsupport::samba_records;
 
 TEST(DosAttribRecord, ReadsEveryFormSambaWrites) {
   using F = dos::AttribForm;

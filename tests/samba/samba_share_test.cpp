@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/dos.h"
 #include "shared/runtime.h"
 #include "tests/support/pty_session.h"
+#include "tests/support/samba_records.h"
 #include "tests/support/samba_server.h"
 #include "tests/support/suite_run.h"
 
@@ -135,6 +137,37 @@ TEST_F(SambaShare, ALibraryClaimSeenByTheWorkstation) {
     ASSERT_TRUE(rt.release_file("C:\\TAMBO\\DATA\\ERCCA.ECD"));
     EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\ERCCA.ECD"), "A");
     EXPECT_EQ(smb_->create_time("TAMBO\\DATA\\ERCCA.ECD"), created);
+  }
+}
+
+// The suite's change of a mark in each version of Samba's record is what
+// smbd shows its client, the creation time the record keeps included.
+TEST_F(SambaShare, MarksChangedInEveryRecordVersion) {
+  namespace rec = testsupport::samba_records;
+  struct Case {
+    const char* what;
+    std::string record;  // hidden and archive
+  };
+  const Case cases[] = {
+      {"version 5 (smbd's own)", rec::v5("22")},        {"version 4", rec::bytes(rec::kV4HiddenArchive)},
+      {"version 3", rec::bytes(rec::kV3HiddenArchive)}, {"version 2", rec::bytes(rec::kV2HiddenArchive)},
+      {"version 1", rec::bytes(rec::kV1HiddenArchive)},
+  };
+  map_drive_c();
+  const fs::path file = home_.data_file("REC.ECD");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SuiteHome::write_file(file, "library");
+    ASSERT_EQ(::setxattr(file.c_str(), "user.DOSATTRIB", c.record.data(), c.record.size(), 0), 0);
+    EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "HA");
+    const std::string created = smb_->create_time("TAMBO\\DATA\\REC.ECD");
+    uint8_t attr = 0;
+    ASSERT_EQ(dos::get_attributes("C:\\TAMBO\\DATA\\REC.ECD", attr), 0);
+    EXPECT_EQ(attr, dos::kHidden | dos::kArchive);
+    ASSERT_EQ(dos::set_attributes("C:\\TAMBO\\DATA\\REC.ECD", dos::kSystem), 0);  // a shorter text: the record moves
+    EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "S");
+    EXPECT_EQ(smb_->create_time("TAMBO\\DATA\\REC.ECD"), created);
+    fs::remove(file);
   }
 }
 
