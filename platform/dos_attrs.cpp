@@ -101,9 +101,16 @@ int set_attributes(std::string_view dos_path, uint8_t attr) {
     if (!retry_after(errno, ctx, IoOp::kWrite)) return -1;
   }
 
-  const uint8_t stored = static_cast<uint8_t>((attr & (kReadOnly | kKept)) | (is_dir ? kDirectory : 0));
+  uint8_t stored = static_cast<uint8_t>((attr & (kReadOnly | kKept)) | (is_dir ? kDirectory : 0));
   std::string old;
   if (!read_xattr(path, old) && !(attr & kKept)) return 0;  // nothing to keep, nothing to clear
+  // A file that was and stays writable keeps a read-only mark that Samba
+  // holds in the attribute alone (set by a Windows user): read-only here is
+  // the write permission, which does not tell whether to clear it.
+  if (!(attr & kReadOnly) && (mode & S_IWUSR)) {
+    const AttribValue v = parse_dos_attrib(old);
+    if (v.word_valid && (v.word & kReadOnly)) stored |= kReadOnly;
+  }
   // Samba's record keeps its times and other flags; the text form is what
   // this suite writes where there was none.
   const std::string value = dos_attrib_with(old, stored);

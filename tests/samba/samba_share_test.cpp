@@ -169,6 +169,19 @@ TEST_F(SambaShare, MarksChangedInEveryRecordVersion) {
     EXPECT_EQ(smb_->create_time("TAMBO\\DATA\\REC.ECD"), created);
     fs::remove(file);
   }
+  // A read-only mark a Windows user set stays in the record through the
+  // suite's claim and release of the (still writable) file.
+  SuiteHome::write_file(file, "library");
+  std::string out;
+  ASSERT_TRUE(smb_->client("setmode tambo/data/rec.ecd +r", out)) << out;
+  ASSERT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "R");
+  {
+    sys::Runtime rt;
+    ASSERT_TRUE(rt.claim_file("C:\\TAMBO\\DATA\\REC.ECD"));
+    EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "RH");
+    ASSERT_TRUE(rt.release_file("C:\\TAMBO\\DATA\\REC.ECD"));
+  }
+  EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "R");
 }
 
 // A hidden mark a workstation sets through Samba (a DOS program's claim)

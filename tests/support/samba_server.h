@@ -15,12 +15,10 @@
 // skips); any other start_error() is a failure.
 #pragma once
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +34,7 @@
 #include <thread>
 
 #include "tests/support/host_command.h"
+#include "tests/support/loopback.h"
 
 namespace testsupport {
 
@@ -61,7 +60,7 @@ class SambaServer {
       error_ = "docs/office-share.smb.conf names no share folder /srv/tambo/C";
       return;
     }
-    port_ = free_port();
+    port_ = free_loopback_port();
     const std::string d = dir_.string();
     const passwd* pw = ::getpwuid(::geteuid());
     user_ = pw ? pw->pw_name : "root";
@@ -165,30 +164,6 @@ class SambaServer {
   static void write(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
   }
-  static int free_port() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port = ntohs(a.sin_port);
-    if (s >= 0) ::close(s);
-    return port;
-  }
-  bool answers() const {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port_));
-    const bool ok = s >= 0 && ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    if (s >= 0) ::close(s);
-    return ok;
-  }
-
   void start() {
     const std::string out = (dir_ / "log/smbd.out").string();
     const std::string logs = (dir_ / "log").string();
@@ -219,7 +194,7 @@ class SambaServer {
         error_ = "smbd ended at start:\n" + log();
         return;
       }
-      if (answers()) {
+      if (loopback_port_answers(port_)) {
         std::string listing;
         if (client("ls", listing)) return;
         if (i > 100) {
