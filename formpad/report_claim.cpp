@@ -3,14 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdlib>
-#include <string_view>
-
 #include "formpad/safekeeping.h"
 #include "formpad/startup.h"
 #include "platform/dos.h"
 #include "platform/fd.h"
-#include "platform/session_env.h"
 
 namespace fp {
 
@@ -18,11 +14,6 @@ namespace {
 
 char drive_of(const std::string& path) {
   return path.size() >= 2 && path[1] == ':' ? static_cast<char>(path[0] & ~0x20) : dos::current_drive();
-}
-
-bool honour_stale_marks() {
-  const char* v = std::getenv(plat::env::kStaleClaims);
-  return v && std::string_view(v) == "honour";
 }
 
 }  // namespace
@@ -40,12 +31,12 @@ ReportClaim claim_report(Formpad& fp) {
   fp.st.claim_fd = fd;
   // The mark DOS workstations see, on a shared drive. A mark nobody's lock
   // backs was left by a program that did not end properly: free, unless
-  // such marks are to be honoured.
+  // DOS or Windows workstations share the drive (their claims are marks).
   const std::string path = report_path(fp);
   uint8_t attr = 0;
   if (dos::is_remote(drive_of(path)) && dos::get_attributes(path, attr) == 0) {
     if (attr & dos::kHidden) {
-      if (honour_stale_marks()) {
+      if (dos::marks_count_without_lock(drive_of(path))) {
         release_report(fp);
         return ReportClaim::kInUse;
       }

@@ -147,6 +147,10 @@ int find_next(FindData& fd);
 int64_t free_space(char letter = 0);
 // Remote-drive test: network file systems by their statfs magic, or TAMBO_REMOTE_x=1.
 bool is_remote(char letter);
+// Whether a hidden mark that no lock backs counts as a claim on a drive: on
+// drives that DOS or Windows workstations share (TAMBO_DOS_SHARED_x=1, set by
+// the loader from tambo.ini), or everywhere with TAMBO_STALE_CLAIMS=honour.
+bool marks_count_without_lock(char letter);
 
 // Unique temporary file in a directory ("C:" or "C:\DIR\"); the name is
 // returned in full DOS form. Returns a handle or -1.

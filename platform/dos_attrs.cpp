@@ -1,16 +1,20 @@
 // File attributes: read-only is the owner's write permission, directory the
 // file type; hidden, system and archive live in the user.DOSATTRIB extended
-// attribute as "0x%x" text (the form Samba uses), so other programs see them.
+// attribute, in Samba's forms (dos_attrib_record.h), so that Samba and the
+// workstations it serves see the same marks.
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "platform/dos.h"
+#include "platform/dos_attrib_record.h"
 #include "platform/dos_internal.h"
+#include "platform/session_env.h"
+#include "platform/text_case.h"
 
 namespace dos {
 namespace detail {
@@ -18,25 +22,33 @@ namespace detail {
 static constexpr const char* kXattr = "user.DOSATTRIB";
 static constexpr uint8_t kKept = kHidden | kSystem | kArchive;
 
-// -1: none stored (or no xattrs on this file system).
-static int read_xattr(const std::string& path) {
-  char buf[64];
-  ssize_t n = getxattr(path.c_str(), kXattr, buf, sizeof buf - 1);
-  if (n <= 0) return -1;
-  buf[n] = 0;
-  // Text form "0x20"; newer Samba appends binary data after a NUL.
-  char* end = nullptr;
-  unsigned long v = std::strtoul(buf, &end, 16);
-  if (end == buf) return -1;
-  return static_cast<int>(v & 0xFF);
+// The stored value; false when there is none (or no xattrs on this file system).
+static bool read_xattr(const std::string& path, std::string& value) {
+  value.resize(256);
+  for (int tries = 0; tries < 4; ++tries) {
+    const ssize_t n = getxattr(path.c_str(), kXattr, value.data(), value.size());
+    if (n > 0) {
+      value.resize(static_cast<size_t>(n));
+      return true;
+    }
+    if (n == 0 || errno != ERANGE) break;
+    const ssize_t size = getxattr(path.c_str(), kXattr, nullptr, 0);
+    if (size <= 0 || size > 65536) break;
+    value.resize(static_cast<size_t>(size));
+  }
+  value.clear();
+  return false;
 }
 
 uint8_t attributes_of(int fd, const struct stat& st) {
   uint8_t a = 0;
   if (S_ISDIR(st.st_mode)) a |= kDirectory;
   if (!(st.st_mode & S_IWUSR)) a |= kReadOnly;
-  int x = read_xattr(proc_fd_path(fd));
-  if (x > 0) a |= static_cast<uint8_t>(x) & kKept;
+  std::string value;
+  if (read_xattr(proc_fd_path(fd), value)) {
+    const AttribValue v = parse_dos_attrib(value);
+    if (v.word_valid) a |= static_cast<uint8_t>(v.word & kKept);
+  }
   return a;
 }
 
@@ -90,16 +102,34 @@ int set_attributes(std::string_view dos_path, uint8_t attr) {
   }
 
   uint8_t stored = static_cast<uint8_t>((attr & (kReadOnly | kKept)) | (is_dir ? kDirectory : 0));
-  if (!(attr & kKept) && read_xattr(path) < 0) return 0;  // nothing to keep, nothing to clear
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%x", stored);
+  std::string old;
+  if (!read_xattr(path, old) && !(attr & kKept)) return 0;  // nothing to keep, nothing to clear
+  // A file that was and stays writable keeps a read-only mark that Samba
+  // holds in the attribute alone (set by a Windows user): read-only here is
+  // the write permission, which does not tell whether to clear it.
+  if (!(attr & kReadOnly) && (mode & S_IWUSR)) {
+    const AttribValue v = parse_dos_attrib(old);
+    if (v.word_valid && (v.word & kReadOnly)) stored |= kReadOnly;
+  }
+  // Samba's record keeps its times and other flags; the text form is what
+  // this suite writes where there was none.
+  const std::string value = dos_attrib_with(old, stored);
+  if (value == old) return 0;
   for (;;) {
-    if (setxattr(path.c_str(), kXattr, text, std::char_traits<char>::length(text), 0) == 0) return 0;
+    if (setxattr(path.c_str(), kXattr, value.data(), value.size(), 0) == 0) return 0;
     int err = errno;
     // No extended attributes here: hidden, system and archive are not kept.
     if (err == ENOTSUP || err == EPERM) return 0;
     if (!retry_after(err, ctx, IoOp::kWrite)) return -1;
   }
+}
+
+bool marks_count_without_lock(char letter) {
+  const char* stale = std::getenv(plat::env::kStaleClaims);
+  if (stale && std::string_view(stale) == "honour") return true;
+  const std::string var = std::string(plat::env::kDosSharedPrefix) + plat::upper(letter);
+  const char* shared = std::getenv(var.c_str());
+  return shared && std::string_view(shared) == "1";
 }
 
 }  // namespace dos

@@ -42,5 +42,8 @@ inline constexpr const char* kEscTimeout = "TAMBO_ESC_MS";
 inline constexpr const char* kMouse = "TAMBO_MOUSE";
 // "honour": a hidden mark on a library file without a lock still counts as a claim.
 inline constexpr const char* kStaleClaims = "TAMBO_STALE_CLAIMS";
+// Drive X: is shared with DOS or Windows workstations (their hidden marks
+// count as claims) when TAMBO_DOS_SHARED_X is "1".
+inline constexpr const char* kDosSharedPrefix = "TAMBO_DOS_SHARED_";
 
 }  // namespace plat::env

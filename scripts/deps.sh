@@ -17,9 +17,10 @@ run_pkgs=(cmake g++ make pkg-config libinih-dev
 # tests).
 # clang with its runtime libraries: the test script's second compiler and
 # the fuzz build (libFuzzer, the sanitizers); clang-tidy runs the checks of
-# .clang-tidy.
+# .clang-tidy. Samba's server and client: the shared-drive test starts its
+# own smbd and plays the other workstation with smbclient.
 test_pkgs=(libgtest-dev libgmock-dev libvterm-dev libncurses-dev tmux poppler-utils cups cups-daemon
-  clang libclang-rt-dev clang-tidy imagemagick)
+  clang libclang-rt-dev clang-tidy imagemagick samba smbclient)
 
 pkgs=("${run_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")

@@ -5,20 +5,18 @@
 // the file far beyond its data, taken on a descriptor the program keeps
 // open: the kernel drops it when the claim is released or the program ends,
 // however it ends. A hidden mark without such a lock behind it is left over
-// from a program that did not end properly; it counts as free unless
-// TAMBO_STALE_CLAIMS=honour asks to keep honouring it (for drives that DOS
-// workstations still share).
+// from a program that did not end properly; it counts as free unless the
+// drive is shared with DOS or Windows workstations, whose claims are such
+// marks (dos::marks_count_without_lock).
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
 
 #include "platform/dos.h"
-#include "platform/session_env.h"
 #include "shared/runtime.h"
 
 namespace sys {
@@ -38,11 +36,6 @@ plat::UniqueFd open_lock_fd(std::string_view dos_path) {
   auto host = dos::host_path(dos_path, true);
   if (!host) return plat::UniqueFd();
   return plat::UniqueFd(::open(host->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
-}
-
-bool honour_stale_marks() {
-  const char* v = std::getenv(plat::env::kStaleClaims);
-  return v && std::string_view(v) == "honour";
 }
 
 char drive_of(std::string_view path) {
@@ -152,7 +145,7 @@ bool Runtime::claim_file(std::string_view path) {
   if (attr & dos::kHidden) {
     // Marked, and nobody holds the lock: a stale claim, unless the lock could
     // not be tried at all or stale marks are to be honoured.
-    if (lock != Lock::kTaken || honour_stale_marks()) return false;
+    if (lock != Lock::kTaken || dos::marks_count_without_lock(drive_of(path))) return false;
     h.reset();
   } else {
     h.reset();

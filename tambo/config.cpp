@@ -325,6 +325,18 @@ int handler(void* user, const char* section, const char* name, const char* value
       c.drives[n[0]] = value;
       ok = true;
     }
+  } else if (sec == "dos workstations") {
+    // Drives that DOS or Windows workstations share: their hidden marks are claims.
+    const std::string n = plat::upper(name);
+    uint8_t on = 0;
+    if (n.size() != 1 || n[0] < 'A' || n[0] > 'Z') {
+      why = "drive \"" + std::string(name) + "\" is not a letter A to Z";
+    } else if (parse_byte(value, on, why) && on <= 1) {
+      if (on) c.dos_shared.insert(n[0]);
+      ok = true;
+    } else {
+      why = "drive " + n + ": say yes or no";
+    }
   } else if (sec == "paths") {
     ok = handle_path(c, name, value, why);
   } else if (sec == "settings") {
@@ -480,6 +492,13 @@ bool parse_config(const std::string& text, const std::string& file_name, Config&
       return false;
     }
   }
+  for (char d : cfg.dos_shared) {
+    if (!cfg.drives.count(d)) {
+      err.line = line_of(text, "dos workstations", std::string(1, d));
+      err.what = std::string("[dos workstations]: drive ") + d + ": is not in [drives]";
+      return false;
+    }
+  }
   if (!cfg.drives.count(cfg.start_dir[0])) {
     err.line = line_of(text, "start", "directory");
     err.what = std::string("directory: drive ") + cfg.start_dir[0] + ": is not in [drives]";
@@ -562,6 +581,10 @@ std::string format_config(const Config& c) {
   o << "; Comments are lines that begin with ; or #.\n\n";
   o << "[drives]\n";
   for (auto& [l, f] : c.drives) o << l << " = " << f << "\n";
+  if (!c.dos_shared.empty()) {
+    o << "\n; Drives that DOS or Windows workstations share (see docs/claims.md).\n[dos workstations]\n";
+    for (char l : c.dos_shared) o << l << " = yes\n";
+  }
   o << "\n[paths]\n";
   for (int i = 0; i < kPathCount; ++i) o << kPathNames[i] << " = " << format_path_text(c.paths[i]) << "\n";
   for (const ProgramPath& p : kProgramPaths) o << p.name << " = " << format_path_text(c.*p.field) << "\n";

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 #include "shared/loader_block.h"
@@ -35,6 +36,7 @@ extern const std::array<const char*, 8> kDeviceNames;              // "CON", "PR
 struct Config {
   std::string file;                          // where it was read from (for messages)
   std::map<char, std::string> drives;        // 'C' -> host folder
+  std::set<char> dos_shared;                 // drives DOS or Windows workstations share
   std::array<PathText, kPathCount> paths{};  // MASPATH .. ARCPATH
   std::string form_code = "ECA";
   PathText program_path, entry_path, print_path;

@@ -34,7 +34,7 @@ bool starts_with(const std::string& s, const char* p) { return s.compare(0, std:
 // Variables the loader sets for each program; inherited values are dropped.
 bool loader_owned(const std::string& entry) {
   namespace e = plat::env;
-  for (const char* p : {e::kDrivePrefix, e::kDevicePrefix}) {
+  for (const char* p : {e::kDrivePrefix, e::kDevicePrefix, e::kDosSharedPrefix}) {
     if (starts_with(entry, p)) return true;
   }
   for (const char* n :
@@ -142,6 +142,8 @@ bool Loader::prepare(std::string& error) {
   }
   dos::unmap_all_drives();
   for (auto& [letter, folder] : cfg_.drives) dos::map_drive(letter, folder);
+  // The loader's own checks of claims count the marks the programs count.
+  for (char letter : cfg_.dos_shared) ::setenv((std::string(plat::env::kDosSharedPrefix) + letter).c_str(), "1", 1);
   char drive = cfg_.start_dir[0];
   if (!dos::set_current_drive(drive)) {
     error = std::string("drive ") + drive + ": is not mapped";
@@ -217,6 +219,7 @@ std::vector<std::string> Loader::environment(const std::string& message, const s
   env.push_back(std::string(e::kSegment) + "=" + segment_file_);
   env.push_back(std::string(e::kPspWords) + "=" + plat::format_psp_words({kSegmentWord, 0}));
   for (auto& [letter, folder] : cfg_.drives) env.push_back(std::string(e::kDrivePrefix) + letter + "=" + folder);
+  for (char letter : cfg_.dos_shared) env.push_back(std::string(e::kDosSharedPrefix) + letter + "=1");
   env.push_back(std::string(e::kCurrentDir) + "=" + (dos_dir.empty() ? dos::getcwd() : dos_dir));
   if (!next_dir_file_.empty()) env.push_back(std::string(e::kNextDir) + "=" + next_dir_file_);
   for (auto& [dev, target] : cfg_.devices) env.push_back(std::string(e::kDevicePrefix) + dev + "=" + target);

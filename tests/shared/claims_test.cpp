@@ -143,6 +143,17 @@ TEST_F(ClaimTest, HandMadeMarkWithoutALockIsStale) {
   EXPECT_EQ(child_claims(), 0);
   EXPECT_TRUE(hidden());
   ::unsetenv(plat::env::kStaleClaims);
+  // A drive that DOS or Windows workstations share: their marks count; on
+  // another drive they do not.
+  ::setenv("TAMBO_DOS_SHARED_D", "1", 1);
+  ::setenv("TAMBO_DOS_SHARED_C", "0", 1);
+  EXPECT_EQ(child_claims(), 1);
+  set_hidden(true);
+  ::setenv("TAMBO_DOS_SHARED_C", "1", 1);
+  EXPECT_EQ(child_claims(), 0);
+  EXPECT_TRUE(hidden());
+  ::unsetenv("TAMBO_DOS_SHARED_C");
+  ::unsetenv("TAMBO_DOS_SHARED_D");
   EXPECT_EQ(child_claims(), 1);
 }
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "tests/support/host_command.h"
+#include "tests/support/loopback.h"
 
 namespace testsupport {
 
@@ -55,7 +56,7 @@ class CupsServer {
           "exit 0\n");
     // Mode 0700: the scheduler runs it as its own user (as root, as root).
     ::chmod((dir_ / "bin/backend/capture").c_str(), 0700);
-    port_ = free_port();
+    port_ = free_loopback_port();
     write(dir_ / "conf/cupsd.conf",
           "Listen 127.0.0.1:" + std::to_string(port_) + "\n"
           "LogLevel info\nBrowsing Off\nDefaultAuthType None\nWebInterface No\n"
@@ -118,19 +119,6 @@ class CupsServer {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
-  }
-  static int free_port() {
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-      port = ntohs(a.sin_port);
-    if (s >= 0) ::close(s);
-    return port;
   }
 
   void start() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "shared/loader_block.h"
@@ -14,6 +15,10 @@ const char* kGood = R"(; a full configuration
 [drives]
 C = /tmp
 d = /var
+
+[dos workstations]
+d = yes
+C = no
 
 [paths]
 MASPATH = C:\TAMBO\
@@ -64,6 +69,7 @@ TEST(Config, ReadsEveryKindOfValue) {
   ASSERT_TRUE(tambo::parse_config(kGood, "good.ini", c, e)) << e.text();
   EXPECT_EQ(c.drives.at('C'), "/tmp");
   EXPECT_EQ(c.drives.at('D'), "/var");
+  EXPECT_EQ(c.dos_shared, std::set<char>{'D'});
   EXPECT_EQ(c.paths[0], (tambo::PathText{"C:", "\\TAMBO\\"}));
   EXPECT_EQ(c.paths[1], (tambo::PathText{"C:", "\\TAMBO\\DATA\\"}));  // backslash added
   EXPECT_EQ(c.paths[2], (tambo::PathText{"0:", "0:"}));
@@ -100,6 +106,7 @@ TEST(Config, FormatReadsBackTheSame) {
   std::string text = tambo::format_config(c);
   ASSERT_TRUE(tambo::parse_config(text, "again.ini", back, e)) << e.text() << "\n" << text;
   EXPECT_EQ(back.drives, c.drives);
+  EXPECT_EQ(back.dos_shared, c.dos_shared);
   EXPECT_EQ(back.paths, c.paths);
   EXPECT_EQ(back.colours, c.colours);
   EXPECT_EQ(back.zero_texts[2].screen, c.zero_texts[2].screen);
@@ -160,6 +167,9 @@ TEST(Config, BadInputNamesLineAndProblem) {
       {"[drives]\nC = /tmp\n[devices]\nPRN = /dev/lp0\n", 4, "file:PATH"},
       {"[drives]\n1 = /tmp\n", 2, "not a letter"},
       {"[drives]\nC = relative/folder\n", 2, "absolute"},
+      {"[drives]\nC = /tmp\n[dos workstations]\nC = maybe\n", 4, "yes or no"},
+      {"[drives]\nC = /tmp\n[dos workstations]\nCD = yes\n", 4, "not a letter"},
+      {"[drives]\nC = /tmp\n[dos workstations]\nF = yes\n", 4, "not in [drives]"},
       {"[colour]\nx = 1\n", 2, "unknown section"},
       {"[drives]\nC = /tmp\n\nthis line is wrong\n", 4, "not a [section]"},
       {"[drives]\nC = /tmp\n[paths]\nDATPATH = E:\\DATA\\\n", 4, "not in [drives]"},

@@ -1,0 +1,269 @@
+// The suite's drive C served by a real Samba server (smbd started by the
+// test with the office configuration of docs/office-share.smb.conf), with
+// smbclient as another workstation: names, bytes, the hidden marks both
+// ways, byte-range locks. This machine's programs work on the shared folder
+// itself, as on the file server; TAMBO_REMOTE_C=1 makes it a network drive
+// for them, so that they claim and mark what they open.
+#ifdef HAVE_VTERM
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/dos.h"
+#include "shared/runtime.h"
+#include "tests/support/pty_session.h"
+#include "tests/support/samba_records.h"
+#include "tests/support/samba_server.h"
+#include "tests/support/suite_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::bin;
+using testsupport::PtySession;
+using testsupport::SambaServer;
+using testsupport::SuiteHome;
+
+class SambaShare : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto first = home_.run("<Esc>");  // provisions the installation
+    ASSERT_EQ(first.exit_code, 0) << first.output;
+    smb_ = std::make_unique<SambaServer>(home_.c_drive());
+    if (!smb_->missing().empty()) GTEST_SKIP() << smb_->missing();
+    ASSERT_EQ(smb_->start_error(), "");
+    ::setenv("TAMBO_REMOTE_C", "1", 1);
+  }
+  void TearDown() override {
+    for (const char* v : {"TAMBO_REMOTE_C", "TAMBO_STALE_CLAIMS", "TAMBO_DOS_SHARED_C"}) ::unsetenv(v);
+    dos::unmap_all_drives();
+  }
+
+  // formpad on a report through the loader, on a terminal.
+  std::unique_ptr<PtySession> start_formpad(const std::string& report) {
+    const std::string home = home_.home().string();
+    return std::make_unique<PtySession>([home, report] {
+      ::setenv("HOME", home.c_str(), 1);
+      ::unsetenv("XDG_CONFIG_HOME");
+      ::unsetenv("XDG_DATA_HOME");
+      ::setenv("TAMBO_TIME", "2026-12-22 10:00:00", 1);
+      if (::chdir(home.c_str()) != 0) return 127;
+      const std::string tambo = bin("tambo");
+      std::vector<char*> argv = {const_cast<char*>(tambo.c_str()), const_cast<char*>("C:\\TAMBO\\FORMPAD.EXE"),
+                                 const_cast<char*>(report.c_str()), nullptr};
+      ::execv(argv[0], argv.data());
+      return 127;
+    });
+  }
+  // Another formpad on the report, headless: what row 23 says at first.
+  // Refused, it waits for a key and goes back to the selector; let in, it
+  // leaves with F1, F3.
+  std::string second_formpad(const std::string& report, bool refused) {
+    auto run = home_.run(refused ? "<snap:first><Enter><Esc>" : "<snap:first><F1><F3><Esc>",
+                         {"C:\\TAMBO\\FORMPAD.EXE", report});
+    return run.has_snap("first") ? run.snap("first").row(22) : "<no screen> " + run.output;
+  }
+  std::string client_get(const std::string& name) {
+    const fs::path local = home_.home() / "got.bin";
+    fs::remove(local);
+    std::string out;
+    if (!smb_->client("get " + name + " " + local.string(), out)) return "<get failed> " + out;
+    return SuiteHome::read_file(local);
+  }
+  void map_drive_c() {
+    dos::unmap_all_drives();
+    dos::map_drive('C', home_.c_drive().string());
+    ASSERT_TRUE(dos::set_current_drive('C'));
+  }
+
+  SuiteHome home_;
+  std::unique_ptr<SambaServer> smb_;
+};
+
+// A report a workstation puts under a lower-case name lands under the
+// upper-case one and opens; while formpad has it open the workstation sees
+// it hidden, after formpad has saved and left it is not, and what formpad
+// saved reads back through the share byte for byte, Samba's record (its
+// creation time) kept.
+TEST_F(SambaShare, NamesBytesAndTheMarkOfAnOpenReport) {
+  const std::string sample = SuiteHome::read_file(home_.data_file("SAMPLE.ECA"));
+  ASSERT_FALSE(sample.empty());
+  std::string out;
+  ASSERT_TRUE(smb_->client("put " + home_.data_file("SAMPLE.ECA").string() + " tambo/data/smb1.eca", out)) << out;
+  EXPECT_TRUE(fs::exists(home_.data_file("SMB1.ECA"))) << "default case = upper";
+  const std::string created = smb_->create_time("TAMBO\\DATA\\SMB1.ECA");
+  EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\SMB1.ECA"), "A");
+
+  EXPECT_EQ(SuiteHome::read_file(home_.data_file("SMB1.ECA")), sample);
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(home_.data_file("SMB1.ECA").c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  const ino_t before = inode();
+
+  auto fp = start_formpad("SMB1.ECA");
+  ASSERT_TRUE(fp->wait_for_text("A-1-1")) << fp->screen_text();
+  EXPECT_EQ(smb_->attributes("tambo\\data\\smb1.eca"), "HA") << "the open report's mark";
+  fp->send("\x1bOP\x1bOR");  // F1, F3: save and leave
+  ASSERT_TRUE(fp->wait_for_text("Reports in")) << fp->screen_text();
+  fp->send("\x1b");
+  fp->wait_exit(5000);
+
+  EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\SMB1.ECA"), "A") << "the mark goes with formpad";
+  EXPECT_EQ(smb_->create_time("TAMBO\\DATA\\SMB1.ECA"), created);
+  ASSERT_NE(inode(), before) << "formpad saved nothing (a save puts a new file in place)";
+  const std::string saved = SuiteHome::read_file(home_.data_file("SMB1.ECA"));
+  EXPECT_EQ(client_get("tambo/data/Smb1.Eca"), saved);
+}
+
+// A library the suite claims is hidden for the workstations until it is
+// released; the claim keeps Samba's record (creation time, archive).
+TEST_F(SambaShare, ALibraryClaimSeenByTheWorkstation) {
+  std::string out;
+  const fs::path lib = home_.home() / "lib.ecd";
+  SuiteHome::write_file(lib, "library");
+  ASSERT_TRUE(smb_->client("put " + lib.string() + " tambo/data/ercca.ecd", out)) << out;
+  const std::string created = smb_->create_time("TAMBO\\DATA\\ERCCA.ECD");
+  map_drive_c();
+  {
+    sys::Runtime rt;
+    ASSERT_TRUE(rt.claim_file("C:\\TAMBO\\DATA\\ERCCA.ECD"));
+    EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\ERCCA.ECD"), "HA");
+    ASSERT_TRUE(rt.release_file("C:\\TAMBO\\DATA\\ERCCA.ECD"));
+    EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\ERCCA.ECD"), "A");
+    EXPECT_EQ(smb_->create_time("TAMBO\\DATA\\ERCCA.ECD"), created);
+  }
+}
+
+// The suite's change of a mark in each version of Samba's record is what
+// smbd shows its client, the creation time the record keeps included.
+TEST_F(SambaShare, MarksChangedInEveryRecordVersion) {
+  namespace rec = testsupport::samba_records;
+  struct Case {
+    const char* what;
+    std::string record;  // hidden and archive
+  };
+  const Case cases[] = {
+      {"version 5 (smbd's own)", rec::v5("22")},        {"version 4", rec::bytes(rec::kV4HiddenArchive)},
+      {"version 3", rec::bytes(rec::kV3HiddenArchive)}, {"version 2", rec::bytes(rec::kV2HiddenArchive)},
+      {"version 1", rec::bytes(rec::kV1HiddenArchive)},
+  };
+  map_drive_c();
+  const fs::path file = home_.data_file("REC.ECD");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SuiteHome::write_file(file, "library");
+    ASSERT_EQ(::setxattr(file.c_str(), "user.DOSATTRIB", c.record.data(), c.record.size(), 0), 0);
+    EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "HA");
+    const std::string created = smb_->create_time("TAMBO\\DATA\\REC.ECD");
+    uint8_t attr = 0;
+    ASSERT_EQ(dos::get_attributes("C:\\TAMBO\\DATA\\REC.ECD", attr), 0);
+    EXPECT_EQ(attr, dos::kHidden | dos::kArchive);
+    ASSERT_EQ(dos::set_attributes("C:\\TAMBO\\DATA\\REC.ECD", dos::kSystem), 0);  // a shorter text: the record moves
+    EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "S");
+    EXPECT_EQ(smb_->create_time("TAMBO\\DATA\\REC.ECD"), created);
+    fs::remove(file);
+  }
+  // A read-only mark a Windows user set stays in the record through the
+  // suite's claim and release of the (still writable) file.
+  SuiteHome::write_file(file, "library");
+  std::string out;
+  ASSERT_TRUE(smb_->client("setmode tambo/data/rec.ecd +r", out)) << out;
+  ASSERT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "R");
+  {
+    sys::Runtime rt;
+    ASSERT_TRUE(rt.claim_file("C:\\TAMBO\\DATA\\REC.ECD"));
+    EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "RH");
+    ASSERT_TRUE(rt.release_file("C:\\TAMBO\\DATA\\REC.ECD"));
+  }
+  EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "R");
+}
+
+// A hidden mark a workstation sets through Samba (a DOS program's claim)
+// counts where the drive is said to be shared with DOS or Windows
+// workstations, or with TAMBO_STALE_CLAIMS=honour; otherwise it is a mark
+// no lock backs, taken over and cleared.
+TEST_F(SambaShare, AWorkstationsMarkCounts) {
+  std::string out;
+  ASSERT_TRUE(smb_->client("setmode tambo/data/sample.eca +h", out)) << out;
+  ASSERT_TRUE(smb_->client("put " + home_.data_file("SAMPLE.ECA").string() + " tambo/data/doslib.ecd", out)) << out;
+  ASSERT_TRUE(smb_->client("setmode tambo/data/doslib.ecd +h", out)) << out;
+  const std::string config = SuiteHome::read_file(home_.config_file());
+  struct Case {
+    const char* what;
+    const char* stale;      // TAMBO_STALE_CLAIMS
+    bool dos_workstations;  // tambo.ini [dos workstations] C = yes
+    bool counts;
+  };
+  const Case cases[] = {
+      {"TAMBO_STALE_CLAIMS=honour", "honour", false, true},
+      {"[dos workstations] C = yes", nullptr, true, true},
+      {"neither: taken over", nullptr, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.stale) ::setenv("TAMBO_STALE_CLAIMS", c.stale, 1);
+    SuiteHome::write_file(home_.config_file(),
+                          c.dos_workstations ? config + "\n[dos workstations]\nC = yes\n" : config);
+    const std::string row = second_formpad("SAMPLE.ECA", c.counts);
+    if (c.counts) {
+      EXPECT_EQ(row, "Report in use on another workstation");
+      EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\SAMPLE.ECA"), "H");
+    } else {
+      EXPECT_NE(row, "Report in use on another workstation");
+      EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\SAMPLE.ECA"), "") << "the stale mark cleared";
+    }
+    // The library claims count the same marks (the loader passes the drive's setting on).
+    if (c.dos_workstations) ::setenv("TAMBO_DOS_SHARED_C", "1", 1);
+    map_drive_c();
+    {
+      sys::Runtime rt;
+      EXPECT_EQ(rt.claim_file("C:\\TAMBO\\DATA\\DOSLIB.ECD"), !c.counts);
+    }
+    ::unsetenv("TAMBO_STALE_CLAIMS");
+    ::unsetenv("TAMBO_DOS_SHARED_C");
+  }
+}
+
+// A workstation's byte-range lock lands on the file as a lock the kernel
+// holds for smbd: a region lock of the suite on the same bytes is refused.
+// The claims lock a byte far beyond any data, which a DOS program's record
+// locks never reach: its locks and the suite's claims do not meet, unless a
+// workstation locks that very byte.
+TEST_F(SambaShare, AWorkstationsByteRangeLock) {
+  std::string out;
+  const fs::path lib = home_.home() / "lib.ecd";
+  SuiteHome::write_file(lib, std::string(4096, 'x'));
+  ASSERT_TRUE(smb_->client("put " + lib.string() + " tambo/data/locked.ecd", out)) << out;
+  testsupport::SmbSession ws(*smb_);
+  const std::string fnum = ws.open("TAMBO/DATA/LOCKED.ECD") /* POSIX names: case counts */;
+  ASSERT_FALSE(fnum.empty()) << ws.pending();
+  ASSERT_TRUE(ws.lock(fnum, "0", "1000")) << ws.pending();
+
+  map_drive_c();
+  const int h = dos::open("C:\\TAMBO\\DATA\\LOCKED.ECD", 2);
+  ASSERT_GE(h, 0);
+  EXPECT_NE(dos::lock_region(h, 0x10, 1), 0) << "the workstation's lock is on the file";
+  EXPECT_EQ(dos::lock_region(h, 0x2000, 1), 0) << "beyond it the file is free";
+  dos::unlock_region(h, 0x2000, 1);
+  dos::close(h);
+  {
+    sys::Runtime rt;
+    EXPECT_TRUE(rt.claim_file("C:\\TAMBO\\DATA\\LOCKED.ECD")) << "a record lock is not a claim";
+    EXPECT_TRUE(rt.release_file("C:\\TAMBO\\DATA\\LOCKED.ECD"));
+  }
+  // The claim's own byte, 2^62 + 16, locked by the workstation.
+  ASSERT_TRUE(ws.lock(fnum, "4000000000000010", "1")) << ws.pending();
+  {
+    sys::Runtime rt;
+    EXPECT_FALSE(rt.claim_file("C:\\TAMBO\\DATA\\LOCKED.ECD")) << "the claim's byte is taken";
+  }
+}
+
+}  // namespace
+#endif
