@@ -117,8 +117,9 @@ std::string help_text() {
          "  --keytest             show the name and code of each key pressed\n"
          "  --help                this text\n"
          "  --print REPORT        print the report (a name in DATPATH, with or without its\n"
-         "                        extension) without a keyboard: item A (--item A-I), one\n"
-         "                        copy (--copies 1-9), the current printer (--printer 1-5);\n"
+         "                        extension) without a keyboard: item C, the complete\n"
+         "                        report (--item A-I), one copy (--copies 1-9), the\n"
+         "                        current printer (--printer 1-5);\n"
          "                        exit status 0 when every page got out, else 1 and the\n"
          "                        reason on standard error\n"
          "  --print-queue FILE    print every report of the queue file in DATPATH the same way\n"
@@ -133,6 +134,8 @@ void ensure_launchers(const Config& cfg, const std::string& bin_dir, std::vector
       {dos_dir_of(cfg.entry_path, cfg) + cfg.entry_program, built.formpad},
       {dos_dir_of(cfg.print_path, cfg) + cfg.print_program, built.vantex},
       {dos_dir_of(cfg.print_path, cfg) + "DOCOUT.COM", built.docout},
+      // The sheet printer of the shipped PAK scripts, which name it in MASPATH.
+      {dos_dir_of(cfg.paths[0], cfg) + "SHEETS.EXE", built.sheets},
       {program_dir + "ZOQ.EXE", built.selector},
       {program_dir + "SELVO.EXE", built.selector},
   };

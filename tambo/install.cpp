@@ -144,6 +144,7 @@ BuiltFiles built_files_beside(const std::string& bin_dir) {
   b.vantex = programs + "/vantex";
   b.selector = programs + "/selector";
   b.docout = programs + "/docout";
+  b.sheets = programs + "/sheets";
   b.data_dir = data;
   return b;
 }

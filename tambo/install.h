@@ -22,7 +22,7 @@ InstallPaths default_install_paths();
 // The built programs and the shipped data, found from the loader's own place
 // (<bin>/formpad, <bin>/../data).
 struct BuiltFiles {
-  std::string formpad, vantex, selector, docout;
+  std::string formpad, vantex, selector, docout, sheets;
   std::string data_dir;
 };
 BuiltFiles built_files_beside(const std::string& bin_dir);
