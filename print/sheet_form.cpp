@@ -45,7 +45,7 @@ constexpr LabelDef kLabels[] = {
     {A1, 5, "City:", "City:", "", ""},
     {A1, 6, "State:", "St.:", "", ""},
     {A1, 7, "Zip Code:", "Zip:", "", ""},
-    {A1, 8, "Project Name/Phase No.:", "Project/Phase:", "", ""},
+    {A1, 8, "Project Name/Phase No.:", "Project:", "", ""},
     {A1, 9, "Property Rights Appraised:", "Rights:", "Condominium", "Condo"},
     {A1, 10, "", "", "Cooperative", "Co-op"},
     {A1, 11, "", "", "Fee", "Fee"},
@@ -74,7 +74,7 @@ constexpr LabelDef kLabels[] = {
     {A2, 19, "", "", "Avg.", "Avg."},
     {A2, 20, "", "", "Fair", "Fair"},
     {A2, 21, "", "", "Poor", "Poor"},
-    {A3, 0, "COMPLEX PARKING:   Total No. Spaces:", "Complex Parking: Spaces:", "", ""},
+    {A3, 0, "COMPLEX PARKING:   Total No. Spaces:", "Parking: Spaces:", "", ""},
     {A3, 1, "Ratio:", "Ratio:", "per Unit", "per Unit"},
     {A3, 2, "Assigned parking rate availability:", "Assigned parking:", "Good", "Good"},
     {A3, 3, "", "", "Avg.", "Avg."},
@@ -188,14 +188,16 @@ std::map<int, std::vector<Slot>> rows_of_map(std::span<const page::MapRecord> ma
   std::map<int, std::vector<Slot>> rows;
   for (size_t i = 0; i < map.size() && map[i].format != page::kEndOfMap; ++i) {
     const page::MapRecord& m = map[i];
-    Slot s{m.scol, m.ecol, false, nullptr, double(m.scol), double(m.ecol + 1)};
+    // Image column 1 is the first printed column, the model's column 0.
+    const int scol = m.scol - 1, ecol = m.ecol - 1;
+    Slot s{scol, ecol, false, nullptr, double(scol), double(ecol + 1)};
     if (m.format != page::kContinuation) {
       s.label = label_of(m.table, m.index);
       s.box = m.format == page::kCheckBox && m.scol == m.ecol;
     }
     if (s.box) {
-      s.left = cells ? m.scol - 1 : m.scol - 0.45;
-      s.right = cells ? m.ecol + 2 : m.ecol + 1.45;
+      s.left = cells ? scol - 1 : scol - 0.45;
+      s.right = cells ? ecol + 2 : ecol + 1.45;
     }
     rows[m.row].push_back(s);
   }
@@ -213,11 +215,13 @@ struct Placed {
 std::string abbreviated(std::string_view label, double room, Kind kind) {
   std::string s(label);
   if (text_width(s, Style::kLabel, kind) <= room) return s;
+  if (!s.empty() && s.back() == ':' && text_width(s.substr(0, s.size() - 1), Style::kLabel, kind) <= room)
+    return s.substr(0, s.size() - 1);
   while (!s.empty() && text_width(s + ".", Style::kLabel, kind) > room) s.pop_back();
   while (!s.empty() && !std::isalnum(static_cast<unsigned char>(s.back()))) s.pop_back();
   const size_t letters = static_cast<size_t>(
       std::count_if(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }));
-  return letters < 2 ? "" : s + ".";
+  return letters < 3 ? "" : s + ".";
 }
 
 // Splits the room of a gap between the after-label of the slot on its left
@@ -291,14 +295,14 @@ Sheet form_page(const Input& in, Kind kind) {
           !(row[static_cast<size_t>(e)] == ' ' && (e + 1 > page::kPrintCols || row[static_cast<size_t>(e + 1)] == ' ')))
         run += row[static_cast<size_t>(e++)];
       while (!run.empty() && run.back() == ' ') run.pop_back();
-      p.texts.push_back({prow(r), double(c), run, Style::kGrid, Align::kLeft});
+      p.texts.push_back({prow(r), double(c - 1), run, Style::kGrid, Align::kLeft});
       c = e;
     }
   }
   // The rows of the map and the rows it leaves free.
   const auto rows = rows_of_map(map, cells);
   auto free_row = [&](int r) { return r >= 1 && !rows.count(r); };
-  const double row_start = cells ? 1 : -13.5, row_end = cells ? kCols : kCols + 13;
+  const double row_start = cells ? 0 : -13.5, row_end = cells ? kCols : kCols + 13;
   const double gap_min = cells ? 1 : 0.8;  // between a label and the value it names
   for (const auto& [r, slots] : rows) {
     std::vector<Placed> placed(slots.size());
