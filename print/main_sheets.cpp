@@ -4,6 +4,9 @@
 // printer bytes for one printer kind, which a "B" line then copies into the
 // print run. It reads the report through the suite's report loader, the
 // print work file, the addendum file and the photo text file.
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -113,14 +116,23 @@ std::vector<std::string> text_lines(const std::string& dos_path) {
   return lines;
 }
 
+// The photos of a folder. Read from the host folder behind the DOS path, so
+// that a camera's long names (IMG_20261218_101502.jpg) count too; each is
+// named to the PDF device by its DOS path in that folder.
 std::vector<sheet::PhotoFile> photo_files(const std::string& folder) {
   std::vector<sheet::PhotoFile> out;
-  dos::FindData fd;
   const std::string dir = with_slash(folder);
-  if (dos::find_first(dir + "*.*", dos::kReadOnly | dos::kArchive | dos::kHidden | dos::kSystem, fd) != 0) return out;
-  do {
-    if (!(fd.attr & dos::kDirectory) && sheet::is_photo_name(fd.name)) out.push_back({dir + fd.name, fd.name});
-  } while (dos::find_next(fd) == 0);
+  const std::optional<std::string> host = dos::host_path(dir.substr(0, dir.size() - 1));
+  if (!host) return out;
+  DIR* d = ::opendir(host->c_str());
+  if (!d) return out;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    struct stat sb;
+    if (sheet::is_photo_name(n) && ::stat((*host + "/" + n).c_str(), &sb) == 0 && S_ISREG(sb.st_mode))
+      out.push_back({dir + n, n});
+  }
+  ::closedir(d);
   std::sort(out.begin(), out.end(),
             [](const sheet::PhotoFile& a, const sheet::PhotoFile& b) { return sheet::natural_less(a.name, b.name); });
   return out;
