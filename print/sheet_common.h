@@ -8,6 +8,8 @@
 
 namespace sheet {
 
+// A text with each run of blanks made one blank.
+std::string single_spaced(std::string_view text);
 // A field's value, trimmed.
 std::string value_of(const Input& in, int screen, int index);
 // A text on the page; nothing for an empty text.

@@ -367,17 +367,17 @@ Sheet form_page(const Input& in, Kind kind) {
     add_text(p, 80, 0, "A. Subject and Complex Information   B. Management/Financing   C. Marketability", Style::kSmall,
              Align::kLeft);
   } else {
-    add_text(p, 1.2, kCols / 2.0, title, Style::kTitle, Align::kCentre);
+    add_text(p, 0.6, kCols / 2.0, title, Style::kTitle, Align::kCentre);
     const double left = -14, right = kCols + 14;
     for (const SectionRows& s : sections) {
-      const double top = s.first == 1 ? 2.0 : prow(s.first);
+      const double top = s.first == 1 ? 1.75 : prow(s.first);
       const double bottom = prow(s.last) + 1.15;
       p.frames.push_back({top, left, bottom - top, right - left, 0.8, -1, true});
     }
     // A heading band for A and C on the rows free above them; B's heading
     // in the margin beside its first rows.
-    p.frames.push_back({2.0, -14, 1.0, kCols + 28, 0.8, 0.85, true});
-    add_text(p, 2.0, -13, "A. SUBJECT AND COMPLEX INFORMATION", Style::kHeading, Align::kLeft);
+    p.frames.push_back({1.75, -14, 1.15, kCols + 28, 0.8, 0.85, true});
+    add_text(p, 1.95, -13, "A. SUBJECT AND COMPLEX INFORMATION", Style::kHeading, Align::kLeft);
     p.frames.push_back({prow(36), -14, 1.0, kCols + 28, 0.8, 0.85, true});
     add_text(p, prow(36), -13, "C. MARKETABILITY", Style::kHeading, Align::kLeft);
     add_text(p, prow(22), kCols + 13.2, "B. MANAGEMENT/", Style::kHeading, Align::kRight);

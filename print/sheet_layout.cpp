@@ -243,6 +243,13 @@ bool photo_large(const form::FormDef& def, int n) {
 
 // --- shared page parts ------------------------------------------------------
 
+std::string single_spaced(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (!(c == ' ' && !out.empty() && out.back() == ' ')) out += c;
+  return out;
+}
+
 void add_text(Page& p, double row, double col, std::string text, Style style, Align align) {
   if (text.empty()) return;
   p.texts.push_back({row, col, std::move(text), style, align});
@@ -300,7 +307,7 @@ int running_head(Page& p, const Input& in, Kind kind, const std::string& title) 
   const std::string file_no = wrk::trimmed(work_line(in, 5));
   add_text(p, r, 0, "Client: " + client, Style::kSmall, Align::kLeft);
   add_text(p, r, kCols, "Client File No.: " + file_no, Style::kSmall, Align::kRight);
-  const std::string where = wrk::composed("%s, %s", {work_line(in, 6), work_line(in, 127)});
+  const std::string where = single_spaced(wrk::composed("%s, %s", {work_line(in, 6), work_line(in, 127)}));
   add_text(p, r + (cell_kind(kind) ? 1 : 1.2), 0, "Property: " + where, Style::kSmall, Align::kLeft);
   add_rule(p, kind, r + (cell_kind(kind) ? 2 : 2.2), 0, kCols, 0.6, false);
   return static_cast<int>(r) + 4;
@@ -448,7 +455,7 @@ Sheet letter(const Input& in, Kind kind) {
   }
   row += step;
   std::string re = v(10);
-  const std::string where = wrk::composed("%s, %s", {work_line(in, 6), work_line(in, 127)});
+  const std::string where = single_spaced(wrk::composed("%s, %s", {work_line(in, 6), work_line(in, 127)}));
   if (!where.empty()) re += re.empty() ? where : ", " + where;
   if (!re.empty()) line("Re: " + re, Style::kBold);
   if (!value_of(in, wrk::A1, 1).empty()) line("Client File No.: " + value_of(in, wrk::A1, 1), Style::kBold);
@@ -521,16 +528,21 @@ Sheet invoice(const Input& in, Kind kind) {
   pair("Invoice #:", d(1));
   pair("Order Date:", d(2));
   row = std::max(row, r2) + step;
+  // The values of the labelled lines start after the widest label.
+  double value_at = 0;
+  for (const char* l : {"Client Reference or Case No.:", "Client Purchase Order No.:", "Federal ID:", "Terms:"})
+    value_at = std::max(value_at, text_width(l, Style::kBold, kind));
+  value_at = left + value_at + (cells ? 2 : 3);
   auto field = [&](const char* label, const std::string& val) {
     if (val.empty()) return;
     add_text(p, row, left, label, Style::kBold, Align::kLeft);
-    add_text(p, row, left + 34, fit(val, right - left - 34, Style::kBody, kind), Style::kBody, Align::kLeft);
+    add_text(p, row, value_at, fit(val, right - value_at, Style::kBody, kind), Style::kBody, Align::kLeft);
     row += step;
   };
   field("Client Reference or Case No.:", d(3));
   field("Client Purchase Order No.:", d(4));
   field("Borrower:", d(25));
-  field("Property:", wrk::composed("%s, %s", {work_line(in, 6), work_line(in, 127)}));
+  field("Property:", single_spaced(wrk::composed("%s, %s", {work_line(in, 6), work_line(in, 127)})));
   field("Report:", d(5));
   row += step;
   // The detail lines.
@@ -640,8 +652,10 @@ Sheet photo_page(const Input& in, Kind kind, int n) {
     rows = h_in * 72 / kPdfRow;
     cols = w_in * 72 / kPdfColumn;
   }
-  // Frames start at the left edge of the usable sheet; captions beside.
-  const double frame_col = cells ? 0 : (0.35 * 72 - kPdfLeft) / kPdfColumn - kPdfColumnOffset;
+  // The frames and their captions centred on the sheet.
+  const double caption_in = 1.75, gap_in = 0.25;
+  const double left_in = std::max(0.35, (8.5 - w_in - gap_in - caption_in) / 2);
+  const double frame_col = cells ? 0 : (left_in * 72 - kPdfLeft) / kPdfColumn - kPdfColumnOffset;
   for (int k = 0; k < slots; ++k) {
     const double r = top + k * (rows + gap);
     Photo ph;
@@ -657,7 +671,7 @@ Sheet photo_page(const Input& in, Kind kind, int n) {
     p.photos.push_back(ph);
     // Captions: 12 lines per photo beside the frame.
     double cr = r + (cells ? 1 : 1.2);
-    const double ccol = frame_col + cols + (cells ? 3 : 3.5);
+    const double ccol = frame_col + cols + (cells ? 3 : gap_in * 72 / kPdfColumn);
     for (int l = 6 + 12 * k; l < 18 + 12 * k; ++l) {
       if (!line(l).empty())
         add_text(p, cr, ccol, fit(line(l), kCols + 14 - ccol, Style::kSmall, kind), Style::kSmall, Align::kLeft);

@@ -81,8 +81,8 @@ bool photo_large(const form::FormDef& def, int n);  // 4.0 x 6.0 inch photos
 // --- the sheets --------------------------------------------------------------
 // Page 1 on plain paper: the form's title, sections, labels, boxes and
 // rules around the values, which stay where the page map puts them (the
-// whole map shifted down by kFormShift rows).
-inline constexpr int kFormShift = 2;
+// whole map shifted down: image row r prints on page row r - 1 + kFormShift).
+inline constexpr int kFormShift = 3;
 Sheet form_page(const Input& in, Kind kind);
 // Every addendum section that holds text, under its heading, with a running
 // head and "Page n of m"; no pages when the addendum is empty.
