@@ -371,7 +371,8 @@ Sheet form_page(const Input& in, Kind kind) {
     const double left = -14, right = kCols + 14;
     for (const SectionRows& s : sections) {
       const double top = s.first == 1 ? 1.75 : prow(s.first);
-      const double bottom = prow(s.last) + 1.15;
+      // A ends where B begins; the others on the free row under them.
+      const double bottom = prow(s.last) + (s.first == 1 ? 1.0 : 1.15);
       p.frames.push_back({top, left, bottom - top, right - left, 0.8, -1, true});
     }
     // A heading band for A and C on the rows free above them; B's heading

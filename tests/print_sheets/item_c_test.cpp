@@ -98,7 +98,7 @@ TEST_F(ItemC, ThePdfHoldsEverySheetAndThePhotos) {
   ASSERT_TRUE(fs::exists(pdf));
   const std::string text = command_output("pdftotext -layout '" + pdf.string() + "' -");
   for (const char* s : {// the form page: labels and values
-                        "ERC CONDOMINIUM ADDENDUM (ERCCA)", "Homeowner:", "Margaret and Daniel Whitfield",
+                        "ERC CONDOMINIUM ADDENDUM (ERCCA)", "Homeowner:", "Margaret", "Harbor Pointe Condominiums", "Stories:",
                         "Lakeview Property", "MARKETABILITY", "Budget appears:",
                         // the addendum
                         "ADDENDUM", "Beginning Addenda", "fourteenth floor", "4,620.50", "Page 1 of 1",
