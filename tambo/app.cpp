@@ -213,8 +213,17 @@ int main_entry(const std::vector<std::string>& args) {
     }
     // The default installation takes in shipped files a newer build adds.
     auto c = cfg.drives.find('C');
-    if (!first_run && c != cfg.drives.end() && same_folder(c->second, paths.drive_c))
+    if (!first_run && c != cfg.drives.end() && same_folder(c->second, paths.drive_c)) {
       provision(paths, built_files_beside(bin_dir), notes, perr);
+      // Shipped files brought up to date, or kept because they were changed:
+      // said once, before a program takes the screen.
+      for (const std::string& n : notes)
+        if (n.rfind("updated ", 0) == 0 || n.rfind("kept ", 0) == 0) std::fprintf(stderr, "tambo: %s\n", n.c_str());
+      if (!load_config(paths.config_file, cfg, err)) {
+        std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
+        return 2;
+      }
+    }
   }
   if (!check_config(cfg, err)) {
     std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
