@@ -434,8 +434,23 @@ std::vector<std::string> letter_paragraphs(const Input& in) {
   return out;
 }
 
+namespace {
+
+// A section holds something to print when one of its fields has a value;
+// shown fields (their zero text) do not count.
+bool section_filled(const Input& in, int screen, int first, int last) {
+  if (!in.def) return false;
+  for (int i = first; i <= last; ++i)
+    if (in.def->table(screen)[i].field_kind() != form::kShown && !value_of(in, screen, i).empty()) return true;
+  return false;
+}
+
+}  // namespace
+
 Sheet letter(const Input& in, Kind kind) {
   Sheet sheet;
+  // The letter's own fields; the firm's (the stationery) alone make no letter.
+  if (!section_filled(in, wrk::E, 0, 10)) return sheet;
   Page p;
   const bool cells = cell_kind(kind);
   const double step = cells ? 1 : 1.5;
@@ -498,6 +513,7 @@ std::string amount_text(const Input& in, int index) {
 
 Sheet invoice(const Input& in, Kind kind) {
   Sheet sheet;
+  if (!section_filled(in, wrk::D, 0, 25)) return sheet;
   Page p;
   const bool cells = cell_kind(kind);
   const double step = cells ? 1 : 1.5;

@@ -478,21 +478,29 @@ void update_config_file(const InstallPaths& paths, std::vector<std::string>& not
   const std::string fresh = format_config(fresh_cfg);
   Config earlier = fresh_cfg;
   earlier.devices["LPT2"] = "pdf:" + paths.drive_c + "/TAMBO/DATA/PRINTOUT.PDF";
+  // The list keeps the defaults' version (their text with a stand-in for
+  // the printer device) and the fingerprint of the file as written.
+  const std::string version = fingerprint(format_config(default_config(paths, "PRN")));
   ShippedList l = read_shipped_list(paths.shipped_list);
-  const std::string key = "TAMBO.INI", now = fingerprint(text), want = fingerprint(fresh);
+  const std::string key = "TAMBO.INI";
   auto it = l.delivered.find(key);
-  if (now == want) {
-    if (it == l.delivered.end() || it->second != want) {
-      l.delivered[key] = want;
+  const std::string recorded = it == l.delivered.end() ? "" : it->second;
+  const std::string recorded_version = recorded.substr(0, recorded.find(' '));
+  const std::string recorded_file =
+      recorded.find(' ') == std::string::npos ? "" : recorded.substr(recorded.find(' ') + 1);
+  const std::string record = version + " " + fingerprint(fresh);
+  if (text == fresh) {
+    if (recorded != record) {
+      l.delivered[key] = record;
       l.changed = true;
     }
-  } else if ((it != l.delivered.end() && it->second == now) || fingerprint(format_config(earlier)) == now) {
+  } else if (text == format_config(earlier) || (!recorded_file.empty() && fingerprint(text) == recorded_file)) {
     if (dos::replace_host_file(paths.config_file, bytes_of(fresh)) == 0) {
       notes.push_back("updated " + paths.config_file);
-      l.delivered[key] = want;
+      l.delivered[key] = record;
       l.changed = true;
     }
-  } else if ((it == l.delivered.end() || it->second != want) && l.told.insert(key + " " + want).second) {
+  } else if (recorded_version != version && l.told.insert(key + " " + version).second) {
     notes.push_back("kept " + paths.config_file +
                     ": it was changed here, so the new defaults were not put in its place (see docs/tambo.md)");
     l.changed = true;

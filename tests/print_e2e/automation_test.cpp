@@ -247,12 +247,14 @@ TEST_F(Automation, PrintingFromTheShell) {
     std::string error;  // the line on standard error
   };
   const Case cases[] = {
+      // Without --item: item C, the complete report (of the sample only its
+      // form page: it has no letter, addendum, photo pages or invoice).
       {{"--print", "SAMPLE"}, 0, 1, 1, ""},
       {{"--print", "SAMPLE.ECA", "--copies", "2", "--item", "a"}, 0, 2, 2, ""},
       {{"--print-queue", "PRINT.ECQ"}, 0, 1, 2, ""},
       {{"--print", "NONE"}, 1, 0, 0, "tambo: cannot print: NONE.ECA is not in C:\\TAMBO\\DATA\\\n"},
-      {{"--print", "SAMPLE", "--item", "E"}, 1, 0, 0,
-       "tambo: cannot print: item E has no print script (ERCCA-E.PAK) in C:\\TAMBO\\PAK\\\n"},
+      {{"--print", "SAMPLE", "--item", "I"}, 1, 0, 0,
+       "tambo: cannot print: item I has no print script (ERCCA-I.PAK) in C:\\TAMBO\\PAK\\\n"},
       {{"--print-queue", "SAMPLE.ECA"}, 1, 0, 0, "tambo: cannot print: a queue file's name ends in Q: SAMPLE.ECA\n"},
   };
   for (const Case& c : cases) {

@@ -46,7 +46,7 @@ TEST_F(Destinations, AltPPrintsItemAToThePrinterFileAndF3ComesBackToTheSameField
   ASSERT_NE(field, "");
   EXPECT_EQ(run.snap("menu").program, "VANTEX");
   EXPECT_NE(run.snap("preview").find_row(kSampleName), -1) << run.snap("preview").screen();
-  EXPECT_EQ(item_rows(run.snap("printed")).size(), 2u) << run.snap("printed").screen();
+  EXPECT_EQ(item_rows(run.snap("printed")).size(), kShippedItems) << run.snap("printed").screen();
   const std::string bytes = read(out);
   EXPECT_EQ(count_of(bytes, kSampleName), 1u);
   EXPECT_EQ(count_of(bytes, "\f"), 1u);

@@ -24,6 +24,15 @@ inline constexpr const char* kVantex = "C:\\TAMBO\\VANTEX.EXE";
 
 using testsupport::position_code;
 
+// The items of the shipped PAK folder: A (the form page), B (its single
+// page menu), C (the complete report), D (its single page menu) and the
+// single sheets E to H.
+inline const std::vector<std::string> kShippedItemRows = {
+    "A ERC Condominium Addendum (ERCCA)", "B Single page menu for above item A.", "C Complete report",
+    "D Single page menu for above item C.", "E Letter of transmittal", "F Addendum sheets", "G Photo pages",
+    "H Invoice"};
+inline const size_t kShippedItems = kShippedItemRows.size();
+
 // How many times what stands in text (overlapping runs counted).
 inline size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -94,6 +103,14 @@ class PrintHome : public ::testing::Test {
       for (const auto& e : fs::directory_iterator(dir))
         if (upper(e.path().filename().string()) == upper(name)) return e.path();
     return dir / name;
+  }
+  // The PAK folder with item A's script only, for tests of the menus that
+  // set up items of their own (the complete report and the single sheets
+  // have their tests in print_sheets).
+  void only_item_a() {
+    std::error_code ec;
+    for (const char* n : {"ERCCA-X.PAK", "ERCCA-E.PAK", "ERCCA-F.PAK", "ERCCA-G.PAK", "ERCCA-H.PAK"})
+      fs::remove(pak(n), ec);
   }
   static std::string read(const fs::path& p) { return testsupport::SuiteHome::read_file(p); }
   static void write(const fs::path& p, const std::string& bytes) { testsupport::SuiteHome::write_file(p, bytes); }
