@@ -242,14 +242,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "SHEETS: unknown sheet %s\n\n%s", s.c_str(), kHelp);
       return kUsage;
     }
-    if (all.title.empty()) all.title = one.title;
-    if (all.subject.empty()) all.subject = one.subject;
     for (auto& p : one.pages) all.pages.push_back(std::move(p));
-  }
-  // Every sheet names the report and the client in the PDF's title.
-  if (all.title.empty()) {
-    const std::string client = wrk::trimmed(wrk::value(def, wrk::A1, 0));
-    all.title = "ERCCA " + in.report_name + (client.empty() ? "" : " - " + client);
   }
   const std::string bytes = sheet::render(all, *kind);
   if (dos::replace_file(args[3], std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) != 0) {

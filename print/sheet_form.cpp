@@ -387,14 +387,11 @@ Sheet form_page(const Input& in, Kind kind) {
     p.rules.push_back({prow(48) + 0.5, -14, prow(48) + 0.5, kCols + 14, 0.4, false});
     p.rules.push_back({prow(69) + 0.5, -14, prow(69) + 0.5, kCols + 14, 0.4, false});
   }
-  const std::string client = value_of(in, wrk::A1, 0);
   const std::string file_no = value_of(in, wrk::A1, 1);
   std::string foot = "Report " + in.report_name;
   if (!file_no.empty()) foot += "   Client File No. " + file_no;
   add_text(p, cells ? 81 : 81.5, kCols + (cells ? 0 : 14), foot, Style::kSmall, Align::kRight);
   sheet.pages.push_back(std::move(p));
-  sheet.title = "ERCCA " + in.report_name + (client.empty() ? "" : " - " + client);
-  sheet.subject = "ERC Condominium Addendum";
   return sheet;
 }
 

@@ -361,7 +361,6 @@ Sheet addendum_sheets(const Input& in, Kind kind) {
     footing(p, in, kind, "Page " + std::to_string(n + 1) + " of " + std::to_string(m));
     sheet.pages.push_back(std::move(p));
   }
-  sheet.subject = "Addendum";
   return sheet;
 }
 
@@ -493,7 +492,6 @@ Sheet letter(const Input& in, Kind kind) {
   }
   footing(p, in, kind, "");
   sheet.pages.push_back(std::move(p));
-  sheet.subject = "Letter of transmittal";
   return sheet;
 }
 
@@ -603,7 +601,6 @@ Sheet invoice(const Input& in, Kind kind) {
   }
   footing(p, in, kind, "");
   sheet.pages.push_back(std::move(p));
-  sheet.subject = "Invoice";
   return sheet;
 }
 
@@ -697,7 +694,6 @@ Sheet photo_page(const Input& in, Kind kind, int n) {
   }
   footing(p, in, kind, "Photo page " + std::to_string(n));
   sheet.pages.push_back(std::move(p));
-  sheet.subject = "Photographs";
   return sheet;
 }
 
@@ -724,7 +720,6 @@ Sheet custom_section(const Input& in, Kind kind) {
   }
   footing(p, in, kind, "");
   sheet.pages.push_back(std::move(p));
-  sheet.subject = "Custom section";
   return sheet;
 }
 

@@ -82,11 +82,10 @@ struct Page {
   std::vector<Text> texts;  // drawn last
 };
 
-// A sheet: one or more pages, and what the PDF's document information says.
+// A sheet: one or more pages (the PDF device names the document itself,
+// after the report and its client).
 struct Sheet {
   std::vector<Page> pages;
-  std::string title;  // document title (report and client), set on the form page and the letter
-  std::string subject;
 };
 
 }  // namespace sheet

@@ -152,13 +152,7 @@ std::string command(const std::string& verb, const std::string& args) {
 
 std::string render_pdf(const Sheet& sheet) {
   std::string out;
-  bool first = true;
   for (const Page& p : sheet.pages) {
-    if (first) {
-      if (!sheet.title.empty()) out += command("meta", "title " + sheet.title);
-      if (!sheet.subject.empty()) out += command("meta", "subject " + sheet.subject);
-      first = false;
-    }
     for (const Frame& f : p.frames) {
       const std::string box =
           num(x_of(f.col)) + " " + num(y_of(f.row)) + " " + num(f.cols * kPdfColumn) + " " + num(f.rows * kPdfRow);

@@ -313,7 +313,11 @@ void update_shipped(const std::string& installed, const std::string& fresh, cons
     }
     return;
   }
-  const bool untouched = (it != l.delivered.end() && it->second == now) || shipped_earlier(name, now);
+  // An earlier release's version counts only where the list is that
+  // release's (names without fingerprints): a version the user put back on
+  // purpose later is theirs.
+  const bool untouched = (it != l.delivered.end() && it->second == now) ||
+                         ((it == l.delivered.end() || it->second.empty()) && shipped_earlier(name, now));
   if (untouched) {
     if (dos::replace_host_file(installed, bytes_of(fresh)) == 0) {
       notes.push_back("updated " + installed);
@@ -494,7 +498,8 @@ void update_config_file(const InstallPaths& paths, std::vector<std::string>& not
       l.delivered[key] = record;
       l.changed = true;
     }
-  } else if (text == format_config(earlier) || (!recorded_file.empty() && fingerprint(text) == recorded_file)) {
+  } else if ((recorded.empty() && text == format_config(earlier)) ||
+             (!recorded_file.empty() && fingerprint(text) == recorded_file)) {
     if (dos::replace_host_file(paths.config_file, bytes_of(fresh)) == 0) {
       notes.push_back("updated " + paths.config_file);
       l.delivered[key] = record;

@@ -155,7 +155,7 @@ TEST_F(CupsDestination, PageOneArrivesInTheQueueByteForByte) {
 // Printing from the shell to the queue: status 0 once the job is in, and
 // a stopped queue is status 1 with one line on standard error.
 TEST_F(CupsDestination, ThePrintCommandReachesTheQueueWithATrueStatus) {
-  auto run = home_.run("", {"--print", "SAMPLE"});
+  auto run = home_.run("", {"--print", "SAMPLE", "--item", "A"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output, "");
   EXPECT_EQ(read(capture_), read(fs::path(SUITE_SOURCE_DIR) / "tests/print_engine/golden/page1_text.prn")) << cups_.log();

@@ -183,7 +183,6 @@ TEST(SheetFormPage, PdfDrawsLabelsBoxesAndKeepsTheQuarterInch) {
     EXPECT_GT(commands, 10);
   }
   const std::string form = sheet::render(sheet::form_page(f.in, Kind::kPdf), Kind::kPdf);
-  EXPECT_NE(form.find("\x1b]meta title ERCCA FULL - Relocation Services of Ohio, Inc.\a"), std::string::npos);
   EXPECT_NE(form.find(" r Homeowner:\a"), std::string::npos);
   // The values go as grid text, where the device's grid puts them.
   EXPECT_NE(form.find("Margaret and Daniel Whitfield"), std::string::npos);
