@@ -253,8 +253,8 @@ TEST_F(Automation, PrintingFromTheShell) {
       {{"--print", "SAMPLE.ECA", "--copies", "2", "--item", "a"}, 0, 2, 2, ""},
       {{"--print-queue", "PRINT.ECQ"}, 0, 1, 2, ""},
       {{"--print", "NONE"}, 1, 0, 0, "tambo: cannot print: NONE.ECA is not in C:\\TAMBO\\DATA\\\n"},
-      {{"--print", "SAMPLE", "--item", "I"}, 1, 0, 0,
-       "tambo: cannot print: item I has no print script (ERCCA-I.PAK) in C:\\TAMBO\\PAK\\\n"},
+      {{"--print", "SAMPLE", "--item", "B"}, 1, 0, 0,
+       "tambo: cannot print: item B has no print script (ERCCA-B.PAK) in C:\\TAMBO\\PAK\\\n"},
       {{"--print-queue", "SAMPLE.ECA"}, 1, 0, 0, "tambo: cannot print: a queue file's name ends in Q: SAMPLE.ECA\n"},
   };
   for (const Case& c : cases) {

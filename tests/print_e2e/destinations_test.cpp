@@ -33,7 +33,13 @@ std::vector<std::string> non_blank(const std::string& text) {
   return out;
 }
 
-class Destinations : public PrintHome {};
+class Destinations : public PrintHome {
+ protected:
+  void SetUp() override {
+    PrintHome::SetUp();
+    values_item_a();
+  }
+};
 
 TEST_F(Destinations, AltPPrintsItemAToThePrinterFileAndF3ComesBackToTheSameField) {
   const fs::path out = home_.home() / "prn.out";
@@ -131,6 +137,7 @@ class CupsDestination : public PrintHome {
     ASSERT_TRUE(cups_.add_queue("office", capture_, true, why)) << why;
     setenv("CUPS_SERVER", cups_.server().c_str(), 1);
     PrintHome::SetUp();
+    values_item_a();
   }
   void TearDown() override { unsetenv("CUPS_SERVER"); }
 

@@ -15,6 +15,7 @@ class Menus : public PrintToFile {
   void SetUp() override {
     PrintToFile::SetUp();
     only_item_a();
+    values_item_a();
   }
   // A PAK of item A in PAKPATH, taking the place of the shipped one.
   void write_pak(const std::string& name, const std::string& body) {

@@ -82,6 +82,49 @@ TEST_F(ItemC, EveryCharacterPrinterGetsEverySheet) {
   }
 }
 
+// Item A is the form page alone, on plain paper the whole form; item I
+// the values alone for the pre-printed form, after the alignment prompt.
+TEST_F(ItemC, ItemAIsTheWholeFormAndItemITheValuesAlone) {
+  struct Case {
+    const char* keys;
+    bool labels;
+  };
+  const fs::path out = home_.home() / "printer.out";
+  ASSERT_TRUE(home_.set_config("PRN", "file:" + out.string()));
+  for (const Case& c : {Case{"A1<F3>Y", true}, Case{"I1<snap:align><Enter><F3>Y", false}}) {
+    SCOPED_TRACE(c.keys);
+    std::error_code ec;
+    fs::remove(out, ec);
+    auto run = home_.run(c.keys, {"C:\\TAMBO\\VANTEX.EXE", "FULL.ECA"});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    if (!c.labels) {
+      EXPECT_NE(run.snap("align").find_row("Press RETURN to print or SPACE to align paper."), -1);
+    }
+    const std::string printed = testsupport::SuiteHome::read_file(out);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), '\f'), 1);
+    EXPECT_NE(printed.find("Margaret and Daniel Whitfield"), std::string::npos);
+    EXPECT_EQ(printed.find("ERC CONDOMINIUM ADDENDUM (ERCCA)") != std::string::npos, c.labels);
+    EXPECT_EQ(printed.find("Budget appears:") != std::string::npos, c.labels);
+  }
+}
+
+// Alt-V of item C shows every sheet's pages and prints nothing; the sheet
+// file made for the preview is gone afterwards.
+TEST_F(ItemC, ThePreviewShowsEverySheet) {
+  const fs::path out = home_.home() / "printer.out";
+  ASSERT_TRUE(home_.set_config("PRN", "file:" + out.string()));
+  auto run = home_.run("C<A-v><snap:letter><PgDn><snap:form><PgDn><PgDn><PgDn><PgDn><snap:invoice><Esc><F3>Y",
+                       {"C:\\TAMBO\\VANTEX.EXE", "FULL.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  // The letter, the form page, the addendum, two photo pages, the invoice.
+  EXPECT_NE(run.snap("letter").row(0).find("Page 1 of 6"), std::string::npos) << run.snap("letter").screen();
+  EXPECT_NE(run.snap("letter").find_row("Okafor Appraisal Group"), -1) << run.snap("letter").screen();
+  EXPECT_NE(run.snap("form").find_row("ERC CONDOMINIUM ADDENDUM (ERCCA)"), -1) << run.snap("form").screen();
+  EXPECT_NE(run.snap("invoice").find_row("INVOICE"), -1) << run.snap("invoice").screen();
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_FALSE(fs::exists(home_.data_file("FULL.ECT")));
+}
+
 std::string command_output(const std::string& cmd) {
   std::string out;
   std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
@@ -98,8 +141,8 @@ TEST_F(ItemC, ThePdfHoldsEverySheetAndThePhotos) {
   ASSERT_TRUE(fs::exists(pdf));
   const std::string text = command_output("pdftotext -layout '" + pdf.string() + "' -");
   for (const char* s : {// the form page: labels and values
-                        "ERC CONDOMINIUM ADDENDUM (ERCCA)", "Homeowner:", "Margaret", "Harbor Pointe Condominiums", "Stories:",
-                        "Lakeview Property", "MARKETABILITY", "Budget appears:",
+                        "ERC CONDOMINIUM ADDENDUM (ERCCA)", "Homeowner:", "Margaret", "Harbor Pointe Condominiums",
+                        "Stories:", "Lakeview Property", "MARKETABILITY", "Budget appears:",
                         // the addendum
                         "ADDENDUM", "Beginning Addenda", "fourteenth floor", "4,620.50", "Page 1 of 1",
                         // the invoice
