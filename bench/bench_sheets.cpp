@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
   testsupport::SuiteHome::write_file(home.tambo_dir() / "ADDENDA" / "FULL.ECA", std::string(add.begin(), add.end()));
   // Nine photos of about 3 MB.
   int quality = 90;
-  for (int q = 95; q >= 60; q -= 5)
+  for (int q = 98; q >= 60; --q)
     if (photo(0, q).size() <= 3'200'000) {
       quality = q;
       break;
