@@ -268,25 +268,29 @@ void add_rule(Page& p, Kind kind, double row, double col1, double col2, double w
 }
 
 int firm_heading(Page& p, const Input& in, Kind kind) {
-  // The stationery heading: firm name, firm type, address and phone.
-  const std::string name = work_line(in, 1), type = work_line(in, 2);
+  // The stationery heading: firm name, firm type, address and phone, each
+  // line cut to the sheet's width; the phone on a line of its own when the
+  // address leaves no room for it.
+  const std::string name = wrk::trimmed(work_line(in, 1)), type = wrk::trimmed(work_line(in, 2));
   const std::string addr = wrk::composed("%s, %s, %s", {work_line(in, 4), work_line(in, 91), work_line(in, 92)});
   const std::string phone = wrk::trimmed(work_line(in, 93));
+  const bool cells = cell_kind(kind);
+  const double width = cells ? kCols : kCols + 20;
   double row = 2;
   const double mid = kCols / 2.0;
-  if (!wrk::trimmed(name).empty()) {
-    add_text(p, row, mid, wrk::trimmed(name), Style::kTitle, Align::kCentre);
-    row += cell_kind(kind) ? 1 : 1.7;
-  }
-  if (!wrk::trimmed(type).empty()) {
-    add_text(p, row, mid, wrk::trimmed(type), Style::kSmall, Align::kCentre);
-    row += cell_kind(kind) ? 1 : 1.2;
-  }
-  std::string contact = addr;
-  if (!phone.empty()) contact += contact.empty() ? phone : "   " + phone;
-  if (!contact.empty()) {
-    add_text(p, row, mid, contact, Style::kSmall, Align::kCentre);
-    row += cell_kind(kind) ? 1 : 1.2;
+  auto line = [&](const std::string& t, Style st, double step) {
+    if (t.empty()) return;
+    add_text(p, row, mid, fit(t, width, st, kind), st, Align::kCentre);
+    row += cells ? 1 : step;
+  };
+  line(name, Style::kTitle, 1.7);
+  line(type, Style::kSmall, 1.2);
+  const std::string both = addr.empty() ? phone : phone.empty() ? addr : addr + "   " + phone;
+  if (text_width(both, Style::kSmall, kind) <= width) {
+    line(both, Style::kSmall, 1.2);
+  } else {
+    line(addr, Style::kSmall, 1.2);
+    line(phone, Style::kSmall, 1.2);
   }
   if (row == 2) return 2;  // no heading at all
   add_rule(p, kind, row, 0, kCols, 0.8, true);
@@ -575,7 +579,7 @@ Sheet invoice(const Input& in, Kind kind) {
   add_rule(p, kind, row, right - 40, right, 0.6, false);
   row += cells ? 1 : 1.4;
   auto sum = [&](const std::string& label, const std::string& amt, Style st) {
-    add_text(p, row, right - 18, label, st, Align::kRight);
+    add_text(p, row, right - (cells ? 18 : 23), label, st, Align::kRight);
     add_text(p, row, right, amt, st, Align::kRight);
     row += step;
   };
