@@ -67,14 +67,18 @@ int text_start(const Text& t) {
   return 0;
 }
 
-Cells cells_of(const Page& p) {
+// Lines drawn as characters, or (lines = false, for the PCL printer) left to
+// the printer's rectangles.
+Cells cells_of(const Page& p, bool lines) {
   Cells g;
   // Values first, so that nothing else takes their cells.
   for (const Text& t : p.texts)
     if (t.style == Style::kGrid) put_text(g, round_to_int(t.row), text_start(t), t.text, true);
   for (const Frame& f : p.frames)
-    if (f.border) draw_frame(g, round_to_int(f.row), round_to_int(f.col), round_to_int(f.rows), round_to_int(f.cols));
+    if (f.border && lines)
+      draw_frame(g, round_to_int(f.row), round_to_int(f.col), round_to_int(f.rows), round_to_int(f.cols));
   for (const Rule& r : p.rules) {
+    if (!lines) break;
     if (r.row1 == r.row2) {
       const int row = round_to_int(r.row1);
       for (int c = round_to_int(r.col1); c < round_to_int(r.col2); ++c) g.put(row, c, r.twin ? kH2 : kH);
@@ -86,7 +90,7 @@ Cells cells_of(const Page& p) {
   for (const Photo& ph : p.photos) {
     const int r = round_to_int(ph.row), c = round_to_int(ph.col);
     const int rows = round_to_int(ph.rows), cols = round_to_int(ph.cols);
-    draw_frame(g, r, c, rows, cols);
+    if (lines) draw_frame(g, r, c, rows, cols);
     const std::string what = ph.name.empty() ? "(no photo)" : "Photo: " + ph.name;
     const std::string shown = what.substr(0, static_cast<size_t>(std::max(0, cols - 4)));
     put_text(g, r + rows / 2, c + (cols - static_cast<int>(shown.size())) / 2, shown, false);
@@ -107,12 +111,61 @@ std::string cell_bytes(uint8_t b, Kind kind) {
   return std::string(1, static_cast<char>(b));
 }
 
+// --- PCL rectangles ----------------------------------------------------------
+// The PCL printer draws the rules and frames as filled rectangles, in dots
+// of 1/300 inch from the logical page's top left corner: a column of the
+// page grid is 18 dots wide (16.67 per inch), a row 37.5 dots high (8 per
+// inch, the top margin 0). A line runs through the middle of its cells.
+
+std::string pcl_rect(double x, double y, double w, double h) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "\x1b*p%dx%dY\x1b*c%da%db0P", static_cast<int>(std::lround(x)),
+                static_cast<int>(std::lround(y)), std::max(1, static_cast<int>(std::lround(w))),
+                std::max(1, static_cast<int>(std::lround(h))));
+  return buf;
+}
+
+constexpr double kPclColumn = 18, kPclRow = 37.5, kPclLine = 3;
+
+std::string pcl_hline(double row, double col1, double col2, bool twin) {
+  const double x = (cell_margin(Kind::kPcl5) + col1) * kPclColumn, w = (col2 - col1) * kPclColumn;
+  const double y = (row + 0.5) * kPclRow - kPclLine / 2;
+  if (!twin) return pcl_rect(x, y, w, kPclLine);
+  return pcl_rect(x, y - kPclLine, w, kPclLine) + pcl_rect(x, y + kPclLine, w, kPclLine);
+}
+
+std::string pcl_vline(double col, double row1, double row2) {
+  const double x = (cell_margin(Kind::kPcl5) + col + 0.5) * kPclColumn - kPclLine / 2;
+  return pcl_rect(x, (row1 + 0.5) * kPclRow, kPclLine, (row2 - row1 - 1) * kPclRow + kPclLine);
+}
+
+std::string pcl_frame(double row, double col, double rows, double cols) {
+  const double r2 = row + std::round(rows) - 1, c2 = col + std::round(cols) - 1;
+  return pcl_hline(row, col + 0.5, c2 + 0.5, false) + pcl_hline(r2, col + 0.5, c2 + 0.5, false) +
+         pcl_vline(col, row, r2 + 1) + pcl_vline(c2, row, r2 + 1);
+}
+
+// The page's lines, then the cursor back to the first row and column for
+// the page's text.
+std::string pcl_lines(const Page& p) {
+  std::string out;
+  for (const Frame& f : p.frames)
+    if (f.border) out += pcl_frame(std::round(f.row), std::round(f.col), f.rows, f.cols);
+  for (const Rule& r : p.rules)
+    out += r.row1 == r.row2 ? pcl_hline(std::round(r.row1), std::round(r.col1), std::round(r.col2), r.twin)
+                            : pcl_vline(std::round(r.col1), std::round(r.row1), std::round(r.row2));
+  for (const Photo& ph : p.photos) out += pcl_frame(std::round(ph.row), std::round(ph.col), ph.rows, ph.cols);
+  if (!out.empty()) out += "\x1b&a0r0C";
+  return out;
+}
+
 std::string render_cells(const Sheet& sheet, Kind kind) {
   std::string out;
   const std::string eol = kind == Kind::kFile ? "\n" : "\r\n";
   const std::string margin(static_cast<size_t>(cell_margin(kind)), ' ');
   for (const Page& p : sheet.pages) {
-    const Cells g = cells_of(p);
+    const Cells g = cells_of(p, kind != Kind::kPcl5);
+    if (kind == Kind::kPcl5) out += pcl_lines(p);
     int last_row = -1;
     for (int r = 0; r < kRows; ++r)
       for (int c = 0; c < kCols; ++c)

@@ -2,7 +2,8 @@
 // neutral page model into the bytes the printer takes (the file a PAK "B"
 // line copies into the print run).
 //   TEXT  plain text, CP437 with frames and rules as + - | =, CR LF lines
-//   PCL5  text in the PC-8 symbol set with its frame characters, CR LF
+//   PCL5  text in the PC-8 symbol set, rules and frames as PCL filled
+//         rectangles, CR LF
 //   ESCP  text in the PC437 table with its frame characters, CR LF
 //   FILE  UTF-8 text with the box drawing characters, LF lines
 //   PDF   the grid text of the form's values, everything else as the PDF
