@@ -114,7 +114,9 @@ TEST_F(Automation, AutomaticRunsSendThePrintersBeginCommandOnce) {
   const fs::path lpt1 = home_.home() / "lpt1.out";
   set_device("LPT1", "file:" + lpt1.string());
   const std::string golden = std::string(SUITE_SOURCE_DIR) + "/tests/print_engine/golden/";
-  // From the shell: the same bytes as item A printed from the menu.
+  // From the shell: the same bytes as item A (the values of page 1) printed
+  // from the menu.
+  values_item_a();
   struct Case {
     const char* printer;
     const char* golden;
@@ -122,7 +124,7 @@ TEST_F(Automation, AutomaticRunsSendThePrintersBeginCommandOnce) {
   for (const Case& c : {Case{"2", "page1_pcl.prn"}, Case{"3", "page1_escp.prn"}}) {
     std::error_code ec;
     fs::remove(lpt1, ec);
-    auto run = home_.run("", {"--print", "SAMPLE", "--printer", c.printer});
+    auto run = home_.run("", {"--print", "SAMPLE", "--printer", c.printer, "--item", "A"});
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(read(lpt1), read(golden + c.golden)) << c.golden;
   }
