@@ -2,6 +2,8 @@
 // page order; the program's host around it.
 #include "print/pak_run.h"
 
+#include "platform/text_case.h"
+
 #include <cstring>
 
 #include "platform/dos.h"
@@ -259,6 +261,24 @@ class ProgramHost final : public PakHost {
 
   int copies() override { return r_.copies_key - '0'; }
 
+  // In a preview: a W line of the sheet printer (SHEETS.EXE) runs, and the K
+  // line that deletes the file it wrote (its last word).
+  bool preview_sheet(char type, const std::string& text) {
+    std::string_view arg = std::string_view(text).substr(1);
+    while (!arg.empty() && arg.front() == ' ') arg.remove_prefix(1);
+    while (!arg.empty() && arg.back() == ' ') arg.remove_suffix(1);
+    if (type == 'K') {
+      if (preview_sheet_.empty() || !plat::equal_no_case(arg, preview_sheet_)) return false;
+      preview_sheet_.clear();
+      return true;
+    }
+    const std::string_view program = arg.substr(0, arg.find(' '));
+    const size_t leaf = program.find_last_of("\\:/");
+    if (!plat::equal_no_case(program.substr(leaf == std::string_view::npos ? 0 : leaf + 1), "SHEETS.EXE")) return false;
+    preview_sheet_ = std::string(arg.substr(arg.find_last_of(' ') + 1));
+    return true;
+  }
+
   void before(const pak::Command& cmd, const RunPosition& at) override {
     r_.pos = at;
     if (r_.trace) {
@@ -279,8 +299,10 @@ class ProgramHost final : public PakHost {
     r_.pos = at;
     const char type = cmd.text[0];
     // A print preview runs what prints and nothing else: no file is written
-    // or deleted, no program started, no question asked.
-    if (r_.out.memory && type != 'B' && type != 'C' && type != 'P') return;
+    // or deleted, no program started, no question asked; but the sheet
+    // printer makes its sheet for the B line after it, and the K line
+    // deletes that file again.
+    if (r_.out.memory && type != 'B' && type != 'C' && type != 'P' && type != 'W' && type != 'K') return;
     std::string text = cmd.text;
     if (std::strchr("BDEIJKORSWZ{", type)) {
       if (auto rep = replace(r_, std::string_view(cmd.text).substr(1), kReplaceMax)) {
@@ -288,6 +310,7 @@ class ProgramHost final : public PakHost {
         if (r_.trace) prt::warning_text(r_.rt, "--REPLACED >" + text.substr(1));
       }
     }
+    if (r_.out.memory && (type == 'W' || type == 'K') && !preview_sheet(type, text)) return;
     switch (type) {
       case 'A': case 'B': case 'C': case 'D': case 'E': case 'K': case 'S': case 'X': case '{':
         docommand(r_, text);
@@ -314,6 +337,7 @@ class ProgramHost final : public PakHost {
   LoopState& loop_;
   bool show_;
   int row_, col_;
+  std::string preview_sheet_;  // the sheet file a preview's W line wrote
 };
 
 void run_queue_script(PrintRun& r, int row, int col) {

@@ -117,8 +117,9 @@ std::string help_text() {
          "laid out as C:\\TAMBO (programs, FORM.HLP) with DATA (reports), DEFAULTS, DOCS,\n"
          "PICS, ADDENDA, TEXT, PAK (print scripts, printers, papers), COM, COPY and ARCHIVE\n"
          "below it. PRN goes to the default CUPS queue (lpstat -d), else to the file\n"
-         "C:\\TAMBO\\DATA\\PRINTER.PRN. Later runs reuse the installation and only add\n"
-         "shipped files that are missing; files you changed are never overwritten.\n"
+         "C:\\TAMBO\\DATA\\PRINTER.PRN. Later runs reuse the installation, add shipped\n"
+         "files that are missing and update those you never changed; files you\n"
+         "changed are never overwritten.\n"
          "To work on an existing DOS folder tree, map its drive in a configuration file\n"
          "([drives] C = /path/to/tree) and start tambo --config FILE.\n"
          "\n"
@@ -128,8 +129,9 @@ std::string help_text() {
          "  --keytest             show the name and code of each key pressed\n"
          "  --help                this text\n"
          "  --print REPORT        print the report (a name in DATPATH, with or without its\n"
-         "                        extension) without a keyboard: item A (--item A-I), one\n"
-         "                        copy (--copies 1-9), the current printer (--printer 1-5);\n"
+         "                        extension) without a keyboard: item C, the complete\n"
+         "                        report (--item A-I), one copy (--copies 1-9), the\n"
+         "                        current printer (--printer 1-5);\n"
          "                        exit status 0 when every page got out, else 1 and the\n"
          "                        reason on standard error\n"
          "  --print-queue FILE    print every report of the queue file in DATPATH the same way\n"
@@ -144,6 +146,8 @@ void ensure_launchers(const Config& cfg, const std::string& bin_dir, std::vector
       {dos_dir_of(cfg.entry_path, cfg) + cfg.entry_program, built.formpad},
       {dos_dir_of(cfg.print_path, cfg) + cfg.print_program, built.vantex},
       {dos_dir_of(cfg.print_path, cfg) + "DOCOUT.COM", built.docout},
+      // The sheet printer of the shipped PAK scripts, which name it in MASPATH.
+      {dos_dir_of(cfg.paths[0], cfg) + "SHEETS.EXE", built.sheets},
       {program_dir + "ZOQ.EXE", built.selector},
       {program_dir + "SELVO.EXE", built.selector},
   };
@@ -221,8 +225,17 @@ int main_entry(const std::vector<std::string>& args) {
     }
     // The default installation takes in shipped files a newer build adds.
     auto c = cfg.drives.find('C');
-    if (!first_run && c != cfg.drives.end() && same_folder(c->second, paths.drive_c))
+    if (!first_run && c != cfg.drives.end() && same_folder(c->second, paths.drive_c)) {
       provision(paths, built_files_beside(bin_dir), notes, perr);
+      // Shipped files brought up to date, or kept because they were changed:
+      // said once, before a program takes the screen.
+      for (const std::string& n : notes)
+        if (n.rfind("updated ", 0) == 0 || n.rfind("kept ", 0) == 0) std::fprintf(stderr, "tambo: %s\n", n.c_str());
+      if (!load_config(paths.config_file, cfg, err)) {
+        std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
+        return 2;
+      }
+    }
   }
   if (!check_config(cfg, err)) {
     std::fprintf(stderr, "tambo: %s\n", err.text().c_str());

@@ -7,13 +7,14 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <climits>
 #include <cerrno>
-#include <cstring>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -29,7 +30,7 @@ extern char** environ;
 namespace tambo {
 
 const std::vector<std::string> kInstallFolders = {"DATA", "DEFAULTS", "DOCS", "PICS", "ADDENDA",
-                                                  "TEXT", "PAK", "COM", "COPY", "ARCHIVE"};
+                                                  "TEXT", "PAK",      "COM",  "COPY", "ARCHIVE"};
 
 namespace {
 
@@ -72,13 +73,6 @@ bool write_new_file(const std::string& to, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
-
-bool copy_file(const std::string& from, const std::string& to) {
-  std::ifstream in(from, std::ios::binary);
-  if (!in) return false;
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !in.bad() && write_new_file(to, bytes);
-}
 
 std::string shell_quote(const std::string& s) {
   std::string q = "'";
@@ -135,7 +129,8 @@ BuiltFiles built_files_beside(const std::string& bin_dir) {
 #if defined(TAMBO_BIN_TO_PROGRAMS) && defined(TAMBO_BIN_TO_DATA)
   if (!is_file(bin_dir + "/formpad") && is_file(bin_dir + "/" TAMBO_BIN_TO_PROGRAMS "/formpad")) {
     char real[PATH_MAX];
-    programs = ::realpath((bin_dir + "/" TAMBO_BIN_TO_PROGRAMS).c_str(), real) ? real : bin_dir + "/" TAMBO_BIN_TO_PROGRAMS;
+    programs =
+        ::realpath((bin_dir + "/" TAMBO_BIN_TO_PROGRAMS).c_str(), real) ? real : bin_dir + "/" TAMBO_BIN_TO_PROGRAMS;
     data = ::realpath((bin_dir + "/" TAMBO_BIN_TO_DATA).c_str(), real) ? real : bin_dir + "/" TAMBO_BIN_TO_DATA;
   }
 #endif
@@ -144,6 +139,7 @@ BuiltFiles built_files_beside(const std::string& bin_dir) {
   b.vantex = programs + "/vantex";
   b.selector = programs + "/selector";
   b.docout = programs + "/docout";
+  b.sheets = programs + "/sheets";
   b.data_dir = data;
   return b;
 }
@@ -171,8 +167,7 @@ std::string shipped_folder_for(const std::string& file_name) {
   // Document and scrap libraries ("D" for the last letter of the form code).
   if (ext == "ECD") return "DOCS";
   // Reports and their companion files (extension "EC" and one letter).
-  if (ext.size() == 3 && ext.compare(0, 2, "EC") == 0)
-    return base.compare(0, 8, "DEFAULTS") == 0 ? "DEFAULTS" : "DATA";
+  if (ext.size() == 3 && ext.compare(0, 2, "EC") == 0) return base.compare(0, 8, "DEFAULTS") == 0 ? "DEFAULTS" : "DATA";
   return "PAK";  // PAK scripts, the printer definitions and the paper files
 }
 
@@ -234,13 +229,113 @@ void gather_shipped(const std::string& dir, const std::string& drive_c, const st
 
 namespace {
 
-std::set<std::string> read_shipped_list(const std::string& file) {
-  std::set<std::string> names;
+// A file's fingerprint in the list of shipped files: 64-bit FNV-1a of its
+// bytes, in hexadecimal.
+std::string fingerprint(const std::string& bytes) {
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (unsigned char c : bytes) {
+    h ^= c;
+    h *= 0x100000001b3ULL;
+  }
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+// What earlier releases shipped, for installations whose list holds names
+// only: the fingerprints of every version of each file.
+struct EarlierVersion {
+  const char* name;
+  uint64_t fingerprint;
+};
+constexpr EarlierVersion kEarlierVersions[] = {
+    {"PAK/ERCCA-Q.PAK", 0xacf707b1f42c0417ULL}, {"PAK/ERCCA0.PAK", 0x574b3913130ef5fcULL},
+    {"PAK/LEGAL.PPR", 0x11067dc22407d18fULL},   {"PAK/LETTER.PPR", 0x43ec7cbf8f1a1241ULL},
+    {"PAK/VELM.PCD", 0x071c5c685c52b738ULL},    {"PAK/VELM.PCD", 0x7244a253f4365f4dULL},
+    {"PAK/VELM.PCD", 0x83be04bc258e07cdULL},    {"PAK/VELM.PCD", 0xd1fd7f4ae97de6e9ULL},
+};
+
+bool shipped_earlier(const std::string& name, const std::string& print) {
+  for (const EarlierVersion& e : kEarlierVersions) {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(e.fingerprint));
+    if (name == e.name && print == buf) return true;
+  }
+  return false;
+}
+
+// The list of shipped files: one line per file delivered, its name and the
+// fingerprint of the version delivered ("PAK/VELM.PCD 83be04bc258e07cd"; a
+// name alone in lists of earlier releases), and "!NAME FINGERPRINT" once the
+// user was told that a newer version was not put over a file they changed.
+struct ShippedList {
+  std::map<std::string, std::string> delivered;  // name -> fingerprint ("" unknown)
+  std::set<std::string> told;                    // "NAME FINGERPRINT"
+  bool changed = false;
+};
+
+ShippedList read_shipped_list(const std::string& file) {
+  ShippedList l;
   std::ifstream in(file);
   std::string line;
-  while (std::getline(in, line))
-    if (!line.empty()) names.insert(line);
-  return names;
+  while (std::getline(in, line)) {
+    if (line.empty()) continue;
+    if (line[0] == '!') {
+      l.told.insert(line.substr(1));
+      continue;
+    }
+    const size_t sp = line.find(' ');
+    l.delivered[line.substr(0, sp)] = sp == std::string::npos ? "" : line.substr(sp + 1);
+  }
+  return l;
+}
+
+void write_shipped_list(const std::string& file, const ShippedList& l, std::vector<std::string>& notes) {
+  if (file.empty() || !l.changed) return;
+  std::string text;
+  for (const auto& [name, print] : l.delivered) text += name + (print.empty() ? "" : " " + print) + "\n";
+  for (const std::string& t : l.told) text += "!" + t + "\n";
+  if (dos::replace_host_file(file, bytes_of(text)) != 0)
+    notes.push_back("cannot write " + file + ": " + dos::last_error_reason());
+}
+
+// Brings an installed copy of a shipped file up to date: replaced when the
+// user never changed it (it is the version delivered, or one an earlier
+// release shipped), kept, and said once, when they did.
+void update_shipped(const std::string& installed, const std::string& fresh, const std::string& name, ShippedList& l,
+                    std::vector<std::string>& notes) {
+  const std::string now = fingerprint(file_text(installed)), want = fingerprint(fresh);
+  auto it = l.delivered.find(name);
+  if (now == want) {
+    if (it == l.delivered.end() || it->second != want) {
+      l.delivered[name] = want;
+      l.changed = true;
+    }
+    return;
+  }
+  // An earlier release's version counts only where the list is that
+  // release's (names without fingerprints): a version the user put back on
+  // purpose later is theirs.
+  const bool untouched = (it != l.delivered.end() && it->second == now) ||
+                         ((it == l.delivered.end() || it->second.empty()) && shipped_earlier(name, now));
+  if (untouched) {
+    if (dos::replace_host_file(installed, bytes_of(fresh)) == 0) {
+      notes.push_back("updated " + installed);
+      l.delivered[name] = want;
+      l.changed = true;
+    }
+    return;
+  }
+  // Changed here: said once for each version newer than the one delivered.
+  if ((it == l.delivered.end() || it->second != want) && l.told.insert(name + " " + want).second) {
+    notes.push_back("kept " + installed +
+                    ": it was changed here, so the newer version of this release was not put in its place");
+    l.changed = true;
+  }
+  if (it == l.delivered.end()) {
+    l.delivered[name] = "";
+    l.changed = true;
+  }
 }
 
 }  // namespace
@@ -250,43 +345,62 @@ void add_shipped_files(const std::string& drive_c, const std::string& shipped_di
   std::string tambo_dir = folder_nocase(drive_c, "TAMBO");
   std::vector<std::pair<std::string, std::string>> todo;  // source, target folder
   gather_shipped(shipped_dir, drive_c, tambo_dir, true, todo);
-  std::set<std::string> delivered = read_shipped_list(shipped_list);
-  std::vector<std::string> added;
+  ShippedList list = read_shipped_list(shipped_list);
   // The name a shipped file has in the list: its folder below C:\TAMBO and its name.
   auto list_name = [&](const std::string& folder, const std::string& name) {
     std::string rel = folder.size() > tambo_dir.size() ? folder.substr(tambo_dir.size() + 1) + "/" : "";
     return plat::upper(rel + name);
   };
-  auto wanted = [&](const std::string& folder, const std::string& name) {
-    if (!find_nocase(folder, name).empty()) {
-      // There already (the user's own or an earlier delivery): noted as delivered.
-      if (!delivered.count(list_name(folder, name))) added.push_back(list_name(folder, name));
-      return false;
+  // Adds a missing file unless it was delivered before (the user deleted it);
+  // updates one that is there.
+  auto deliver = [&](const std::string& folder, const std::string& name, const std::string& bytes) {
+    const std::string key = list_name(folder, name);
+    const std::string present = find_nocase(folder, name);
+    if (!present.empty()) {
+      update_shipped(folder + "/" + present, bytes, key, list, notes);
+      return;
     }
-    return !delivered.count(list_name(folder, name));
+    if (list.delivered.count(key)) return;
+    if (write_new_file(folder + "/" + name, bytes_of(bytes))) {
+      notes.push_back("added " + folder + "/" + name);
+      list.delivered[key] = fingerprint(bytes);
+      list.changed = true;
+    }
   };
   bool sample_shipped = false;
   for (auto& [src, folder] : todo) {
     std::string name = plat::upper(src.substr(src.find_last_of('/') + 1));
-    if (name == kSampleReportName) sample_shipped = true;
-    if (!wanted(folder, name)) continue;
-    if (copy_file(src, folder + "/" + name)) {
-      notes.push_back("added " + folder + "/" + name);
-      added.push_back(list_name(folder, name));
+    std::ifstream in(src, std::ios::binary);
+    if (!in) continue;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) continue;
+    if (name == kSampleReportName) {
+      sample_shipped = true;
+      // A report is the user's once it is there: never updated.
+      const std::string key = list_name(folder, name);
+      if (find_nocase(folder, name).empty() && !list.delivered.count(key) &&
+          write_new_file(folder + "/" + name, bytes_of(bytes))) {
+        notes.push_back("added " + folder + "/" + name);
+        list.delivered[key] = "";
+        list.changed = true;
+      } else if (!list.delivered.count(key)) {
+        list.delivered[key] = "";
+        list.changed = true;
+      }
+      continue;
     }
+    deliver(folder, name, bytes);
   }
   std::string data = folder_nocase(tambo_dir, "DATA");
-  if (!sample_shipped && wanted(data, kSampleReportName) &&
-      write_new_file(data + "/" + kSampleReportName, sample_report_image())) {
-    notes.push_back(std::string("added ") + data + "/" + kSampleReportName);
-    added.push_back(list_name(data, kSampleReportName));
+  const std::string sample_key = list_name(data, kSampleReportName);
+  if (!sample_shipped && !list.delivered.count(sample_key)) {
+    if (find_nocase(data, kSampleReportName).empty() &&
+        write_new_file(data + "/" + kSampleReportName, sample_report_image()))
+      notes.push_back(std::string("added ") + data + "/" + kSampleReportName);
+    list.delivered[sample_key] = "";
+    list.changed = true;
   }
-  if (!added.empty() && !shipped_list.empty()) {
-    std::string list = file_text(shipped_list);
-    for (const std::string& a : added) list += a + "\n";
-    if (dos::replace_host_file(shipped_list, bytes_of(list)) != 0)
-      notes.push_back("cannot write " + shipped_list + ": " + dos::last_error_reason());
-  }
+  write_shipped_list(shipped_list, list, notes);
 }
 
 std::string default_cups_device() {
@@ -351,6 +465,56 @@ Config default_config(const InstallPaths& paths, const std::string& prn_device) 
   return c;
 }
 
+namespace {
+
+// The configuration of the default installation follows the defaults of a
+// newer build while the user never changed it: it is the text written at
+// the first run (its fingerprint is in the list) or the one an earlier
+// release wrote (the PDF printer's pages all in DATA\PRINTOUT.PDF). The
+// printer device (PRN, LPT1) the first run found stays.
+void update_config_file(const InstallPaths& paths, std::vector<std::string>& notes) {
+  const std::string text = file_text(paths.config_file);
+  Config cur;
+  ConfigError err;
+  if (!parse_config(text, paths.config_file, cur, err)) return;
+  const auto prn = cur.devices.find("PRN");
+  const Config fresh_cfg = default_config(paths, prn == cur.devices.end() ? "" : prn->second);
+  const std::string fresh = format_config(fresh_cfg);
+  Config earlier = fresh_cfg;
+  earlier.devices["LPT2"] = "pdf:" + paths.drive_c + "/TAMBO/DATA/PRINTOUT.PDF";
+  // The list keeps the defaults' version (their text with a stand-in for
+  // the printer device) and the fingerprint of the file as written.
+  const std::string version = fingerprint(format_config(default_config(paths, "PRN")));
+  ShippedList l = read_shipped_list(paths.shipped_list);
+  const std::string key = "TAMBO.INI";
+  auto it = l.delivered.find(key);
+  const std::string recorded = it == l.delivered.end() ? "" : it->second;
+  const std::string recorded_version = recorded.substr(0, recorded.find(' '));
+  const std::string recorded_file =
+      recorded.find(' ') == std::string::npos ? "" : recorded.substr(recorded.find(' ') + 1);
+  const std::string record = version + " " + fingerprint(fresh);
+  if (text == fresh) {
+    if (recorded != record) {
+      l.delivered[key] = record;
+      l.changed = true;
+    }
+  } else if ((recorded.empty() && text == format_config(earlier)) ||
+             (!recorded_file.empty() && fingerprint(text) == recorded_file)) {
+    if (dos::replace_host_file(paths.config_file, bytes_of(fresh)) == 0) {
+      notes.push_back("updated " + paths.config_file);
+      l.delivered[key] = record;
+      l.changed = true;
+    }
+  } else if (recorded_version != version && l.told.insert(key + " " + version).second) {
+    notes.push_back("kept " + paths.config_file +
+                    ": it was changed here, so the new defaults were not put in its place (see docs/tambo.md)");
+    l.changed = true;
+  }
+  write_shipped_list(paths.shipped_list, l, notes);
+}
+
+}  // namespace
+
 bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<std::string>& notes,
                std::string& error) {
   if (!make_dirs(paths.drive_c)) {
@@ -378,13 +542,14 @@ bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<s
       return false;
     }
   }
+  update_config_file(paths, notes);
   return true;
 }
 
 std::string launcher_text(const std::string& target) {
   return std::string("#!/bin/sh\n") + kLauncherMark +
-         ": starts the built program; rewritten by tambo when the program moves\n" + "exec " +
-         shell_quote(target) + " \"$@\"\n";
+         ": starts the built program; rewritten by tambo when the program moves\n" + "exec " + shell_quote(target) +
+         " \"$@\"\n";
 }
 
 bool is_launcher(const std::string& host_file) {

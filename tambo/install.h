@@ -22,7 +22,7 @@ InstallPaths default_install_paths();
 // The built programs and the shipped data, found from the loader's own place
 // (<bin>/formpad, <bin>/../data).
 struct BuiltFiles {
-  std::string formpad, vantex, selector, docout;
+  std::string formpad, vantex, selector, docout, sheets;
   std::string data_dir;
 };
 BuiltFiles built_files_beside(const std::string& bin_dir);
@@ -40,14 +40,19 @@ std::string default_cups_device();
 std::string cups_device_from_lpstat(const std::string& lpstat_output);
 
 // Creates what is missing of the default installation: the folders, the
-// shipped files and the configuration. Never overwrites an existing file.
-// notes collects one line per thing done.
+// shipped files and the configuration; brings shipped files and the
+// configuration the user never changed up to date, and keeps changed ones
+// (saying so once per new version). notes collects one line per thing done
+// ("added ...", "updated ...", "kept ...").
 bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<std::string>& notes,
                std::string& error);
 // Adds shipped files missing from the installation on drive_c: the files of
 // shipped_dir and the generated sample report. A file named in the list
 // file shipped_list was delivered before and is not brought back when the
-// user deleted it; the list grows by every file added.
+// user deleted it. The list keeps the fingerprint of each version
+// delivered: a file still as delivered (or as an earlier release shipped
+// it) is replaced by a newer version; one the user changed is kept, with a
+// "kept" note once for each newer version. Reports are never replaced.
 void add_shipped_files(const std::string& drive_c, const std::string& shipped_dir, const std::string& shipped_list,
                        std::vector<std::string>& notes);
 // Where a shipped file goes below C:\TAMBO ("" for TAMBO itself, "PAK", "DATA", ...).

@@ -14,7 +14,7 @@ struct PrintRequest {
   bool wanted = false;
   std::string report;  // --print: a report name in DATPATH, with or without its extension
   std::string queue;   // --print-queue: a queue file name in DATPATH
-  char item = 'A';     // --item A-I
+  char item = 'C';     // --item A-I; without it item C, the complete report
   int copies = 1;      // --copies 1-9
   int printer = 0;     // --printer 1-5; 0 = the current one
 };

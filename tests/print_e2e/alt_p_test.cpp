@@ -27,11 +27,9 @@ TEST_F(AltP, ListsTheShippedItemsAndF3ComesBackToTheSameField) {
   EXPECT_FALSE(print.cursor_hidden());
   EXPECT_EQ(print.cursor_row, 15);
   EXPECT_EQ(print.cursor_col, 10);
-  // Only item A's PAK is shipped: A, and B as the single page menu of A;
-  // C and D are not listed.
-  EXPECT_EQ(item_rows(print), (std::vector<std::string>{"A ERC Condominium Addendum (ERCCA)",
-                                                        "B Single page menu for above item A."}))
-      << print.screen();
+  // The shipped items: the form page and its single page menu, the complete
+  // report and its single page menu, and the single sheets.
+  EXPECT_EQ(item_rows(print), kShippedItemRows) << print.screen();
   EXPECT_EQ(run.snap("stop").row(24), "Do you want to stop. Y/N <Y> _");
   EXPECT_EQ(run.snap("stop").cursor_row, 24);
   EXPECT_EQ(run.snap("stop").cursor_col, 29);

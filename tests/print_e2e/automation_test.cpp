@@ -114,7 +114,9 @@ TEST_F(Automation, AutomaticRunsSendThePrintersBeginCommandOnce) {
   const fs::path lpt1 = home_.home() / "lpt1.out";
   set_device("LPT1", "file:" + lpt1.string());
   const std::string golden = std::string(SUITE_SOURCE_DIR) + "/tests/print_engine/golden/";
-  // From the shell: the same bytes as item A printed from the menu.
+  // From the shell: the same bytes as item A (the values of page 1) printed
+  // from the menu.
+  values_item_a();
   struct Case {
     const char* printer;
     const char* golden;
@@ -122,7 +124,7 @@ TEST_F(Automation, AutomaticRunsSendThePrintersBeginCommandOnce) {
   for (const Case& c : {Case{"2", "page1_pcl.prn"}, Case{"3", "page1_escp.prn"}}) {
     std::error_code ec;
     fs::remove(lpt1, ec);
-    auto run = home_.run("", {"--print", "SAMPLE", "--printer", c.printer});
+    auto run = home_.run("", {"--print", "SAMPLE", "--printer", c.printer, "--item", "A"});
     ASSERT_EQ(run.exit_code, 0) << run.output;
     EXPECT_EQ(read(lpt1), read(golden + c.golden)) << c.golden;
   }
@@ -249,15 +251,17 @@ TEST_F(Automation, PrintingFromTheShell) {
   };
   const std::string to = " to " + out_.string() + "\n";
   const Case cases[] = {
+      // Without --item: item C, the complete report (of the sample only its
+      // form page: it has no letter, addendum, photo pages or invoice).
       {{"--print", "SAMPLE"}, 0, 1, 1, "Printed 1 page" + to},
       {{"--print", "SAMPLE.ECA", "--copies", "2", "--item", "a"}, 0, 2, 2, "Printed 2 pages" + to},
       {{"--print-queue", "PRINT.ECQ"}, 0, 1, 2, "Printed 1 page" + to + "Printed 1 page" + to},
       {{"--print", "NONE"}, 1, 0, 0, "tambo: cannot print: NONE.ECA is not in C:\\TAMBO\\DATA\\\n"},
-      {{"--print", "SAMPLE", "--item", "E"},
+      {{"--print", "SAMPLE", "--item", "B"},
        1,
        0,
        0,
-       "tambo: cannot print: item E has no print script (ERCCA-E.PAK) in C:\\TAMBO\\PAK\\\n"},
+       "tambo: cannot print: item B has no print script (ERCCA-B.PAK) in C:\\TAMBO\\PAK\\\n"},
       {{"--print-queue", "SAMPLE.ECA"}, 1, 0, 0, "tambo: cannot print: a queue file's name ends in Q: SAMPLE.ECA\n"},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,7 @@ class CustomPak : public PrintToFile {
  protected:
   void SetUp() override {
     PrintToFile::SetUp();
+    only_item_a();
     write(pak("ERCCA-A.PAK"),
           "V 110787\nT Four pages\n"
           "H Setup\nN 1 1 1 0 0\nC \"SETUP\" 0DH 0AH\n*\n"

@@ -33,7 +33,13 @@ std::vector<std::string> non_blank(const std::string& text) {
   return out;
 }
 
-class Destinations : public PrintHome {};
+class Destinations : public PrintHome {
+ protected:
+  void SetUp() override {
+    PrintHome::SetUp();
+    values_item_a();
+  }
+};
 
 TEST_F(Destinations, AltPPrintsItemAToThePrinterFileAndF3ComesBackToTheSameField) {
   const fs::path out = home_.home() / "prn.out";
@@ -46,7 +52,7 @@ TEST_F(Destinations, AltPPrintsItemAToThePrinterFileAndF3ComesBackToTheSameField
   ASSERT_NE(field, "");
   EXPECT_EQ(run.snap("menu").program, "VANTEX");
   EXPECT_NE(run.snap("preview").find_row(kSampleName), -1) << run.snap("preview").screen();
-  EXPECT_EQ(item_rows(run.snap("printed")).size(), 2u) << run.snap("printed").screen();
+  EXPECT_EQ(item_rows(run.snap("printed")).size(), kShippedItems) << run.snap("printed").screen();
   const std::string bytes = read(out);
   EXPECT_EQ(count_of(bytes, kSampleName), 1u);
   EXPECT_EQ(count_of(bytes, "\f"), 1u);
@@ -122,8 +128,15 @@ TEST_F(Destinations, FilePrinterWritesPlainTextAndAddsEachRun) {
   }
 }
 
-// A scheduler of the test's own with a raw default queue "office".
-using CupsDestination = WithCups<PrintHome>;
+// A scheduler of the test's own with a raw default queue "office"; these
+// tests print the values of item A.
+class CupsDestination : public WithCups<PrintHome> {
+ protected:
+  void SetUp() override {
+    WithCups<PrintHome>::SetUp();
+    values_item_a();
+  }
+};
 
 TEST_F(CupsDestination, PageOneArrivesInTheQueueByteForByte) {
   EXPECT_NE(read(home_.config_file()).find("PRN = cups:office"), std::string::npos) << read(home_.config_file());
@@ -142,7 +155,7 @@ TEST_F(CupsDestination, PageOneArrivesInTheQueueByteForByte) {
 // Printing from the shell to the queue: status 0 once the job is in, and
 // a stopped queue is status 1 with one line on standard error.
 TEST_F(CupsDestination, ThePrintCommandReachesTheQueueWithATrueStatus) {
-  auto run = home_.run("", {"--print", "SAMPLE"});
+  auto run = home_.run("", {"--print", "SAMPLE", "--item", "A"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output, "Printed 1 page to office\n");
   EXPECT_EQ(read(capture_), read(fs::path(SUITE_SOURCE_DIR) / "tests/print_engine/golden/page1_text.prn")) << cups_.log();

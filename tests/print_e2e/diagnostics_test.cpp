@@ -66,7 +66,7 @@ TEST_F(Diagnostics, VersionScreenAndTheDiagnosticKeysOutsideDiagnosticMode) {
   EXPECT_EQ(v.text(24, 65, 14), "* Hit RETURN *");
   // Only Enter leaves it; then the menu is back.
   EXPECT_EQ(run.snap("menu").bells, 1);
-  EXPECT_EQ(item_rows(run.snap("menu")).size(), 2u) << run.snap("menu").screen();
+  EXPECT_EQ(item_rows(run.snap("menu")).size(), kShippedItems) << run.snap("menu").screen();
   // Outside diagnostic mode the diagnostic keys are the menu's: they beep.
   const auto& plain = run.snap("plain");
   EXPECT_EQ(plain.bells, 4);
@@ -125,7 +125,7 @@ TEST_F(Diagnostics, TheVariableTurnsDiagnosticModeOnAtTheJobStart) {
   EXPECT_EQ(boxes, (std::vector<std::string>{"WARNING: PAK TRACE 0 0 >GTHERE", "WARNING: PAK TRACE 0 2 >:THERE",
                                              "WARNING: PAK TRACE 0 3 >CAFTER"}))
       << run.trail();
-  EXPECT_EQ(item_rows(run.snap("after")).size(), 2u) << run.snap("after").screen();
+  EXPECT_EQ(item_rows(run.snap("after")).size(), kShippedItems) << run.snap("after").screen();
   EXPECT_EQ(read(out_).find("SKIPPED"), std::string::npos);
   EXPECT_NE(read(out_).find("AFTER"), std::string::npos);
 }
@@ -153,7 +153,7 @@ TEST_F(Diagnostics, HeapWalkListsTheAllocatorsBlocks) {
   EXPECT_NE(screen.find(" total heap size takeup.  "), std::string::npos) << screen;
   EXPECT_NE(screen.find("memavl "), std::string::npos) << screen;
   EXPECT_EQ(trim(w.row(24)), "Done. Hit a key.");
-  EXPECT_EQ(item_rows(run.snap("menu")).size(), 2u);
+  EXPECT_EQ(item_rows(run.snap("menu")).size(), kShippedItems);
 }
 
 TEST_F(Diagnostics, DataDumpScreens) {
@@ -199,7 +199,7 @@ TEST_F(Diagnostics, DataDumpScreens) {
   // Back in the menu (the first snapshot of that name; the run's end takes another).
   const auto end = std::find_if(run.snaps.begin(), run.snaps.end(), [](const plat::Snapshot& s) { return s.label == "end"; });
   ASSERT_NE(end, run.snaps.end());
-  EXPECT_EQ(item_rows(*end).size(), 2u) << end->screen();
+  EXPECT_EQ(item_rows(*end).size(), kShippedItems) << end->screen();
 }
 
 TEST_F(Diagnostics, PaletteKeysWriteTheLoaderBlocksColours) {
@@ -225,7 +225,7 @@ TEST_F(Diagnostics, DosShellRunsTheCommandInterpreter) {
   else unsetenv("COMSPEC");
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
   EXPECT_TRUE(fs::exists(marker));
-  EXPECT_EQ(item_rows(run.snap("menu")).size(), 2u) << run.snap("menu").screen();
+  EXPECT_EQ(item_rows(run.snap("menu")).size(), kShippedItems) << run.snap("menu").screen();
 }
 
 }  // namespace

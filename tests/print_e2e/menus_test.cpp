@@ -12,6 +12,11 @@ namespace {
 
 class Menus : public PrintToFile {
  protected:
+  void SetUp() override {
+    PrintToFile::SetUp();
+    only_item_a();
+    values_item_a();
+  }
   // A PAK of item A in PAKPATH, taking the place of the shipped one.
   void write_pak(const std::string& name, const std::string& body) {
     write(pak(name), "V 110787\nT " + name + " title\n" + body);

@@ -24,6 +24,15 @@ inline constexpr const char* kVantex = "C:\\TAMBO\\VANTEX.EXE";
 
 using testsupport::position_code;
 
+// The items of the shipped PAK folder: A (the form page), B (its single
+// page menu), C (the complete report), D (its single page menu), the
+// single sheets E to H and I (the values onto the pre-printed form).
+inline const std::vector<std::string> kShippedItemRows = {
+    "A ERC Condominium Addendum (ERCCA)", "B Single page menu for above item A.", "C Complete report",
+    "D Single page menu for above item C.", "E Letter of transmittal", "F Addendum sheets", "G Photo pages",
+    "H Invoice", "I Values onto the pre-printed ERC form"};
+inline const size_t kShippedItems = kShippedItemRows.size();
+
 // How many times what stands in text (overlapping runs counted).
 inline size_t count_of(const std::string& text, const std::string& what) {
   size_t n = 0;
@@ -94,6 +103,19 @@ class PrintHome : public ::testing::Test {
       for (const auto& e : fs::directory_iterator(dir))
         if (upper(e.path().filename().string()) == upper(name)) return e.path();
     return dir / name;
+  }
+  // The PAK folder with item A's script only, for tests of the menus that
+  // set up items of their own (the complete report and the single sheets
+  // have their tests in print_sheets).
+  void only_item_a() {
+    std::error_code ec;
+    for (const char* n : {"ERCCA-X.PAK", "ERCCA-E.PAK", "ERCCA-F.PAK", "ERCCA-G.PAK", "ERCCA-H.PAK", "ERCCA-I.PAK"})
+      fs::remove(pak(n), ec);
+  }
+  // Item A printing the values of page 1 alone, as the page map places them
+  // (the golden files of the print engine), for tests of the destinations.
+  void values_item_a() {
+    write(pak("ERCCA0.PAK"), "V 110787\nT ERC Condominium Addendum (ERCCA)\nT ERC Condominium Addendum\nN 1 1 1 0 0\nP 1\nC 0CH\n*\n");
   }
   static std::string read(const fs::path& p) { return testsupport::SuiteHome::read_file(p); }
   static void write(const fs::path& p, const std::string& bytes) { testsupport::SuiteHome::write_file(p, bytes); }

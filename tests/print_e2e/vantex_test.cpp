@@ -42,7 +42,7 @@ TEST_F(Vantex, UnknownStatelineFunctionWarnsAndRunsInteractively) {
       << run.snap("warn").screen();
   // The box is gone and the menu waits for the user.
   EXPECT_EQ(run.snap("menu").find_row("Warning Message"), -1);
-  EXPECT_EQ(item_rows(run.snap("menu")).size(), 2u) << run.snap("menu").screen();
+  EXPECT_EQ(item_rows(run.snap("menu")).size(), kShippedItems) << run.snap("menu").screen();
   EXPECT_EQ(run.last().row(23), "Loading Previous Program...");
 }
 
@@ -143,7 +143,7 @@ TEST_F(Vantex, ReportOfVersion4IsConvertedAndPrinted) {
   EXPECT_EQ(run.exit_code, 0) << run.output;
   const auto& menu = run.snap("menu");
   EXPECT_EQ(menu.find_row("First Run Maint"), -1) << menu.screen();
-  EXPECT_EQ(item_rows(menu).size(), 2u) << menu.screen();
+  EXPECT_EQ(item_rows(menu).size(), kShippedItems) << menu.screen();
   EXPECT_EQ(top_line_report(menu), "OLD");
 }
 
