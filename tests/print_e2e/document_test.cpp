@@ -43,7 +43,7 @@ class Document : public PrintHome {
 TEST_F(Document, AReopenedRunIsOnePdfOfItsReportAndSaysWhereItWent) {
   EXPECT_NE(read(home_.config_file()).find("LPT2 = pdf:C:\\TAMBO\\PDF\\{report}.PDF"), std::string::npos);
   ASSERT_FALSE(fs::exists(home_.tambo_dir() / "PDF"));  // made by the first print
-  auto run = home_.run("", {"--print", "SAMPLE", "--printer", "5"});
+  auto run = home_.run("", {"--print", "SAMPLE", "--item", "A", "--printer", "5"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   // The detour to a file is a document of its own.
   const std::string aside = "Printed 1 page to C:\\TAMBO\\DATA\\ASIDE.TXT\n";
@@ -76,14 +76,14 @@ TEST_F(Document, AReopenedRunIsOnePdfOfItsReportAndSaysWhereItWent) {
   // Another report's print is a file of its own: the first one stays.
   const std::string first = read(pdf);
   make_report("R1.ECA");
-  run = home_.run("", {"--print", "R1", "--printer", "5"});
+  run = home_.run("", {"--print", "R1", "--item", "A", "--printer", "5"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output, "Printed 3 pages to C:\\TAMBO\\PDF\\R1.PDF\n" + aside);
   EXPECT_TRUE(fs::exists(pdf_file("R1")));
   EXPECT_EQ(read(pdf), first);
   // A report without a title of its own: the device names the report.
   write(data("SHEET.TXT"), std::string(kSheet).substr(std::string(kSheet).find('\x07') + 1));
-  run = home_.run("", {"--print", "R1", "--printer", "5"});
+  run = home_.run("", {"--print", "R1", "--item", "A", "--printer", "5"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(pdf_info(pdf_file("R1")).find("Title:           R1\n"), std::string::npos) << pdf_info(pdf_file("R1"));
 }
@@ -117,11 +117,11 @@ TEST_F(Document, TheEmailSizeOfTheConfigurationKeepsThePdfSmall) {
       "ok\n");
   ASSERT_GT(fs::file_size(data("BIG.JPG")), 300000u);
   write(data("SHEET.TXT"), "\x1b]image 36 36 216 162 C:\\TAMBO\\DATA\\BIG.JPG\x07\f");
-  auto run = home_.run("", {"--print", "SAMPLE", "--printer", "5"});
+  auto run = home_.run("", {"--print", "SAMPLE", "--item", "A", "--printer", "5"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_GT(fs::file_size(pdf_file("SAMPLE")), fs::file_size(data("BIG.JPG")));
   write(home_.config_file(), read(home_.config_file()) + "\n[pdf]\nemail_size = 200KB\n");
-  run = home_.run("", {"--print", "SAMPLE", "--printer", "5"});
+  run = home_.run("", {"--print", "SAMPLE", "--item", "A", "--printer", "5"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_LE(fs::file_size(pdf_file("SAMPLE")), 200u * 1024);
   EXPECT_NE(command_output("pdfimages -list '" + pdf_file("SAMPLE").string() + "'").find("jpeg"), std::string::npos);
@@ -162,7 +162,7 @@ TEST_F(Document, ThePreviewShowsTheTextOfTheSheets) {
 using CupsDocument = WithCups<Document>;
 
 TEST_F(CupsDocument, AReopenedRunIsOneJob) {
-  auto run = home_.run("", {"--print", "SAMPLE", "--printer", "1"});
+  auto run = home_.run("", {"--print", "SAMPLE", "--item", "A", "--printer", "1"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(run.output, "Printed 3 pages to office\nPrinted 1 page to C:\\TAMBO\\DATA\\ASIDE.TXT\n");
   std::string jobs;

@@ -255,6 +255,8 @@ TEST_F(LostWork, AKillInTheAddendumEditorLeavesItsTextToRecover) {
   const pid_t formpad = child_of(p->pid());
   ASSERT_GT(formpad, 0);
   ::kill(formpad, SIGKILL);
+  ASSERT_TRUE(p->wait_for_text("Reports in")) << p->screen_text();  // the selector comes back
+  p->send("\x1b");
   p->wait_exit(2000);
   p.reset();
   EXPECT_FALSE(fs::exists(addendum));
