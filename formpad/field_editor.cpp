@@ -185,11 +185,15 @@ int documents(FieldKeyContext& c) {
   const int d = c.fp.library.field_documents(c.fp, c.index);
   return d >= 0 && d < c.records ? d : c.index;
 }
-// The total goes in where the field's edit stopped.
+// The total goes in where the field's edit stopped; a number field's own
+// decimals are those a quotient keeps.
 int calculator(FieldKeyContext& c) {
   std::string text(field_value(c.field));
   int pos = c.fp.screen.text_start;
-  if (c.fp.calculator.run(c.fp, text, pos)) {
+  const uint8_t kind = c.field.field_kind();
+  const bool number = kind == form::kNumber || kind == form::kAdjust;
+  const int decimals = number && c.field.decimals() >= 1 && c.field.decimals() <= 8 ? c.field.decimals() : -1;
+  if (c.fp.calculator.run(c.fp, text, pos, decimals)) {
     set_field_value(c.field, text);
     c.fp.screen.text_start = std::min<int>(pos, c.field.width);
   }

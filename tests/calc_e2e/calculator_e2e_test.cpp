@@ -40,5 +40,35 @@ TEST_F(CalculatorE2e, TotalGoesIntoTheFieldAtItsCursor) {
   }
 }
 
+// The total's decimals as the fields receive them: the operands' largest
+// count, and a quotient with the decimals it needs or the number field's own.
+TEST_F(CalculatorE2e, TotalsKeepTheirDecimals) {
+  struct Case {
+    const char* what;
+    const char* keys;
+    int value;          // the report value that receives the total
+    const char* want;
+  };
+  // PgDn asks "Are these OK" on the new screen, where Down goes to its first field.
+  constexpr int kClient = 0, kRatio = 40, kInvoiceTotal = 152;
+  const Case cases[] = {
+      {"three decimals of an operand", "<A-=>1.125+1<F3><Enter>", kClient, "2.125"},
+      {"eight decimals at most", "<A-=>0.123456789+1<F3><Enter>", kClient, "1.12345679"},
+      {"a quotient into the text field Ratio", "<PgDn><PgDn><Down><Down><A-=>36/24<F3><Enter>", kRatio, "1.5"},
+      {"four decimals at most", "<PgDn><PgDn><Down><Down><A-=>1/3<F3><Enter>", kRatio, "0.3333"},
+      {"a quotient into a two-decimal field", "<F1>D<Down><Down><Down><Down><Down><Down><Down><A-=>36/24<F3><Enter>",
+       kInvoiceTotal, "      1.50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(data("CALC.ECA"));
+    auto run = formpad(std::string(c.keys) + "<F1><F3><Esc>", {"CALC.ECA"});
+    ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+    const auto values = values_of(read(data("CALC.ECA")));
+    ASSERT_EQ(values.size(), static_cast<size_t>(kFields));
+    EXPECT_EQ(values[c.value], c.want);
+  }
+}
+
 }  // namespace
 }  // namespace fpe2e
