@@ -1,5 +1,6 @@
 // The editing loop of the text field editor and what each key does there.
 #include <cstring>
+#include <string>
 
 #include "formpad/formpad_state.h"
 #include "formpad/text_editor_state.h"
@@ -121,6 +122,36 @@ Step done_unless(bool moved) { return moved ? Step::kGoOn : Step::kDone; }
 struct TextEditor::Keys {
   using State = TextEditor::State;
 
+  // A form field keeps what it holds: a character or a date that would take
+  // its text past the capacity or past the last slot is refused with the
+  // bell, so that nothing already typed is pushed out of the field.
+  struct Kept {
+    std::string text;
+    te::Hold hold;
+    int pos = 0;
+  };
+  static Kept keep(TextEditor& e, const KeyContext& c) {
+    if (!c.form) return {};
+    return {e.text(), e.st_->hold, e.st_->pos};
+  }
+  static bool fits(State& s) {
+    s.refresh();
+    const int n = s.length();
+    if (s.capacity > 0 && n > s.capacity) return false;
+    return n == 0 || (static_cast<size_t>(n) <= s.places.size() && s.places[static_cast<size_t>(n - 1)].slot >= 0);
+  }
+  static bool refused(TextEditor& e, const KeyContext& c, const Kept& kept) {
+    State& s = *e.st_;
+    if (!c.form || fits(s)) return false;
+    std::memcpy(e.text(), kept.text.c_str(), kept.text.size() + 1);
+    s.hold = kept.hold;
+    s.pos = kept.pos;
+    s.dirty = true;
+    s.refresh();
+    plat::ring_bell();
+    return true;
+  }
+
   static Step type(TextEditor& e, const KeyContext& c) {
     State& s = *e.st_;
     s.refresh();
@@ -151,12 +182,11 @@ struct TextEditor::Keys {
           next_hold = {loc.slot, n, n + 1};
       }
     }
+    const Kept kept = keep(e, c);
     if (!(insert ? e.insert_char(s.pos, ch) : e.overwrite_char(s.pos, ch))) return Step::kGoOn;
     s.hold = next_hold;
     ++s.pos;
-    // A form field keeps no more than its capacity when the edit ends: every
-    // character that goes past it rings the bell, so that a fast typist notices.
-    if (c.form && s.capacity > 0 && s.length() > s.capacity) plat::ring_bell();
+    if (refused(e, c, kept)) return Step::kGoOn;
     if (c.in_addendum && s.length() >= AddendumLine::kCapacity) {
       // The line is full: the addendum editor carries the last word on.
       e.show_from_cursor(true);
@@ -224,10 +254,12 @@ struct TextEditor::Keys {
     e.place_cursor();
     return Step::kGoOn;
   }
-  static Step date(TextEditor& e, const KeyContext&) {
+  static Step date(TextEditor& e, const KeyContext& c) {
+    const Kept kept = keep(e, c);
     const int after = e.insert_date(e.st_->pos);
     if (after < 0) return Step::kGoOn;
     e.st_->pos = after;
+    if (refused(e, c, kept)) return Step::kGoOn;
     return Step::kChanged;
   }
   static Step open_addendum(TextEditor& e, const KeyContext&) {
