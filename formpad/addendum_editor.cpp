@@ -7,6 +7,7 @@
 #include "formpad/addendum_files_ui.h"
 #include "formpad/formpad_state.h"
 #include "formpad/popups.h"
+#include "formpad/saved_note.h"
 #include "formpad/screen_support.h"
 #include "platform/machine.h"
 #include "shared/field_layout.h"
@@ -394,14 +395,16 @@ void AddendumEditor::act(uint16_t key) {
         redraw();
       }
       return;
-    case k::kF2:
-      save_report_and_addendum(fp_);
+    case k::kF2: {
+      const bool saved = save_report_and_addendum(fp_);
       fp_.rt.screen.put_text(24, 0, std::string(22, ' '), 11);
       addwin::open(fp_);
       show_top();
       refresh_ruler();
       redraw();
+      if (saved) show_saved_until_key(fp_, SaveKind::kAsked);
       return;
+    }
     case ctrl('K'):
       block_command();
       return;

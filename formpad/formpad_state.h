@@ -57,6 +57,7 @@ struct LoopState {
   int16_t save_on_exit = 1;
   bool loop_active = false;  // read by the emergency save of the allocator
   uint8_t autosave_count = 0;
+  bool autosaved = false;    // the automatic save just saved: the next screen's first field says so
   bool start_in_menu = false;
   bool menu_shift = false;
   // Alt-P on an entry screen: the print program's return brings the user

@@ -4,6 +4,7 @@
 
 #include "formpad/command_loop.h"
 #include "formpad/popups.h"
+#include "formpad/saved_note.h"
 #include "formpad/screen_support.h"
 #include "formpad/version_screen.h"
 
@@ -90,11 +91,13 @@ uint16_t main_menu(Formpad& fp) {
       case keys::kAltH:
         show_help_topic(fp, kHelpMainMenu);
         break;
-      case key::kF2:
-        save_report_and_addendum(fp);
+      case key::kF2: {
+        const bool saved = save_report_and_addendum(fp);
         clear_prompt_row(fp);
         draw_texts(fp);
+        if (saved) show_saved_until_key(fp, SaveKind::kAsked);
         break;
+      }
       default:
         break;
     }
