@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "formpad/addendum_blocks.h"
+#include "formpad/undo_history.h"
 
 namespace fp {
 
@@ -69,6 +70,11 @@ class AddendumEditor {
   void set_mark(bool begin);
   void block_file(uint16_t which);
   [[nodiscard]] bool store_text(const char* text);
+  // Undo (Ctrl-Z): the section's lines and the cursor as a state of the
+  // history, and the section put back as a state was.
+  undo::State section_state() const;
+  void restore(const undo::State& state);
+  void undo();
 
   Formpad& fp_;
   add::LinePool& pool_;
@@ -81,6 +87,7 @@ class AddendumEditor {
   int marking_ = 0;  // 0 no block shown, 1 marking, 2 shown
   bool done_ = false;
   bool skip_edit_ = false;
+  undo::History history_;  // the section's changes since the editor opened
 };
 
 }  // namespace fp

@@ -1,5 +1,6 @@
 // The editing loop of the text field editor and what each key does there.
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "formpad/formpad_state.h"
@@ -21,7 +22,7 @@ constexpr int kHelpAddendum = 4, kHelpComparables = 2;
 enum class Op {
   kType, kLeft, kRight, kUp, kDown, kHome, kEnd, kWordLeft, kWordRight,
   kDelete, kBackspace, kDeleteWord, kEmpty, kToggleInsert, kDate,
-  kOpenAddendum, kHelp, kDocumentKey, kEnter, kExit, kBeep, kTwoBeeps, kIgnore,
+  kOpenAddendum, kHelp, kDocumentKey, kEnter, kExit, kBeep, kTwoBeeps, kIgnore, kUndo,
 };
 
 struct Action {
@@ -72,6 +73,8 @@ Action classify(uint16_t key, EditMode mode, bool restricted) {
     case ctrl('B'): case ctrl('N'): return {addendum ? Op::kExit : Op::kBeep};
     case k::kAltEquals: return {form ? Op::kExit : Op::kBeep};
     case k::kEnter: return {Op::kEnter};
+    // Undo: the addendum editor undoes in its section.
+    case ctrl('Z'): return {addendum ? Op::kExit : restricted ? Op::kBeep : Op::kUndo};
     default:
       break;
   }
@@ -298,6 +301,19 @@ struct TextEditor::Keys {
     return Step::kGoOn;
   }
   static Step ignore(TextEditor&, const KeyContext&) { return Step::kGoOn; }
+  // The field's text as it was before its last change; the bell when there is none.
+  static Step undo(TextEditor& e, const KeyContext&) {
+    State& s = *e.st_;
+    const std::optional<undo::State> back = s.history.undo(now(e));
+    if (!back) {
+      plat::ring_bell();
+      return Step::kGoOn;
+    }
+    e.init_text(back->content.c_str());
+    e.set_text_pos(back->col);
+    return Step::kGoOn;
+  }
+  static undo::State now(TextEditor& e) { return {e.text(), 0, e.st_->pos}; }
 };
 
 namespace {
@@ -333,17 +349,31 @@ constexpr ActionEntry kActions[] = {
     {Op::kBeep, K::beep},
     {Op::kTwoBeeps, K::two_beeps},
     {Op::kIgnore, K::ignore},
+    {Op::kUndo, K::undo},
 };
 constexpr bool actions_in_order() {
   for (size_t i = 0; i < std::size(kActions); ++i)
     if (static_cast<size_t>(kActions[i].op) != i) return false;
-  return std::size(kActions) == static_cast<size_t>(Op::kIgnore) + 1;
+  return std::size(kActions) == static_cast<size_t>(Op::kUndo) + 1;
 }
 static_assert(actions_in_order(), "one action per Op, in the order of Op");
 
 KeyAction action(Op op) { return kActions[static_cast<size_t>(op)].run; }
 
 }  // namespace
+
+namespace {
+bool same_layout(const form::FieldLayout& a, const form::FieldLayout& b) {
+  return a.capacity == b.capacity && a.row == b.row && a.col == b.col && a.first_len == b.first_len &&
+         a.split_len == b.split_len && a.cont_col == b.cont_col && a.cont_width == b.cont_width;
+}
+}  // namespace
+
+void TextEditor::start_history() {
+  st_->history.start(Keys::now(*this));
+  st_->history_layout = layout_;
+  st_->history_on = true;
+}
 
 void TextEditor::show_status() {
   rt_.screen.put_text(24, 1, insert_mode_on(rt_) ? " INSERT  " : "OVERTYPE ", te::colour::kStatus);
@@ -362,6 +392,15 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
   show_status();
   place_cursor();
   if (in_addendum) addendum.line_full = false;
+  // A form field's changes made while it was not being typed (a placed
+  // document, the calculator's total) are a step of its history too.
+  if (form && (!s.history_on || !same_layout(s.history_layout, layout_)))
+    start_history();
+  else if (form)
+    s.history.note(Keys::now(*this));
+  // Typing makes one step per word; every other change is a step of its own.
+  bool typing = false;
+  char typed_last = '\0';
 
   for (;;) {
     // Keys typed ahead are served first: the column follows once they are.
@@ -370,9 +409,21 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
       place_cursor();
     }
     const uint16_t key = rt_.kb.get_key();
+    const bool library_key = form && owner_ != nullptr && mode == EditMode::kFormField &&
+                             (owner_->library.sequence_running() || key == k::kF6 || key == kShiftF6 || key == kAltF6);
+    Action a = classify(key, mode, restricted);
+    // Accented letters (é, ñ, ß) go into texts; number and code fields refuse them.
+    if (a.op == Op::kBeep && accented_letters && scr::is_cp437_letter(key)) a = {Op::kType};
+    if (form && !(library_key && owner_->library.sequence_running())) {
+      // The characters a document key sequence shows while it runs are no step.
+      const bool types = !library_key && a.op == Op::kType;
+      const bool word_goes_on = types && typing && !(typed_last == ' ' && key != ' ');
+      if (!word_goes_on) s.history.note(Keys::now(*this));
+      typing = types;
+      typed_last = static_cast<char>(key);
+    }
     // The document keys, and every key while their sequence runs.
-    if (form && owner_ != nullptr && mode == EditMode::kFormField &&
-        (owner_->library.sequence_running() || key == k::kF6 || key == kShiftF6 || key == kAltF6)) {
+    if (library_key) {
       const Library::KeyAction done_by_library = owner_->library.document_key(*owner_, *this, key);
       if (done_by_library == Library::KeyAction::kUsed) continue;
       if (done_by_library == Library::KeyAction::kEndEdit) {
@@ -380,9 +431,6 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
         return t;
       }
     }
-    Action a = classify(key, mode, restricted);
-    // Accented letters (é, ñ, ß) go into texts; number and code fields refuse them.
-    if (a.op == Op::kBeep && accented_letters && scr::is_cp437_letter(key)) a = {Op::kType};
     const bool ruler = in_addendum && addendum.ruler;
     if (ruler && (a.op == Op::kWordLeft || a.op == Op::kWordRight || a.op == Op::kDeleteWord ||
                   a.op == Op::kEmpty || a.op == Op::kDate))
