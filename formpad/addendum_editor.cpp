@@ -473,6 +473,15 @@ void AddendumEditor::act(uint16_t key) {
     case ctrl('K'):
       block_command();
       return;
+    case k::alt_letter('K'):
+      // The spelling check of the section.
+      if (!refuse_while_marking()) {
+        fp_.spelling.check_section(fp_, sec_);
+        col_ = std::min(col_, pool_[cur_].length());
+        redraw();
+        fp_.spelling.say_done(fp_);
+      }
+      return;
     case k::kEsc:
       if (marking) {
         marking_ = 0;

@@ -13,6 +13,7 @@
 #include "formpad/addendum.h"
 #include "formpad/buffer_pool.h"
 #include "formpad/calculator.h"
+#include "formpad/spelling.h"
 #include "formpad/companions.h"
 #include "formpad/extraction.h"
 #include "formpad/library.h"
@@ -118,6 +119,7 @@ struct Formpad {
   Addendum addendum;
   Library library;
   Calculator calculator;
+  Spelling spelling;
   Extraction extraction;
   Companions companions;
 };

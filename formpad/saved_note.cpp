@@ -20,11 +20,15 @@ std::string saved_note(SaveKind kind, const std::tm& time) {
   return note;
 }
 
-void show_saved_until_key(Formpad& fp, SaveKind kind) {
+void show_saved_until_key(Formpad& fp, SaveKind kind) { show_note_until_key(fp, saved_note(kind, plat::local_time())); }
+
+void show_note_until_key(Formpad& fp, std::string_view note) {
   scr::Screen& screen = fp.rt.screen;
   const scr::Rect area{kNoteRow, kNoteCol, kNoteRow, kNoteCol + kNoteWidth - 1};
+  std::string text(note.substr(0, kNoteWidth));
+  text.resize(kNoteWidth, ' ');
   screen.save_area(area);
-  screen.put_text(kNoteRow, kNoteCol, saved_note(kind, plat::local_time()), kNoteColour);
+  screen.put_text(kNoteRow, kNoteCol, text, kNoteColour);
   const uint16_t next = fp.rt.kb.get_key();
   screen.restore_area(area);
   fp.rt.kb.push_key(next);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 namespace fp {
 
@@ -23,5 +24,7 @@ std::string saved_note(SaveKind kind, const std::tm& time);
 // Shows the note for a save made now, waits for the next key, puts the area
 // back as it was and leaves that key for whoever reads keys next.
 void show_saved_until_key(Formpad& fp, SaveKind kind);
+// The same for any note of the status area (cut to its width).
+void show_note_until_key(Formpad& fp, std::string_view note);
 
 }  // namespace fp

@@ -91,6 +91,11 @@ uint16_t main_menu(Formpad& fp) {
       case keys::kAltH:
         show_help_topic(fp, kHelpMainMenu);
         break;
+      case scr::key::alt_letter('K'):
+        // The spelling check of every text field and addendum section.
+        fp.spelling.check_report(fp);
+        fp.spelling.say_done(fp);
+        break;
       case key::kF2: {
         const bool saved = save_report_and_addendum(fp);
         clear_prompt_row(fp);

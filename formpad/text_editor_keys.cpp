@@ -22,7 +22,7 @@ constexpr int kHelpAddendum = 4, kHelpComparables = 2;
 enum class Op {
   kType, kLeft, kRight, kUp, kDown, kHome, kEnd, kWordLeft, kWordRight,
   kDelete, kBackspace, kDeleteWord, kEmpty, kToggleInsert, kDate,
-  kOpenAddendum, kHelp, kDocumentKey, kEnter, kExit, kBeep, kTwoBeeps, kIgnore, kUndo,
+  kOpenAddendum, kHelp, kDocumentKey, kEnter, kExit, kBeep, kTwoBeeps, kIgnore, kUndo, kSpell,
 };
 
 struct Action {
@@ -82,6 +82,8 @@ Action classify(uint16_t key, EditMode mode, bool restricted) {
   if (key == alt('P')) return {form ? Op::kExit : Op::kBeep};  // print from the field
   if (key == alt('A')) return {form ? Op::kOpenAddendum : Op::kIgnore};
   if (key == alt('H')) return {restricted ? Op::kIgnore : Op::kHelp};
+  // The spelling check: of the field here, of the section in the addendum editor.
+  if (key == alt('K')) return {addendum ? Op::kExit : restricted ? Op::kBeep : Op::kSpell};
   if (key == alt('I')) return {addendum ? Op::kExit : Op::kTwoBeeps};
   if (key == alt('C') || key == alt('M')) return {restricted ? Op::kBeep : Op::kExit};
   if (is_plain_exit_key(key)) return {Op::kExit};
@@ -314,6 +316,26 @@ struct TextEditor::Keys {
     return Step::kGoOn;
   }
   static undo::State now(TextEditor& e) { return {e.text(), 0, e.st_->pos}; }
+  static Step spell(TextEditor& e, const KeyContext&) {
+    if (e.owner_ == nullptr) {
+      plat::ring_bell();
+      return Step::kGoOn;
+    }
+    State& s = *e.st_;
+    std::string text = e.text();
+    const form::FieldRecord* field = e.owner_->st.editing;
+    const std::string where = field && field->label ? field->label : "";
+    const size_t limit = s.capacity > 0 ? static_cast<size_t>(s.capacity) : static_cast<size_t>(kLastInsertPos);
+    if (e.owner_->spelling.check_text(*e.owner_, text, limit, where)) {
+      const int pos = std::min<int>(s.pos, static_cast<int>(text.size()));
+      e.init_text(text.c_str());
+      e.set_text_pos(pos);
+    } else {
+      e.place_cursor();
+    }
+    e.owner_->spelling.say_done(*e.owner_);
+    return Step::kGoOn;
+  }
 };
 
 namespace {
@@ -350,11 +372,12 @@ constexpr ActionEntry kActions[] = {
     {Op::kTwoBeeps, K::two_beeps},
     {Op::kIgnore, K::ignore},
     {Op::kUndo, K::undo},
+    {Op::kSpell, K::spell},
 };
 constexpr bool actions_in_order() {
   for (size_t i = 0; i < std::size(kActions); ++i)
     if (static_cast<size_t>(kActions[i].op) != i) return false;
-  return std::size(kActions) == static_cast<size_t>(Op::kUndo) + 1;
+  return std::size(kActions) == static_cast<size_t>(Op::kSpell) + 1;
 }
 static_assert(actions_in_order(), "one action per Op, in the order of Op");
 

@@ -32,6 +32,10 @@ inline constexpr const char* kNextDir = "TAMBO_NEXT_DIR";
 inline constexpr const char* kFixedTime = "TAMBO_TIME";
 // Esc timeout of the terminal key decoder in milliseconds.
 inline constexpr const char* kEscTimeout = "TAMBO_ESC_MS";
+// The spelling dictionary (a hunspell dictionary's path without ".dic") and
+// the user's personal word list, which lies beside the configuration.
+inline constexpr const char* kDictionary = "TAMBO_DICTIONARY";
+inline constexpr const char* kWordList = "TAMBO_WORDS";
 // "honour": a hidden mark on a library file without a lock still counts as a claim.
 inline constexpr const char* kStaleClaims = "TAMBO_STALE_CLAIMS";
 

@@ -55,6 +55,8 @@ struct Config {
   // What the draw program requires after " -" on its command line; empty:
   // nothing is added. Blanks are written as underscores.
   std::string draw_argument;
+  // The spelling check's hunspell dictionary: its path without ".dic".
+  std::string dictionary = "/usr/share/hunspell/en_US";
   std::map<std::string, std::string> devices;  // "PRN" -> "cups:Q"
   std::string start_dir = "C:\\TAMBO";         // starting drive and directory
   std::string first_command;                   // empty: the file selector
@@ -62,6 +64,8 @@ struct Config {
   Config();
   // The file selector the suite comes back to ("selvo.exe" or "ZOQ.EXE").
   std::string selector_command() const;
+  // The personal word list of the spelling check, beside the configuration.
+  std::string word_list() const;
 };
 
 struct ConfigError {
