@@ -18,6 +18,18 @@ TEST_F(UndoE2e, UndoAfterCtrlYInAField) {
   EXPECT_EQ(values[0], "ACME Relocation");
 }
 
+// What came into the field while it was not being typed (the calculator's
+// total) is one step too; typing after an undo goes on from there.
+TEST_F(UndoE2e, TheCalculatorsTotalIsOneStep) {
+  auto run = formpad("Price <A-=>2+2<F3><snap:total><C-z><snap:undone>four<C-z><C-z><snap:start><Enter><F1><F3><Esc>",
+                     {"UNDO.ECA"});
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(run.snap("total").text(3, 10, 7), "Price 4") << run.snap("total").screen();
+  EXPECT_EQ(run.snap("undone").text(3, 10, 7), "Price _") << run.snap("undone").screen();
+  EXPECT_EQ(run.snap("start").text(3, 10, 6), "______") << run.snap("start").screen();
+  EXPECT_EQ(values_of(read(data("UNDO.ECA")))[0], "");
+}
+
 // The history of a field ends when it is left: back on it, Ctrl-Z has
 // nothing to undo and rings the bell.
 TEST_F(UndoE2e, LeavingTheFieldEndsItsHistory) {
