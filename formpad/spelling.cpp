@@ -21,7 +21,7 @@ namespace {
 
 namespace key = scr::key;
 
-constexpr int kTop = 4, kLeft = 10, kBottom = 15, kRight = 69;
+constexpr int kTop = 4, kLeft = 10, kBottom = 16, kRight = 69;
 constexpr scr::Rect kArea{kTop, kLeft, kBottom + 1, kRight + 1};  // with the shadow
 constexpr int kTextCol = kLeft + 2;
 constexpr int kWidth = kRight - kLeft - 3;  // cells of a text line inside the box
@@ -43,7 +43,8 @@ Answer ask(Formpad& fp, const std::string& where, const std::string& text, const
   scr::Screen& screen = fp.rt.screen;
   screen.save_area(kArea);
   screen.open_window(kLeft, kTop, kRight, kBottom, "SPELLING", kBoxColour);
-  screen.put_text_cut(kTop + 1, kTextCol, where, kBoxColour, kWidth);
+  // The title takes the first row inside the box.
+  screen.put_text_cut(kTop + 2, kTextCol, where, kBoxColour, kWidth);
   // As much of the text as the line holds, the word in the middle of it.
   size_t from = 0;
   if (text.size() > static_cast<size_t>(kWidth)) {
@@ -52,16 +53,16 @@ Answer ask(Formpad& fp, const std::string& where, const std::string& text, const
     from = std::min(from, text.size() - static_cast<size_t>(kWidth));
   }
   const size_t to = std::min(text.size(), from + static_cast<size_t>(kWidth));
-  const int row = kTop + 3;
+  const int row = kTop + 4;
   const size_t word_end = std::min(w.start + w.length, to);
   screen.put_text(row, kTextCol, text.substr(from, w.start - from), kBoxColour);
   screen.put_text(row, kTextCol + static_cast<int>(w.start - from), text.substr(w.start, word_end - w.start),
                   kWordColour);
   screen.put_text(row, kTextCol + static_cast<int>(word_end - from), text.substr(word_end, to - word_end),
                   kBoxColour);
-  if (suggestions.empty()) screen.put_text(kTop + 5, kTextCol, "No suggestions", kBoxColour);
+  if (suggestions.empty()) screen.put_text(kTop + 6, kTextCol, "No suggestions", kBoxColour);
   for (size_t i = 0; i < suggestions.size(); ++i)
-    screen.put_text_cut(kTop + 5 + static_cast<int>(i), kTextCol,
+    screen.put_text_cut(kTop + 6 + static_cast<int>(i), kTextCol,
                         std::string(1, static_cast<char>('1' + i)) + "  " + suggestions[i], kBoxColour, kWidth);
   screen.put_text(kBottom - 1, kTextCol, kKeysLine, kBoxColour);
   screen.set_cursor(row, kTextCol + static_cast<int>(w.start - from));

@@ -61,10 +61,10 @@ TEST_F(SpellE2e, ASpellCheckInAFieldReplacesAWord) {
   EXPECT_TRUE(asked.contains("SPELLING")) << asked.screen();
   EXPECT_TRUE(asked.contains("Client:")) << asked.screen();
   // The text with the word in the highlight colour, the suggestions below.
-  EXPECT_EQ(asked.text(7, 12, 16), "The hosue is red") << asked.screen();
-  EXPECT_EQ(asked.attr(7, 16), asked.attr(7, 20));
-  EXPECT_NE(asked.attr(7, 16), asked.attr(7, 12));
-  EXPECT_EQ(asked.text(8 + (pick[0] - '0'), 12, 8), pick + "  house") << asked.screen();
+  EXPECT_EQ(asked.text(8, 12, 16), "The hosue is red") << asked.screen();
+  EXPECT_EQ(asked.attr(8, 16), asked.attr(8, 20));
+  EXPECT_NE(asked.attr(8, 16), asked.attr(8, 12));
+  EXPECT_EQ(asked.text(9 + (pick[0] - '0'), 12, 8), pick + "  house") << asked.screen();
   EXPECT_TRUE(asked.contains("1-5 Replace  S Skip  I Ignore all  A Add  Esc Stop"));
   const plat::Snapshot& done = run.snap("done");
   EXPECT_FALSE(done.contains("SPELLING")) << done.screen();
@@ -85,9 +85,9 @@ TEST_F(SpellE2e, TheMainMenuChecksEveryFieldAndSection) {
   auto run = formpad(keys, {"SPELL.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
   EXPECT_TRUE(run.snap("first").contains("A-1-1  Client:")) << run.snap("first").screen();
-  EXPECT_EQ(run.snap("first").text(7, 12, 16), "Tamboville hosue");
+  EXPECT_EQ(run.snap("first").text(8, 12, 16), "Tamboville hosue");
   EXPECT_TRUE(run.snap("second").contains("A-1-1  Client:"));
-  EXPECT_EQ(run.snap("second").attr(7, 23), run.snap("second").attr(7, 26)) << "hosue highlighted";
+  EXPECT_EQ(run.snap("second").attr(8, 23), run.snap("second").attr(8, 26)) << "hosue highlighted";
   // Ignored in the first field, "hosue" passes in the second; the addendum is next.
   EXPECT_TRUE(run.snap("third").contains("Addendum: C. Other fees")) << run.snap("third").screen();
   EXPECT_EQ(run.snap("done").text(24, 50, 22), "Spelling corrected    ");
@@ -105,7 +105,7 @@ TEST_F(SpellE2e, TheAddendumEditorChecksItsSection) {
                      {"SPELL.ECA"});
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
   EXPECT_TRUE(run.snap("asked").contains("Addendum: C. Other fees")) << run.snap("asked").screen();
-  EXPECT_EQ(run.snap("asked").text(7, 12, 12), "A hosue fee.");
+  EXPECT_EQ(run.snap("asked").text(8, 12, 12), "A hosue fee.");
   EXPECT_FALSE(run.snap("stopped").contains("SPELLING"));
   EXPECT_EQ(run.snap("stopped").text(14, 1, 12), "A hosue fee.");
   EXPECT_EQ(run.snap("stopped").text(24, 50, 22), "Spelling checked      ");
