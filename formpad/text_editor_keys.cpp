@@ -1,4 +1,5 @@
 // The editing loop of the text field editor and what each key does there.
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -128,26 +129,32 @@ struct TextEditor::Keys {
   using State = TextEditor::State;
 
   // A form field keeps what it holds: a character or a date that would take
-  // its text past the capacity or past the last slot is refused with the
-  // bell, so that nothing already typed is pushed out of the field.
+  // more of its text past the capacity or past the last slot is refused
+  // with the bell, so that nothing already typed is pushed out of the field
+  // (a text that came in too long, from an old report, can still be edited
+  // as long as no more of it goes out of sight).
   struct Kept {
     std::string text;
     te::Hold hold;
     int pos = 0;
+    int unseen = 0;
   };
+  // Characters of the text beyond the capacity or beyond the last slot.
+  static int unseen(State& s) {
+    s.refresh();
+    const int n = std::min(s.length(), static_cast<int>(s.places.size()));
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+      if (s.places[static_cast<size_t>(i)].slot < 0 || (s.capacity > 0 && i >= s.capacity)) ++count;
+    return count + (s.length() - n);
+  }
   static Kept keep(TextEditor& e, const KeyContext& c) {
     if (!c.form) return {};
-    return {e.text(), e.st_->hold, e.st_->pos};
-  }
-  static bool fits(State& s) {
-    s.refresh();
-    const int n = s.length();
-    if (s.capacity > 0 && n > s.capacity) return false;
-    return n == 0 || (static_cast<size_t>(n) <= s.places.size() && s.places[static_cast<size_t>(n - 1)].slot >= 0);
+    return {e.text(), e.st_->hold, e.st_->pos, unseen(*e.st_)};
   }
   static bool refused(TextEditor& e, const KeyContext& c, const Kept& kept) {
     State& s = *e.st_;
-    if (!c.form || fits(s)) return false;
+    if (!c.form || unseen(s) <= kept.unseen) return false;
     std::memcpy(e.text(), kept.text.c_str(), kept.text.size() + 1);
     s.hold = kept.hold;
     s.pos = kept.pos;

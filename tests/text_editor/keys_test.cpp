@@ -356,6 +356,11 @@ TEST(EditKeys, AFullFormFieldRefusesWhatDoesNotFit) {
       {"XY<Esc>", "ab", 2, "abXY", 0},
       {"<A-t><Esc>", "abc", 3, "abc", 1},
       {"<BS>X<Esc>", "abcde", 5, "abcdX", 0},
+      // A text that came in longer than the field: no more of it goes out of
+      // sight, but it can be written over and shortened.
+      {"X<Esc>", "abcdefg", 0, "abcdefg", 1},
+      {"<C-v>X<Esc>", "abcdefg", 0, "Xbcdefg", 0},
+      {"<Del*3>X<Esc>", "abcdefg", 0, "Xdefg", 0},
   };
   for (const C& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " on " + c.text);
