@@ -161,6 +161,9 @@ struct TextEditor::Keys {
     s.dirty = true;
     s.refresh();
     plat::ring_bell();
+    // Typed ahead, the characters before may have left the rest of the field
+    // to be shown: it is shown once no more keys wait.
+    if (s.incomplete) e.show_from_cursor(false);
     return true;
   }
 
