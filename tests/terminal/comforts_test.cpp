@@ -49,8 +49,8 @@ TEST(Comforts, FullFieldSpellingUndoSavedAndCalculatorOnATerminal) {
   p.send(name);
   ASSERT_TRUE(p.wait_for_text("Générale")) << p.screen_text();
   p.send(std::string(kHome) + "LEBLANC");
-  ASSERT_TRUE(p.wait_for_text("LEBLAMüller")) << p.screen_text();
-  EXPECT_NE(p.screen_text().find("Société Générale"), std::string::npos) << p.screen_text();
+  // The whole field is shown once the refused keys are read.
+  ASSERT_TRUE(p.wait_for_text("Client: LEBLA" + name + "   ")) << p.screen_text();
 
   // "Client File No.:" with a misspelt word, checked and replaced.
   p.send("\rThe hosue is red");
