@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "formpad/addendum_files_ui.h"
@@ -11,6 +13,7 @@
 #include "formpad/formpad_state.h"
 #include "formpad/popups.h"
 #include "formpad/safekeeping.h"
+#include "formpad/saved_note.h"
 #include "formpad/screen_support.h"
 #include "platform/machine.h"
 #include "shared/field_layout.h"
@@ -302,11 +305,16 @@ void AddendumEditor::run(int16_t line, int col, int row) {
   fp_.editor.mode = EditMode::kAddendum;
   fp_.addendum.editing = this;
   redraw();
+  history_.start(section_state());
   done_ = false;
   while (!done_) {
     go_line(cur_, col_);
+    // The typing on a line and each command are steps of their own.
+    history_.note(section_state());
     if (marking_ == 0) {
       edit_current();
+      // ^Y empties the line before it deletes it: one step.
+      if (fp_.rt.kb.peek_key() != ctrl('Y')) history_.note(section_state());
       if (skip_edit_) {
         skip_edit_ = false;
         continue;
@@ -316,6 +324,10 @@ void AddendumEditor::run(int16_t line, int col, int row) {
       fp_.rt.screen.set_cursor(row_, 1 + col_);
     }
     const uint16_t key = fp_.rt.kb.get_key();
+    if (key == ctrl('Z')) {
+      undo();
+      continue;
+    }
     if (marking_ == 0 && reflow_key(key)) reflow_paragraph();
     act(key);
     addendum_edited(fp_);
@@ -324,6 +336,59 @@ void AddendumEditor::run(int16_t line, int col, int row) {
   fp_.editor.addendum.ruler = false;
   fp_.editor.mode = was;
   fp_.addendum.editing = nullptr;
+}
+
+undo::State AddendumEditor::section_state() const {
+  undo::State s;
+  int n = 0;
+  for (int16_t i = pool_.head(sec_); i != kNone; i = pool_[i].next, ++n) {
+    const add::Line& l = pool_[i];
+    const int len = l.length();
+    s.content += static_cast<char>(len);
+    s.content += static_cast<char>(l.line_flags);
+    s.content.append(l.text, static_cast<size_t>(len));
+    if (i == cur_) s.line = n;
+  }
+  s.col = col_;
+  return s;
+}
+
+void AddendumEditor::restore(const undo::State& state) {
+  for (int16_t i = pool_.head(sec_); i != kNone;) {
+    const int16_t next = pool_[i].next;
+    pool_.unlink(sec_, i);
+    pool_.release_line(i);
+    i = next;
+  }
+  std::vector<std::pair<int16_t, uint8_t>> lines;
+  for (size_t at = 0; at + 2 <= state.content.size();) {
+    const size_t len = static_cast<uint8_t>(state.content[at]);
+    const auto flags = static_cast<uint8_t>(state.content[at + 1]);
+    const int16_t l = pool_.append(sec_);
+    if (l == kNone) break;  // the lines were free when the state was taken
+    pool_[l].set_text(std::string_view(state.content).substr(at + 2, len));
+    lines.emplace_back(l, flags);
+    at += 2 + len;
+  }
+  if (lines.empty()) lines.emplace_back(pool_.append(sec_), uint8_t{0});
+  for (const auto& [l, flags] : lines) pool_[l].line_flags = flags;
+  const size_t n = std::min(static_cast<size_t>(std::max(state.line, 0)), lines.size() - 1);
+  cur_ = lines[n].first;
+  col_ = std::min(state.col, pool_[cur_].length());
+  marking_ = 0;
+  marks_ = add::BlockMarks{};
+  pool_.count_free_lines();
+  refresh_ruler();
+  redraw();
+}
+
+void AddendumEditor::undo() {
+  const std::optional<undo::State> back = history_.undo(section_state());
+  if (!back) {
+    plat::ring_bell();
+    return;
+  }
+  restore(*back);
 }
 
 void AddendumEditor::up() {
@@ -469,16 +534,27 @@ void AddendumEditor::act(uint16_t key) {
         redraw();
       }
       return;
-    case k::kF2:
-      save_report_and_addendum(fp_);
+    case k::kF2: {
+      const bool saved = save_report_and_addendum(fp_);
       fp_.rt.screen.put_text(24, 0, std::string(22, ' '), 11);
       addwin::open(fp_);
       show_top();
       refresh_ruler();
       redraw();
+      if (saved) show_saved_until_key(fp_, SaveKind::kAsked);
       return;
+    }
     case ctrl('K'):
       block_command();
+      return;
+    case k::alt_letter('K'):
+      // The spelling check of the section.
+      if (!refuse_while_marking()) {
+        fp_.spelling.check_section(fp_, sec_);
+        col_ = std::min(col_, pool_[cur_].length());
+        redraw();
+        fp_.spelling.say_done(fp_);
+      }
       return;
     case k::kEsc:
       if (marking) {

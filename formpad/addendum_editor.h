@@ -10,6 +10,7 @@
 
 #include "formpad/addendum_blocks.h"
 #include "platform/input.h"
+#include "formpad/undo_history.h"
 
 namespace fp {
 
@@ -81,6 +82,11 @@ class AddendumEditor {
   void block_file(uint16_t which);
   void click(const plat::MouseReport& press);
   [[nodiscard]] bool store_text(const char* text);
+  // Undo (Ctrl-Z): the section's lines and the cursor as a state of the
+  // history, and the section put back as a state was.
+  undo::State section_state() const;
+  void restore(const undo::State& state);
+  void undo();
 
   Formpad& fp_;
   add::LinePool& pool_;
@@ -94,6 +100,7 @@ class AddendumEditor {
   bool done_ = false;
   bool skip_edit_ = false;
   bool typing_ = false;  // the text editor holds the current line's text
+  undo::History history_;  // the section's changes since the editor opened
 };
 
 }  // namespace fp

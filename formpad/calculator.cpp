@@ -44,7 +44,7 @@ std::string without_leading_blanks(const std::string& s) {
 
 }  // namespace
 
-bool Calculator::run(Formpad& fp, std::string& text, int& pos) {
+bool Calculator::run(Formpad& fp, std::string& text, int& pos, int field_decimals) {
   sys::Runtime& rt = fp.rt;
   scr::Screen& screen = rt.screen;
   TextEditor& ed = fp.editor;
@@ -63,7 +63,7 @@ bool Calculator::run(Formpad& fp, std::string& text, int& pos) {
   int at = 0;
   uint16_t last = 0;
   for (;;) {
-    total = calc::total_text(expression, rt.num);
+    total = calc::total_text(expression, rt.num, field_decimals);
     screen.put_text(kTotalRow, kTotalCol, std::string(calc::kTotalWidth, '_'), kTotalColour);
     screen.put_text(kTotalRow, kTotalCol, total, kTotalColour);
     if (last == key::kEsc || last == key::kF3) break;

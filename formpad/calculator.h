@@ -12,8 +12,10 @@ class Calculator {
   // whose editing position is pos. True when the user left with F3: the
   // total (without its leading blanks) then replaces text when pos is 0,
   // otherwise it is inserted at pos and pos moves past it. False after Esc,
-  // with text and pos as they were.
-  [[nodiscard]] bool run(Formpad& fp, std::string& text, int& pos);
+  // with text and pos as they were. field_decimals: the decimals of a
+  // number field (1-8), which a quotient's total keeps; -1 for a field
+  // without them.
+  [[nodiscard]] bool run(Formpad& fp, std::string& text, int& pos, int field_decimals = -1);
 };
 
 }  // namespace fp

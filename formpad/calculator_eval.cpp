@@ -255,7 +255,19 @@ Evaluation evaluate(std::string_view expression) {
   }
 }
 
-int total_decimals(std::string_view expression) {
+namespace {
+
+// The fewest decimals (up to most) that show value without rounding it.
+int decimals_needed(double value, int most) {
+  double scaled = std::fabs(value);
+  for (int d = 0; d < most; ++d, scaled *= 10)
+    if (std::fabs(scaled - std::nearbyint(scaled)) <= 1e-9 * std::max(1.0, scaled)) return d;
+  return most;
+}
+
+}  // namespace
+
+int total_decimals(std::string_view expression, double value, int field_decimals) {
   int most = 0;
   for (size_t i = 0; i < expression.size(); ++i) {
     if (expression[i] != '.') continue;
@@ -263,13 +275,17 @@ int total_decimals(std::string_view expression) {
     while (i + 1 + n < expression.size() && is_digit(expression[i + 1 + n])) ++n;
     most = std::max(most, n);
   }
-  return std::min(most, 2);
+  if (expression.find('/') != std::string_view::npos) {
+    const bool field_has_decimals = field_decimals >= 1 && field_decimals <= kMostDecimals;
+    most = std::max(most, field_has_decimals ? field_decimals : decimals_needed(value, kQuotientDecimals));
+  }
+  return std::min(most, kMostDecimals);
 }
 
-std::string total_text(std::string_view expression, num::NumberText& num) {
+std::string total_text(std::string_view expression, num::NumberText& num, int field_decimals) {
   const Evaluation e = evaluate(expression);
   num.k_flag = num.sign_flag = num.junk_flag = false;
-  const int d = total_decimals(expression);
+  const int d = total_decimals(expression, e.value, field_decimals);
   return num.format(e.value, kTotalWidth, static_cast<uint8_t>(d * 16), 0);
 }
 

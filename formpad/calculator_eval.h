@@ -31,13 +31,23 @@ struct Evaluation {
 // Evaluates the expression; the text is not changed.
 Evaluation evaluate(std::string_view expression);
 
-// Decimals of the total: the most digits that follow a point anywhere in
-// the expression, two at most.
-int total_decimals(std::string_view expression);
+// Most decimals a total shows (a format's decimal nibble of 9 or more is a
+// rounding step, not decimals), and most a quotient keeps of its own.
+inline constexpr int kMostDecimals = 8;
+inline constexpr int kQuotientDecimals = 4;
+// The receiving field has no decimals of its own.
+inline constexpr int kNoFieldDecimals = -1;
+
+// Decimals of a total of value: the most digits that follow a point
+// anywhere in the expression (eight at most). An expression with a division
+// keeps at least the decimals its value needs, four at most, or the
+// receiving field's own decimals when it has them (field_decimals 1-8).
+int total_decimals(std::string_view expression, double value, int field_decimals = kNoFieldDecimals);
 
 // The total as the calculator shows it: width 10, right-aligned, with the
-// decimals of the expression (number formatting of the shared library; the
-// number-reading flags of num are cleared first).
-std::string total_text(std::string_view expression, num::NumberText& num);
+// decimals above (number formatting of the shared library, which drops
+// decimals that do not fit; the number-reading flags of num are cleared
+// first).
+std::string total_text(std::string_view expression, num::NumberText& num, int field_decimals = kNoFieldDecimals);
 
 }  // namespace fp::calc

@@ -9,6 +9,7 @@
 #include "formpad/paint.h"
 #include "formpad/popups.h"
 #include "formpad/safekeeping.h"
+#include "formpad/saved_note.h"
 #include "formpad/screen_support.h"
 
 namespace fp {
@@ -74,9 +75,14 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
   // Any other key: ask until an answer comes.
   const int count = fp.screen.field_count;
   int next = -2;
+  bool saved = false;
   while (next == -2) {
     rt.screen.put_text(24, 0, k == key::kF3 ? "Are you sure <Y/N>? Y" : "Are these OK <Y/N>? Y", colour::kCurrent);
     rt.screen.set_cursor(24, 20);
+    // A save here, or the automatic save of a screen that opens at this
+    // question, says so until the answer.
+    if (saved || st.autosaved) show_saved_until_key(fp, saved ? SaveKind::kAsked : SaveKind::kAutomatic);
+    saved = st.autosaved = false;
     uint16_t a = upper_key(rt.kb.get_key());
     if (a == key::kEnter) a = 'Y';
     if (a == 'Y') {
@@ -97,7 +103,7 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
     } else if (a >= '0' && a <= '9') {
       next = (a - '0') * count / 10;
     } else if (a == key::kF2) {
-      save_report_and_addendum(fp);
+      saved = save_report_and_addendum(fp);
     } else if (a == keys::kAltH) {
       show_help_topic(fp, kHelpConfirm);
     }
@@ -175,8 +181,9 @@ int print(FieldKeyContext& c) {
 }
 int f4(FieldKeyContext& c) { return c.from_menu ? -1 : c.index; }
 int save(FieldKeyContext& c) {
-  save_report_and_addendum(c.fp);
+  const bool saved = save_report_and_addendum(c.fp);
   clear_prompt_row(c.fp);
+  if (saved) show_saved_until_key(c.fp, SaveKind::kAsked);
   return c.index;
 }
 int extract(FieldKeyContext& c) {
@@ -187,11 +194,15 @@ int documents(FieldKeyContext& c) {
   const int d = c.fp.library.field_documents(c.fp, c.index);
   return d >= 0 && d < c.records ? d : c.index;
 }
-// The total goes in where the field's edit stopped.
+// The total goes in where the field's edit stopped; a number field's own
+// decimals are those a quotient keeps.
 int calculator(FieldKeyContext& c) {
   std::string text(field_value(c.field));
   int pos = c.fp.screen.text_start;
-  if (c.fp.calculator.run(c.fp, text, pos)) {
+  const uint8_t kind = c.field.field_kind();
+  const bool number = kind == form::kNumber || kind == form::kAdjust;
+  const int decimals = number && c.field.decimals() >= 1 && c.field.decimals() <= 8 ? c.field.decimals() : -1;
+  if (c.fp.calculator.run(c.fp, text, pos, decimals)) {
     set_field_value(c.field, text);
     c.fp.screen.text_start = std::min<int>(pos, c.field.width);
   }
@@ -299,6 +310,13 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       rt.screen.put_text(field.label_row, field.label_col, field.label ? field.label : "", colour::kCurrent);
       show_status_word(fp, index);
       if (from_menu) rt.screen.put_text(24, 10, "MENU", colour::kStatus);
+      // An automatic save on the way to this screen says so until the user's
+      // first key (a key the program stacked goes to the question first).
+      if (st.autosaved && rt.kb.counter() < 0) {
+        st.autosaved = false;
+        rt.screen.set_cursor(field.entry_row, field.entry_col);
+        show_saved_until_key(fp, SaveKind::kAutomatic);
+      }
       // The entry ends with a key; a text's key is still on the key stack.
       k = enter_field(fp, &field, s.layouts.data(), first_entry);
       {

@@ -82,6 +82,8 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
   }
   ed.screen_convert(*layout);
   ed.init_text(field.value);
+  // A field that becomes current starts its undo history.
+  if (first_key) ed.start_history();
   // The typing, from the start or from where the last edit of this field stopped.
   const uint8_t kind = field.field_kind();
   ed.accented_letters = kind == form::kText || kind == form::kRightText;

@@ -13,6 +13,7 @@
 #include "formpad/addendum.h"
 #include "formpad/buffer_pool.h"
 #include "formpad/calculator.h"
+#include "formpad/spelling.h"
 #include "formpad/companions.h"
 #include "formpad/extraction.h"
 #include "formpad/library.h"
@@ -57,6 +58,7 @@ struct LoopState {
   int16_t save_on_exit = 1;
   bool loop_active = false;  // read by the emergency save of the allocator
   uint8_t autosave_count = 0;
+  bool autosaved = false;    // the automatic save just saved: the next screen's first field says so
   bool start_in_menu = false;
   bool menu_shift = false;
   // Alt-P on an entry screen: the print program's return brings the user
@@ -127,6 +129,7 @@ struct Formpad {
   Addendum addendum;
   Library library;
   Calculator calculator;
+  Spelling spelling;
   Extraction extraction;
   Companions companions;
 };

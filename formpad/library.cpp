@@ -146,9 +146,13 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
   lib::Document d;
   if (number > 0 && lib::read_doc(fp.rt, path, number, d) && !d.empty()) {
     const int pos = ed.text_pos();
-    if (static_cast<int>(std::strlen(ed.text()) + d[0].size()) < sys::kMsgBufSize &&
-        ed.insert_text(pos, d[0].c_str()))
+    // A scrap the field has no room for is refused whole: nothing in the
+    // field is pushed out by it.
+    const size_t room = fp.st.editing ? fp.st.editing->width : static_cast<size_t>(sys::kMsgBufSize - 1);
+    if (std::strlen(ed.text()) + d[0].size() <= room && ed.insert_text(pos, d[0].c_str()))
       ed.set_text_pos(pos + static_cast<int>(d[0].size()));
+    else
+      plat::ring_bell();
   }
   ls.list.clear();
   clear_library_status(fp);

@@ -39,6 +39,7 @@ int page_of_screen(int n) {
 
 void automatic_save(Formpad& fp) {
   LoopState& st = fp.st;
+  st.autosaved = false;
   if (st.autosave_count != 0) {
     --st.autosave_count;
     return;
@@ -46,7 +47,7 @@ void automatic_save(Formpad& fp) {
   const uint8_t every = fp.rt.seg().byte(ldr::kAutosaveEvery);
   if (every == 0) return;
   st.autosave_count = static_cast<uint8_t>(every - 1);
-  save_report_and_addendum(fp);
+  st.autosaved = save_report_and_addendum(fp);
 }
 
 namespace {

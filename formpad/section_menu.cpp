@@ -4,6 +4,7 @@
 
 #include "formpad/command_loop.h"
 #include "formpad/popups.h"
+#include "formpad/saved_note.h"
 #include "formpad/screen_support.h"
 #include "formpad/version_screen.h"
 
@@ -106,11 +107,18 @@ uint16_t main_menu(Formpad& fp) {
       case keys::kAltH:
         show_help_topic(fp, kHelpMainMenu);
         break;
-      case key::kF2:
-        save_report_and_addendum(fp);
+      case scr::key::alt_letter('K'):
+        // The spelling check of every text field and addendum section.
+        fp.spelling.check_report(fp);
+        fp.spelling.say_done(fp);
+        break;
+      case key::kF2: {
+        const bool saved = save_report_and_addendum(fp);
         clear_prompt_row(fp);
         draw_texts(fp);
+        if (saved) show_saved_until_key(fp, SaveKind::kAsked);
         break;
+      }
       default:
         break;
     }

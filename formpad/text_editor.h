@@ -79,6 +79,11 @@ class TextEditor {
   int text_pos() const;
   char* text();
 
+  // A form field's undo history (Ctrl-Z) starts afresh with the text as it
+  // is now: the field editor calls it when a field becomes current. An
+  // edit of another field's layout starts one too.
+  void start_history();
+
   // --- cursor motions: move text_pos and the screen cursor, false at an end ---
   void set_text_pos(int pos);
   bool next_pos();

@@ -1,6 +1,7 @@
 // The editing loop of the text field editor and what each key does there.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "formpad/formpad_state.h"
@@ -22,7 +23,7 @@ constexpr int kHelpAddendum = 4, kHelpComparables = 2;
 enum class Op {
   kType, kLeft, kRight, kUp, kDown, kHome, kEnd, kWordLeft, kWordRight,
   kDelete, kBackspace, kDeleteWord, kEmpty, kToggleInsert, kDate,
-  kOpenAddendum, kHelp, kDocumentKey, kEnter, kExit, kBeep, kTwoBeeps, kIgnore,
+  kOpenAddendum, kHelp, kDocumentKey, kEnter, kExit, kBeep, kTwoBeeps, kIgnore, kUndo, kSpell,
 };
 
 struct Action {
@@ -73,6 +74,8 @@ Action classify(uint16_t key, EditMode mode, bool restricted) {
     case ctrl('B'): case ctrl('N'): return {addendum ? Op::kExit : Op::kBeep};
     case k::kAltEquals: return {form ? Op::kExit : Op::kBeep};
     case k::kEnter: return {Op::kEnter};
+    // Undo: the addendum editor undoes in its section.
+    case ctrl('Z'): return {addendum ? Op::kExit : restricted ? Op::kBeep : Op::kUndo};
     default:
       break;
   }
@@ -80,6 +83,8 @@ Action classify(uint16_t key, EditMode mode, bool restricted) {
   if (key == alt('P')) return {form ? Op::kExit : Op::kBeep};  // print from the field
   if (key == alt('A')) return {form ? Op::kOpenAddendum : Op::kIgnore};
   if (key == alt('H')) return {restricted ? Op::kIgnore : Op::kHelp};
+  // The spelling check: of the field here, of the section in the addendum editor.
+  if (key == alt('K')) return {addendum ? Op::kExit : restricted ? Op::kBeep : Op::kSpell};
   if (key == alt('I')) return {addendum ? Op::kExit : Op::kTwoBeeps};
   if (key == alt('C') || key == alt('M')) return {restricted ? Op::kBeep : Op::kExit};
   if (is_plain_exit_key(key)) return {Op::kExit};
@@ -123,6 +128,45 @@ Step done_unless(bool moved) { return moved ? Step::kGoOn : Step::kDone; }
 struct TextEditor::Keys {
   using State = TextEditor::State;
 
+  // A form field keeps what it holds: a character or a date that would take
+  // more of its text past the capacity or past the last slot is refused
+  // with the bell, so that nothing already typed is pushed out of the field
+  // (a text that came in too long, from an old report, can still be edited
+  // as long as no more of it goes out of sight).
+  struct Kept {
+    std::string text;
+    te::Hold hold;
+    int pos = 0;
+    int unseen = 0;
+  };
+  // Characters of the text beyond the capacity or beyond the last slot.
+  static int unseen(State& s) {
+    s.refresh();
+    const int n = std::min(s.length(), static_cast<int>(s.places.size()));
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+      if (s.places[static_cast<size_t>(i)].slot < 0 || (s.capacity > 0 && i >= s.capacity)) ++count;
+    return count + (s.length() - n);
+  }
+  static Kept keep(TextEditor& e, const KeyContext& c) {
+    if (!c.form) return {};
+    return {e.text(), e.st_->hold, e.st_->pos, unseen(*e.st_)};
+  }
+  static bool refused(TextEditor& e, const KeyContext& c, const Kept& kept) {
+    State& s = *e.st_;
+    if (!c.form || unseen(s) <= kept.unseen) return false;
+    std::memcpy(e.text(), kept.text.c_str(), kept.text.size() + 1);
+    s.hold = kept.hold;
+    s.pos = kept.pos;
+    s.dirty = true;
+    s.refresh();
+    plat::ring_bell();
+    // Typed ahead, the characters before may have left the rest of the field
+    // to be shown: it is shown once no more keys wait.
+    if (s.incomplete) e.show_from_cursor(false);
+    return true;
+  }
+
   static Step type(TextEditor& e, const KeyContext& c) {
     State& s = *e.st_;
     s.refresh();
@@ -153,12 +197,11 @@ struct TextEditor::Keys {
           next_hold = {loc.slot, n, n + 1};
       }
     }
+    const Kept kept = keep(e, c);
     if (!(insert ? e.insert_char(s.pos, ch) : e.overwrite_char(s.pos, ch))) return Step::kGoOn;
     s.hold = next_hold;
     ++s.pos;
-    // A form field keeps no more than its capacity when the edit ends: every
-    // character that goes past it rings the bell, so that a fast typist notices.
-    if (c.form && s.capacity > 0 && s.length() > s.capacity) plat::ring_bell();
+    if (refused(e, c, kept)) return Step::kGoOn;
     if (c.in_addendum && s.length() >= AddendumLine::kCapacity) {
       // The line is full: the addendum editor carries the last word on.
       e.show_from_cursor(true);
@@ -226,10 +269,12 @@ struct TextEditor::Keys {
     e.place_cursor();
     return Step::kGoOn;
   }
-  static Step date(TextEditor& e, const KeyContext&) {
+  static Step date(TextEditor& e, const KeyContext& c) {
+    const Kept kept = keep(e, c);
     const int after = e.insert_date(e.st_->pos);
     if (after < 0) return Step::kGoOn;
     e.st_->pos = after;
+    if (refused(e, c, kept)) return Step::kGoOn;
     return Step::kChanged;
   }
   static Step open_addendum(TextEditor& e, const KeyContext&) {
@@ -268,6 +313,39 @@ struct TextEditor::Keys {
     return Step::kGoOn;
   }
   static Step ignore(TextEditor&, const KeyContext&) { return Step::kGoOn; }
+  // The field's text as it was before its last change; the bell when there is none.
+  static Step undo(TextEditor& e, const KeyContext&) {
+    State& s = *e.st_;
+    const std::optional<undo::State> back = s.history.undo(now(e));
+    if (!back) {
+      plat::ring_bell();
+      return Step::kGoOn;
+    }
+    e.init_text(back->content.c_str());
+    e.set_text_pos(back->col);
+    return Step::kGoOn;
+  }
+  static undo::State now(TextEditor& e) { return {e.text(), 0, e.st_->pos}; }
+  static Step spell(TextEditor& e, const KeyContext&) {
+    if (e.owner_ == nullptr) {
+      plat::ring_bell();
+      return Step::kGoOn;
+    }
+    State& s = *e.st_;
+    std::string text = e.text();
+    const form::FieldRecord* field = e.owner_->st.editing;
+    const std::string where = field && field->label ? field->label : "";
+    const size_t limit = s.capacity > 0 ? static_cast<size_t>(s.capacity) : static_cast<size_t>(kLastInsertPos);
+    if (e.owner_->spelling.check_text(*e.owner_, text, limit, where)) {
+      const int pos = std::min<int>(s.pos, static_cast<int>(text.size()));
+      e.init_text(text.c_str());
+      e.set_text_pos(pos);
+    } else {
+      e.place_cursor();
+    }
+    e.owner_->spelling.say_done(*e.owner_);
+    return Step::kGoOn;
+  }
 };
 
 namespace {
@@ -303,11 +381,13 @@ constexpr ActionEntry kActions[] = {
     {Op::kBeep, K::beep},
     {Op::kTwoBeeps, K::two_beeps},
     {Op::kIgnore, K::ignore},
+    {Op::kUndo, K::undo},
+    {Op::kSpell, K::spell},
 };
 constexpr bool actions_in_order() {
   for (size_t i = 0; i < std::size(kActions); ++i)
     if (static_cast<size_t>(kActions[i].op) != i) return false;
-  return std::size(kActions) == static_cast<size_t>(Op::kIgnore) + 1;
+  return std::size(kActions) == static_cast<size_t>(Op::kSpell) + 1;
 }
 static_assert(actions_in_order(), "one action per Op, in the order of Op");
 
@@ -415,6 +495,19 @@ bool TextEditor::move_to_cell(int row, int col) {
   return true;
 }
 
+namespace {
+bool same_layout(const form::FieldLayout& a, const form::FieldLayout& b) {
+  return a.capacity == b.capacity && a.row == b.row && a.col == b.col && a.first_len == b.first_len &&
+         a.split_len == b.split_len && a.cont_col == b.cont_col && a.cont_width == b.cont_width;
+}
+}  // namespace
+
+void TextEditor::start_history() {
+  st_->history.start(Keys::now(*this));
+  st_->history_layout = layout_;
+  st_->history_on = true;
+}
+
 void TextEditor::show_status() {
   rt_.screen.put_text(24, 1, insert_mode_on(rt_) ? " INSERT  " : "OVERTYPE ", te::colour::kStatus);
 }
@@ -432,6 +525,15 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
   show_status();
   place_cursor();
   if (in_addendum) addendum.line_full = false;
+  // A form field's changes made while it was not being typed (a placed
+  // document, the calculator's total) are a step of its history too.
+  if (form && (!s.history_on || !same_layout(s.history_layout, layout_)))
+    start_history();
+  else if (form)
+    s.history.note(Keys::now(*this));
+  // Typing makes one step per word; every other change is a step of its own.
+  bool typing = false;
+  char typed_last = '\0';
 
   for (;;) {
     // Keys typed ahead are served first: the column follows once they are.
@@ -453,7 +555,11 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
         addendum.has_paste = true;
         return t;
       }
-      if (!(owner_ != nullptr && owner_->library.sequence_running())) paste(in.paste, restricted);
+      if (!(owner_ != nullptr && owner_->library.sequence_running())) {
+        if (form) s.history.note(Keys::now(*this));  // a paste is one step of undo
+        typing = false;
+        paste(in.paste, restricted);
+      }
       continue;
     }
     if (in.kind == plat::Input::kMouse) {
@@ -477,9 +583,21 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
       return t;
     }
     const uint16_t key = in.key;
+    const bool library_key = form && owner_ != nullptr && mode == EditMode::kFormField &&
+                             (owner_->library.sequence_running() || key == k::kF6 || key == kShiftF6 || key == kAltF6);
+    Action a = classify(key, mode, restricted);
+    // Accented letters (é, ñ, ß) go into texts; number and code fields refuse them.
+    if (a.op == Op::kBeep && accented_letters && scr::is_cp437_letter(key)) a = {Op::kType};
+    if (form && !(library_key && owner_->library.sequence_running())) {
+      // The characters a document key sequence shows while it runs are no step.
+      const bool types = !library_key && a.op == Op::kType;
+      const bool word_goes_on = types && typing && !(typed_last == ' ' && key != ' ');
+      if (!word_goes_on) s.history.note(Keys::now(*this));
+      typing = types;
+      typed_last = static_cast<char>(key);
+    }
     // The document keys, and every key while their sequence runs.
-    if (form && owner_ != nullptr && mode == EditMode::kFormField &&
-        (owner_->library.sequence_running() || key == k::kF6 || key == kShiftF6 || key == kAltF6)) {
+    if (library_key) {
       const Library::KeyAction done_by_library = owner_->library.document_key(*owner_, *this, key);
       if (done_by_library == Library::KeyAction::kUsed) continue;
       if (done_by_library == Library::KeyAction::kEndEdit) {
@@ -487,9 +605,6 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
         return t;
       }
     }
-    Action a = classify(key, mode, restricted);
-    // Accented letters (é, ñ, ß) go into texts; number and code fields refuse them.
-    if (a.op == Op::kBeep && accented_letters && scr::is_cp437_letter(key)) a = {Op::kType};
     const bool ruler = in_addendum && addendum.ruler;
     if (ruler && (a.op == Op::kWordLeft || a.op == Op::kWordRight || a.op == Op::kDeleteWord ||
                   a.op == Op::kEmpty || a.op == Op::kDate))

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formpad/text_editor.h"
+#include "formpad/undo_history.h"
 
 namespace fp::te {
 
@@ -77,6 +78,11 @@ struct TextEditor::State {
   std::vector<int> over_drawn;    // per slot: cells past its length now showing something
   bool incomplete = false;
   bool dirty = false;  // the text changed since the last lay_out
+  // The changes of the form field being edited (Ctrl-Z), and the layout of
+  // the field they belong to.
+  undo::History history;
+  form::FieldLayout history_layout{};
+  bool history_on = false;
   uint64_t cells_written = 0;
 
   int length() const;

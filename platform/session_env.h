@@ -40,6 +40,10 @@ inline constexpr const char* kPrintedFile = "TAMBO_PRINTED";
 inline constexpr const char* kEscTimeout = "TAMBO_ESC_MS";
 // "0": the terminal is not asked for mouse reports (the configuration's mouse = 0).
 inline constexpr const char* kMouse = "TAMBO_MOUSE";
+// The spelling dictionary (a hunspell dictionary's path without ".dic") and
+// the user's personal word list, which lies beside the configuration.
+inline constexpr const char* kDictionary = "TAMBO_DICTIONARY";
+inline constexpr const char* kWordList = "TAMBO_WORDS";
 // "honour": a hidden mark on a library file without a lock still counts as a claim.
 inline constexpr const char* kStaleClaims = "TAMBO_STALE_CLAIMS";
 // Drive X: is shared with DOS or Windows workstations (their hidden marks

@@ -7,9 +7,10 @@ set -euo pipefail
 # Building and running: the compiler and CMake, inih for the configuration;
 # cairo and DejaVu Sans Mono draw the PDF printer's pages, the CUPS client
 # sends to the printer queues; libjpeg makes smaller photos for the PDF's
-# e-mail size.
+# e-mail size; hunspell and its American English dictionary check the
+# spelling.
 run_pkgs=(cmake g++ make pkg-config libinih-dev
-  libcairo2-dev fonts-dejavu-core libcups2-dev cups-client cups-bsd libjpeg-dev)
+  libcairo2-dev fonts-dejavu-core libcups2-dev cups-client cups-bsd libjpeg-dev libhunspell-dev hunspell-en-us)
 # Testing: GoogleTest, libvterm (the terminal tests' emulator), tmux (the key
 # test is also checked through it), ncurses (the terminal benchmark's
 # yardstick), poppler-utils (reads the PDF pages back), CUPS's scheduler (the

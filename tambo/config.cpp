@@ -210,6 +210,15 @@ bool handle_settings(Config& c, const std::string& name, const std::string& valu
     (key == "entry_program" ? c.entry_program : c.print_program) = v;
     return true;
   }
+  if (key == "dictionary") {
+    std::string v = unquote(value);
+    if (v.empty() || v[0] != '/') {
+      why = "dictionary: the absolute path of a hunspell dictionary is needed (such as /usr/share/hunspell/en_US)";
+      return false;
+    }
+    c.dictionary = v;
+    return true;
+  }
   if (key == "draw_argument") {
     std::string v = unquote(value);
     if (v.size() > static_cast<size_t>(ldr::kDrawArgumentSize - 1)) {
@@ -377,6 +386,11 @@ int line_of(const std::string& text, const std::string& section, const std::stri
 }
 
 }  // namespace
+
+std::string Config::word_list() const {
+  const size_t slash = file.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : file.substr(0, slash)) + "/words.txt";
+}
 
 Config::Config() {
   colours = scr::kColourSets[0];
@@ -616,6 +630,7 @@ std::string format_config(const Config& c) {
   for (const ByteSetting& b : kByteSettings) o << b.name << " = " << static_cast<int>(c.*b.field) << "\n";
   o << "mouse = " << static_cast<int>(c.mouse) << "\n";
   o << "draw_argument = " << q(c.draw_argument) << "\n";
+  o << "dictionary = " << c.dictionary << "\n";
   o << "\n[devices]\n";
   for (auto& [d, v] : c.devices) o << d << " = " << v << "\n";
   if (c.pdf_email_size) o << "\n[pdf]\nemail_size = " << c.pdf_email_size / 1024 << "KB\n";

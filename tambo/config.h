@@ -60,6 +60,8 @@ struct Config {
   // What the draw program requires after " -" on its command line; empty:
   // nothing is added. Blanks are written as underscores.
   std::string draw_argument;
+  // The spelling check's hunspell dictionary: its path without ".dic".
+  std::string dictionary = "/usr/share/hunspell/en_US";
   std::map<std::string, std::string> devices;  // "PRN" -> "cups:Q"
   // [pdf] email_size: the PDF device makes photos smaller so that a PDF
   // stays under it; 0 none.
@@ -70,6 +72,8 @@ struct Config {
   Config();
   // The file selector the suite comes back to ("selvo.exe" or "ZOQ.EXE").
   std::string selector_command() const;
+  // The personal word list of the spelling check, beside the configuration.
+  std::string word_list() const;
 };
 
 struct ConfigError {

@@ -37,8 +37,8 @@ bool loader_owned(const std::string& entry) {
   for (const char* p : {e::kDrivePrefix, e::kDevicePrefix, e::kDosSharedPrefix}) {
     if (starts_with(entry, p)) return true;
   }
-  for (const char* n :
-       {e::kSegment, e::kPspWords, e::kCurrentDir, e::kTypeAhead, e::kNextDir, e::kPdfEmailSize, kLoaderMessageEnv}) {
+  for (const char* n : {e::kSegment, e::kPspWords, e::kCurrentDir, e::kTypeAhead, e::kNextDir, e::kPdfEmailSize,
+                        e::kDictionary, e::kWordList, kLoaderMessageEnv}) {
     std::string k = std::string(n) + "=";
     if (starts_with(entry, k.c_str())) return true;
   }
@@ -227,6 +227,8 @@ std::vector<std::string> Loader::environment(const std::string& message, const s
   if (!keypos_file_.empty()) env.push_back(std::string(e::kKeyPos) + "=" + keypos_file_);
   if (!typeahead_file_.empty()) env.push_back(std::string(e::kTypeAhead) + "=" + typeahead_file_);
   if (!message.empty()) env.push_back(std::string(kLoaderMessageEnv) + "=" + message);
+  env.push_back(std::string(e::kDictionary) + "=" + cfg_.dictionary);
+  env.push_back(std::string(e::kWordList) + "=" + cfg_.word_list());
   return env;
 }
 

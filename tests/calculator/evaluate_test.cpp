@@ -45,13 +45,25 @@ TEST(CalculatorEvaluate, ExpressionsAndTheirTotals) {
       {"5--2", true, 7, "7"},
       {"-(2+3)", true, -5, "-5"},
       {"--4", true, 4, "4"},
-      // Decimals of the total: the most after any point, two at most.
+      // Decimals of the total: the most after any point, eight at most; a
+      // quotient keeps those it needs, four at most.
       {"1.5+2.25", true, 3.75, "3.75"},
       {"1.5+2", true, 3.5, "3.5"},
-      {"10/3", true, 10.0 / 3, "3"},
-      {"10.00/3", true, 10.0 / 3, "3.33"},
-      {"1.125+1", true, 2.125, "2.13"},
+      {"1.125+1", true, 2.125, "2.125"},
+      {"1.12345678+1", true, 2.12345678, "2.12345678"},
+      {"0.123456789+1", true, 1.123456789, "1.12345679"},
       {".5*4", true, 2, "2.0"},
+      {"36/24", true, 1.5, "1.5"},
+      {"36.00/24", true, 1.5, "1.50"},
+      {"10/3", true, 10.0 / 3, "3.3333"},
+      {"10.00/3", true, 10.0 / 3, "3.3333"},
+      {"1/8", true, 0.125, "0.125"},
+      {"1/16", true, 0.0625, "0.0625"},
+      {"1/32", true, 0.03125, "0.0313"},
+      {"48/24", true, 2, "2"},
+      {"(120+150)/2", true, 135, "135"},
+      {"1.123456/1", true, 1.123456, "1.123456"},
+      {"12345678/7", true, 12345678.0 / 7, "1763668.29"},  // four decimals do not fit in ten cells
       // "K" thousands and commas as separators.
       {"2K+500", true, 2500, "2500"},
       {"2k+500", true, 2500, "2500"},
@@ -95,6 +107,27 @@ TEST(CalculatorEvaluate, ExpressionsAndTheirTotals) {
     const std::string total = fp::calc::total_text(c.expression, num);
     EXPECT_EQ(total.size(), static_cast<size_t>(fp::calc::kTotalWidth));
     EXPECT_EQ(trimmed(total), c.total);
+  }
+}
+
+// A quotient taken into a number field keeps that field's decimals; a field
+// without decimals of its own leaves the rule of the expression.
+TEST(CalculatorEvaluate, QuotientKeepsTheReceivingFieldsDecimals) {
+  struct FieldCase {
+    const char* expression;
+    int field_decimals;
+    const char* total;
+  };
+  const FieldCase cases[] = {
+      {"36/24", 2, "1.50"},      {"36/24", -1, "1.5"},     {"36/24", 0, "1.5"},
+      {"10/3", 2, "3.33"},       {"10/3", 1, "3.3"},       {"1/3", 6, "0.333333"},
+      {"1.125/1", 2, "1.125"},   {"1.125+1", 2, "2.125"},  {"36+24", 2, "60"},
+      {"7/0", 2, "0.00"},        {"36/24", 9, "1.5"},
+  };
+  num::NumberText num;
+  for (const FieldCase& c : cases) {
+    SCOPED_TRACE(std::string(c.expression) + " into " + std::to_string(c.field_decimals));
+    EXPECT_EQ(trimmed(fp::calc::total_text(c.expression, num, c.field_decimals)), c.total);
   }
 }
 

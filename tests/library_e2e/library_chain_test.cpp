@@ -51,6 +51,25 @@ TEST_F(LibraryChain, SaveAFieldThenPlaceItInAnotherReport) {
   EXPECT_EQ(read(docs("A-1-1.ECD")), library(1, "Standard text\0\x1A"s)) << "reading changes nothing";
 }
 
+// A scrap goes in at the cursor when the field has room for it; otherwise it
+// is refused whole with the bell, and the field keeps its text.
+TEST_F(LibraryChain, AScrapTheFieldHasNoRoomForIsRefused) {
+  write(docs("SCRAP.ECD"), library(1, "0123456789\0\x1A"s));
+  struct Case {
+    int typed;  // characters in "Client:" (47) before the scrap
+    bool taken;
+  };
+  for (const Case& c : {Case{37, true}, Case{38, false}}) {
+    SCOPED_TRACE(c.typed);
+    fs::remove(data("ONE.ECA"));
+    const std::string text(static_cast<size_t>(c.typed), 'x');
+    auto run = formpad(text + "<Home><S-F6>1<Enter><snap:after><Enter><F1><F3><Esc>", {"ONE.ECA"});
+    ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+    EXPECT_EQ(values_of(read(data("ONE.ECA")))[0], c.taken ? "0123456789" + text : text);
+    EXPECT_EQ(run.snap("after").bells, c.taken ? 0 : 1);
+  }
+}
+
 // Documents placed by number: with insert mode on, a one-text document goes
 // in at the cursor (a blank before each one after the first); in overtype
 // the first replaces the value, the next are added after a blank, and the

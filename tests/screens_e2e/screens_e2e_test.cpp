@@ -138,6 +138,65 @@ TEST_F(Screens, AutomaticSaveEveryThirdScreenShown) {
   }
 }
 
+// A save that worked says so in the status area of row 24 until the next
+// key, which then does what it always does; the area is as it was before.
+TEST_F(Screens, ASaveSaysSavedUntilTheNextKey) {
+  struct Case {
+    const char* what;
+    const char* keys;    // <snap:saved> follows the save, <snap:after> the next key
+    const char* note;
+    const char* before;  // the area as the next key leaves it
+    const char* client;  // the saved value of "Client:"
+  };
+  const std::string blank(22, ' ');
+  const Case cases[] = {
+      {"F2 on a field", "ACME<F2><snap:saved>!<snap:after><F3>Y<Esc>", "Saved at 10:00", "", "ACME!"},
+      {"F2 at the question", "ACME<F10><F2><snap:saved>N<snap:after>!<F3>Y<Esc>", "Saved at 10:00", "", "ACME!"},
+      {"F2 in the main menu", "ACME<F1><F2><snap:saved>A<snap:after>!<F3>Y<Esc>", "Saved at 10:00", "", "!ACME"},
+      {"F2 in the addendum editor", "ACME<F1><A-a><Down><Enter>fees<F2><snap:saved>!<snap:after><F3><Esc>A<F3>Y<Esc>",
+       "Saved at 10:00", nullptr, "ACME"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(data("SMITH.ECA"));
+    auto run = smith(c.keys);
+    ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+    const std::string note = std::string(c.note) + std::string(22 - std::string(c.note).size(), ' ');
+    EXPECT_EQ(run.snap("saved").text(24, 50, 22), note) << run.snap("saved").screen();
+    if (c.before != nullptr) {
+      EXPECT_EQ(run.snap("after").text(24, 50, 22), blank) << run.snap("after").screen();
+    } else {
+      // The bottom border of the addendum window.
+      std::string border = "RM ";
+      for (int i = 0; i < 19; ++i) border += "\u2500";
+      EXPECT_EQ(run.snap("after").text(24, 50, 22), border) << run.snap("after").screen();
+    }
+    auto file = saved_values();
+    ASSERT_EQ(file.size(), 337u);
+    EXPECT_EQ(file[0], c.client);
+  }
+}
+
+// The automatic save says so on the first field of the screen it came before.
+TEST_F(Screens, AnAutomaticSaveSaysSoUntilTheNextKey) {
+  set_setting("autosave_every", "1");
+  // The count starts at the setting: the first screen is not saved, the
+  // second is (it opens at "Are these OK" after PgDn), and so is the third
+  // (reached by the question's "Y": it opens at its first field).
+  auto run = smith("<snap:first>ACME<PgDn><snap:asked>N<snap:answered><F10>Y<snap:third>x<snap:typed><F1><Esc>Y<Esc>");
+  ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
+  EXPECT_EQ(run.snap("first").text(24, 50, 22), std::string(22, ' ')) << run.snap("first").screen();
+  EXPECT_EQ(run.snap("asked").text(24, 0, 21), "Are these OK <Y/N>? Y");
+  EXPECT_EQ(run.snap("asked").text(24, 50, 22), "Auto-saved at 10:00   ") << run.snap("asked").screen();
+  EXPECT_EQ(run.snap("answered").text(24, 50, 22), std::string(22, ' '));
+  EXPECT_EQ(position_code(run.snap("third")), "A-3-1");
+  EXPECT_EQ(run.snap("third").text(24, 50, 22), "Auto-saved at 10:00   ") << run.snap("third").screen();
+  EXPECT_EQ(run.snap("typed").text(24, 50, 22), std::string(22, ' '));
+  auto file = saved_values();
+  ASSERT_EQ(file.size(), 337u);
+  EXPECT_EQ(file[0], "ACME");
+}
+
 TEST_F(Screens, MenuShowsOnRow24OnlyForASectionChosenInTheMainMenu) {
   auto run = smith("<snap:loop><F1>B<snap:menu><F3>Y<Esc>");
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();

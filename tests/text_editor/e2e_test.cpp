@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/cp437.h"
 #include "tests/formpad_e2e/formpad_home.h"
 #include "tests/support/suite_run.h"
 
@@ -49,22 +50,30 @@ TEST(TextEditorE2e, WordRunsPastTheRowWhileTypedThenWraps) {
   EXPECT_EQ(second_row(run.snap("wrapped")).substr(0, 10), "Johnsons _");
 }
 
-// Typing on past the 89 characters of the full "Homeowner:" field keeps the
-// limit, and every character that goes past it rings the bell.
-TEST(TextEditorE2e, EveryCharacterPastAFullFieldRingsTheBell) {
+// A full field keeps its text: typed in front of a 42-character client name
+// in the 47-character "Client:" field, "LEBLANC" loses its last two letters,
+// each refused with the bell, and nothing of the name is pushed out.
+// Typed on past the full "Homeowner:" field, every character that does not
+// fit its rows is refused, and the field keeps what it shows.
+TEST(TextEditorE2e, AFullFieldKeepsItsText) {
+  const std::string name = "Müller & Peña Relocation, Société Générale";
   const std::string sentence =
       "Robert and Mary Johnson, trustees of the Johnson Family Trusts of 1990, and their heirs and assigns forever";
-  const size_t capacity = 89;
-  ASSERT_GT(sentence.size(), capacity);
   testsupport::SuiteHome home;
-  auto run = home.run("N" "SMITH<Enter>" "<Down><Down>" + sentence.substr(0, capacity) + "<snap:full>" +
-                      sentence.substr(capacity) + "<snap:over><Down><F3><Enter><Esc>");
+  auto run = home.run("N" "SMITH<Enter>" + name + "<Home>LEBLANC<snap:client><Down><Down>" + sentence +
+                      "<snap:owner><Down><F3><Enter><Esc>");
   ASSERT_EQ(run.exit_code, 0) << run.output << run.trail();
-  EXPECT_EQ(run.snap("full").bells, 0);
-  EXPECT_EQ(run.snap("over").bells, static_cast<int>(sentence.size() - capacity));
+  EXPECT_EQ(run.snap("client").bells, 2);
   const auto values = fpe2e::values_of(testsupport::SuiteHome::read_file(home.data_file("SMITH.ECA")));
   ASSERT_GT(values.size(), 2u);
-  EXPECT_EQ(values[2], sentence.substr(0, capacity));
+  EXPECT_EQ(plat::cp437_to_utf8(values[0]), "LEBLA" + name);
+  // The owner field took as much of the sentence as its rows show.
+  const std::string& owner = values[2];
+  ASSERT_GT(owner.size(), 80u);
+  EXPECT_EQ(owner, sentence.substr(0, owner.size()));
+  EXPECT_EQ(run.snap("owner").bells, static_cast<int>(sentence.size() - owner.size()));
+  EXPECT_EQ(first_row(run.snap("owner")) + " " + second_row(run.snap("owner")).substr(0, owner.size() - 56),
+            owner.substr(0, 56) + "_____ " + owner.substr(56));
 }
 
 }  // namespace

@@ -252,8 +252,6 @@ TEST(EditKeys, HelpShowsThePageOfTheMode) {
   }
 }
 
-// Typing on past a full form field with section codes on hands the key to
-// the addendum section of the field; without them it is kept, not shown.
 // The editor of a form: its form field keys reach the form's modules.
 struct FormEditor {
   explicit FormEditor(const std::string& script) : e(script), pad(e.rt()) {}
@@ -314,32 +312,33 @@ TEST(EditKeys, DocumentKeySequencesShowAndCancel) {
   }
 }
 
-// Typing past a full form field with section codes on opens the field's
-// addendum section; a field without one keeps the character as any full
-// field does (not shown; the form keeps the field's capacity), and the form
-// field rings the bell for it.
-TEST(EditKeys, TypingPastAFullFieldWithoutASectionKeepsTheCharacter) {
+// Typing past a full form field whose addendum section could take it opens
+// that section; a field without one refuses the character with the bell and
+// keeps its text. A restricted input keeps the character, not shown.
+TEST(EditKeys, TypingPastAFullFieldWithoutASectionIsRefused) {
   struct C {
     uint8_t codes_on;
     bool restricted;
+    const char* want;
     int bells;
   };
-  for (const C& c : {C{1, false, 1}, C{0, false, 1}, C{1, true, 0}}) {
+  for (const C& c : {C{1, false, "abcde", 1}, C{0, false, "abcde", 1}, C{1, true, "abcdeX", 0}}) {
     SCOPED_TRACE(std::to_string(c.codes_on) + (c.restricted ? " restricted" : ""));
     FormEditor f("X<Esc>");
     f.e.fx.loader().set_byte(ldr::kSectionCodesOn, c.codes_on);
     EXPECT_EQ(f.edit(form::one_line_layout(5, 3, 5), "abcde", 5, c.restricted), kEsc);
-    EXPECT_EQ(std::string(f.pad.editor.text()), "abcdeX");
+    EXPECT_EQ(std::string(f.pad.editor.text()), c.want);
     EXPECT_EQ(f.e.cells(3, 5, 6), "abcde.");
     EXPECT_EQ(f.message(), std::make_pair(std::string(), 0));
     EXPECT_EQ(f.e.bells(), c.bells);
   }
 }
 
-// Every typed character that takes a form field past its capacity (and so is
-// dropped when the edit ends) rings the bell: typed at the end, or pushing the
-// last character out in insert mode. Overtype within the text drops nothing.
-TEST(EditKeys, EveryCharacterPastAFullFormFieldRingsTheBell) {
+// A full form field keeps its text: every character (or date) that would
+// take it past its capacity or its last slot is refused with the bell,
+// typed at the end or in front of the text in insert mode; overtype within
+// the text replaces without growing.
+TEST(EditKeys, AFullFormFieldRefusesWhatDoesNotFit) {
   struct C {
     const char* keys;
     const char* text;
@@ -347,19 +346,53 @@ TEST(EditKeys, EveryCharacterPastAFullFormFieldRingsTheBell) {
     const char* want;
     int bells;
   } cases[] = {
-      {"XYZ<Esc>", "abcde", 5, "abcdeXYZ", 3},
-      {"XYZ<Esc>", "abc", 3, "abcXYZ", 1},
-      {"X<Esc>", "abcde", 2, "abXcde", 1},
+      {"XYZ<Esc>", "abcde", 5, "abcde", 3},
+      {"XYZ<Esc>", "abc", 3, "abcXY", 1},
+      {"X<Esc>", "abcde", 2, "abcde", 1},
+      {"XY<Home>Z<Esc>", "abc", 0, "XYabc", 1},
       {"<C-v>X<Esc>", "abcde", 2, "abXde", 0},
       {"<C-v>XY<Esc>", "abcd", 3, "abcXY", 0},
-      {"<C-v>XYZ<Esc>", "abcd", 3, "abcXYZ", 1},
+      {"<C-v>XYZ<Esc>", "abcd", 3, "abcXY", 1},
       {"XY<Esc>", "ab", 2, "abXY", 0},
+      {"<A-t><Esc>", "abc", 3, "abc", 1},
+      {"<BS>X<Esc>", "abcde", 5, "abcdX", 0},
+      // A text that came in longer than the field: no more of it goes out of
+      // sight, but it can be written over and shortened.
+      {"X<Esc>", "abcdefg", 0, "abcdefg", 1},
+      {"<C-v>X<Esc>", "abcdefg", 0, "Xbcdefg", 0},
+      {"<Del*3>X<Esc>", "abcdefg", 0, "Xdefg", 0},
   };
   for (const C& c : cases) {
     SCOPED_TRACE(std::string(c.keys) + " on " + c.text);
     FormEditor f(c.keys);
     f.e.fx.loader().set_byte(ldr::kSectionCodesOn, 0);
     EXPECT_EQ(f.edit(form::one_line_layout(5, 3, 5), c.text, c.start), kEsc);
+    EXPECT_EQ(std::string(f.pad.editor.text()), c.want);
+    EXPECT_EQ(f.e.cells(3, 5, 5), std::string(c.want).substr(0, 5) + std::string(5 - std::min<size_t>(5, std::string(c.want).size()), '_'));
+    EXPECT_EQ(f.e.bells(), c.bells);
+  }
+}
+
+// A wrapped field holds what its slots show: a character whose word wrap
+// would carry a word past the last slot is refused, below the capacity too.
+TEST(EditKeys, AWrappedFieldRefusesWhatWouldWrapPastItsLastSlot) {
+  // Two rows of 10 cells.
+  const form::FieldLayout two_rows{20, 3, 5, 10, 10, 0, 5, 0, 10};
+  struct C {
+    const char* keys;
+    const char* text;
+    const char* want;
+    int bells;
+  } cases[] = {
+      // "Xaaaa bbbbb" carries "bbbbb" to the second row, and "dd" past it.
+      {"X<Esc>", "aaaa bbbbb cccc dd", "aaaa bbbbb cccc dd", 1},
+      {"X<Esc>", "aaaa bbbb cccc dd", "Xaaaa bbbb cccc dd", 0},
+  };
+  for (const C& c : cases) {
+    SCOPED_TRACE(std::string(c.keys) + " on " + c.text);
+    FormEditor f(c.keys);
+    f.e.fx.loader().set_byte(ldr::kSectionCodesOn, 0);
+    EXPECT_EQ(f.edit(two_rows, c.text, 0), kEsc);
     EXPECT_EQ(std::string(f.pad.editor.text()), c.want);
     EXPECT_EQ(f.e.bells(), c.bells);
   }

@@ -12,9 +12,9 @@ std::string letters(int n) {
   return s;
 }
 
-// Keys typed into a long text of a one-row field: what the text becomes.
-// The field holds 40 characters, so a typed character that lands in the
-// buffer also rings the bell for the field's capacity.
+// Keys typed into a long text of a one-row input: what the text becomes. A
+// restricted input (such as the calculator's line) has no capacity of its
+// own that refuses the characters, so the buffer's limits are what counts.
 TEST(Limits, InsertAndDateKeepTheTextWithinTheBuffer) {
   struct Case {
     const char* name;
@@ -26,11 +26,11 @@ TEST(Limits, InsertAndDateKeepTheTextWithinTheBuffer) {
   };
   const std::string t997 = letters(997), t998 = letters(998), t999 = letters(999);
   const Case cases[] = {
-      {"insert at 997 grows to 998", 997, "<End>X<Esc>", t997 + "X", 998, 1},
+      {"insert at 997 grows to 998", 997, "<End>X<Esc>", t997 + "X", 998, 0},
       {"insert beyond 997 is refused", 998, "<End>X<Esc>", t998, 998, 1},
-      {"a full text loses its last character", 998, "<Home>X<Esc>", "X" + t998.substr(0, 997), 1, 1},
-      {"the longest starting text stays within the buffer", 999, "<Home>X<Esc>", "X" + t999.substr(0, 998), 1, 1},
-      {"overtype at the end inserts", 997, "<Ins><End>X<Esc>", t997 + "X", 998, 1},
+      {"a full text loses its last character", 998, "<Home>X<Esc>", "X" + t998.substr(0, 997), 1, 0},
+      {"the longest starting text stays within the buffer", 999, "<Home>X<Esc>", "X" + t999.substr(0, 998), 1, 0},
+      {"overtype at the end inserts", 997, "<Ins><End>X<Esc>", t997 + "X", 998, 0},
       {"date beyond 997 is refused", 998, "<End><A-t><Esc>", t998, 998, 1},
       {"date at 997 is cut at 998", 997, "<End><A-t><Esc>", t997 + " ", 998, 0},
       {"date pushes the end of the text out", 998, "<Home><Right*990><A-t><Esc>",
@@ -39,7 +39,7 @@ TEST(Limits, InsertAndDateKeepTheTextWithinTheBuffer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Editor e(c.keys);
-    e.edit(form::one_line_layout(40, 3, 0), letters(c.length), 0);
+    e.edit(form::one_line_layout(40, 3, 0), letters(c.length), 0, true);
     EXPECT_EQ(std::string(e.ed.text()), c.want);
     EXPECT_EQ(e.ed.text_pos(), c.want_pos);
     EXPECT_EQ(e.bells(), c.bells);
