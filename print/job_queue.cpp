@@ -85,6 +85,7 @@ void queue_pass(Vantex& v, const std::string& dos_path) {
   v.print.queue_name = v.args.size() > 1 ? v.args[1] : dos_path;
   queue_pass_over(f, [&](const std::string& name) {
     v.job.report_name = name;
+    v.job.from_queue = true;
     std::string path = v.rt.report_path(name);
     if (job::prepare_report(v.rt, v.report, v.job, path) &&
         job::make_print_work_file(v.rt, v.def, v.job)) {
@@ -101,6 +102,7 @@ void queue_pass(Vantex& v, const std::string& dos_path) {
     job::delete_print_work_file(v.rt, name);
   });
   std::fclose(f);
+  v.job.from_queue = false;
   v.queue_name.clear();
   v.print.queue_name.clear();
 }

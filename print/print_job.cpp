@@ -45,7 +45,12 @@ bool prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::s
   if (!fault.empty()) {
     std::string name = job.report_name.empty() ? std::string(dos_path) : job.report_name;
     const char* outcome = failed ? "Nothing is printed from it." : "The values that could be read are printed.";
-    rpt::show_report_message(rt, rpt::damage_message(name, fault, "", outcome));
+    // A queue pass with no one at the keyboard (from the shell or cron)
+    // goes on with the next report: the shell names this one on standard
+    // error before the pass.
+    const plat::Machine& m = plat::machine();
+    const bool unattended = job.from_queue && m.headless && m.keys != nullptr && m.keys->exhausted();
+    if (!unattended) rpt::show_report_message(rt, rpt::damage_message(name, fault, "", outcome));
   }
   if (failed) return false;
   if (report.checksum_matches()) {

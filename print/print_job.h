@@ -89,6 +89,7 @@ struct PrintJob {
   std::string report_base;  // without its extension
   wrk::HeaderNumbers numbers;
   std::string saved_stateline;  // from the report header; empty = none
+  bool from_queue = false;      // a line of a queue pass
   long report_filesize = -1;
   long reportaw_filesize = -1;
   int offset_lines = 0;     // print_offset high nibble
