@@ -7,6 +7,7 @@
 #include "formpad/startup.h"
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 
 namespace fp {
 
@@ -79,7 +80,7 @@ void common_exit(Formpad& fp, int code, const std::string& message) {
   sys::common_exit_screen(rt, code, message);
   restore_ctrl_c_handler();
   rt.screen.normal_cursor();
-  plat::machine_exit(code);
+  plat::end_program(code, message);
 }
 
 void write_resume_state(Formpad& fp) {

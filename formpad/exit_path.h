@@ -14,7 +14,8 @@ namespace fp {
 void install_exit_routine(Formpad& fp);
 
 // Frees everything, shows the message on row 23 (and waits for Enter under
-// "Hit RETURN when ready" when code is not 0), ends with code.
+// "Hit RETURN when ready" when code is not 0), ends the program with code
+// (plat::end_program).
 [[noreturn]] void common_exit(Formpad& fp, int code, const std::string& message);
 
 // The exit sequence after the command loop ended with fp.st.last. Returns

@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
+#include "platform/program_end.h"
 
 namespace dos {
 namespace detail {
@@ -41,7 +42,8 @@ void set_critical_handler(CritHandler h) { state().crit = std::move(h); }
 CritAnswer raise_critical(const CritError& e) {
   State& s = state();
   // A failing call made by the handler itself fails plainly: no nesting.
-  if (!s.crit || s.in_handler) return CritAnswer::kFail;
+  // So does one made while the program is ending.
+  if (!s.crit || s.in_handler || plat::end_held()) return CritAnswer::kFail;
   s.in_handler = true;
   CritAnswer a;
   try {

@@ -15,14 +15,28 @@
 namespace dos {
 namespace detail {
 
+namespace {
+// SIGPIPE held back while it lives, also when the critical-error handler
+// ends the program in the middle of a write.
+struct PipeSignalHeld {
+  sigset_t pipe_set, old;
+  PipeSignalHeld() {
+    sigemptyset(&pipe_set);
+    sigaddset(&pipe_set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
+  }
+  ~PipeSignalHeld() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+  PipeSignalHeld(const PipeSignalHeld&) = delete;
+  PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+};
+}  // namespace
+
 // Writes with SIGPIPE held back, so that a printer command that went away
 // is a write fault rather than the end of the program.
 long write_with_retry(int fd, const void* buf, size_t n, const CritCtx& ctx) {
-  sigset_t pipe_set, old;
-  sigemptyset(&pipe_set);
-  sigaddset(&pipe_set, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_set, &old);
-  bool pipe_was_blocked = sigismember(&old, SIGPIPE) == 1;
+  PipeSignalHeld held;
+  sigset_t& pipe_set = held.pipe_set;
+  const bool pipe_was_blocked = sigismember(&held.old, SIGPIPE) == 1;
   const char* p = static_cast<const char*>(buf);
   size_t done = 0;
   long result = static_cast<long>(n);
@@ -39,7 +53,6 @@ long write_with_retry(int fd, const void* buf, size_t n, const CritCtx& ctx) {
       break;
     }
   }
-  pthread_sigmask(SIG_SETMASK, &old, nullptr);
   return result;
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 
 namespace dos {
 namespace detail {
@@ -172,6 +173,33 @@ int cookie_close(void* v) {
   return rc;
 }
 
+// stdio calls these from C: nothing may leave them by an exception. An end
+// of the program met inside one (a critical error answered with Quit, a stop
+// request at its key wait) is kept for the next key wait and the call fails.
+template <typename Result, typename Fn>
+Result without_unwinding(Result failed, Fn&& fn) noexcept {
+  try {
+    return fn();
+  } catch (...) {
+    plat::hold_end(std::current_exception());
+    errno = EIO;
+    return failed;
+  }
+}
+
+ssize_t read_callback(void* v, char* out, size_t size) {
+  return without_unwinding<ssize_t>(-1, [&] { return cookie_read(v, out, size); });
+}
+ssize_t write_callback(void* v, const char* data, size_t size) {
+  return without_unwinding<ssize_t>(-1, [&] { return cookie_write(v, data, size); });
+}
+int seek_callback(void* v, off64_t* where, int whence) {
+  return without_unwinding(-1, [&] { return cookie_seek(v, where, whence); });
+}
+int close_callback(void* v) {
+  return without_unwinding(-1, [&] { return cookie_close(v); });
+}
+
 struct Mode {
   bool read = false, write = false, create = false, trunc = false, append = false, text = true;
 };
@@ -196,7 +224,7 @@ bool parse_mode(const char* m, Mode& out) {
 // The stream takes the cookie over (cookie_close deletes it); when no stream
 // can be made, the cookie's descriptor is closed and the cookie freed here.
 std::FILE* make_cookie_stream(std::unique_ptr<Cookie> cookie, const Mode& m) {
-  static const cookie_io_functions_t kFuncs = {cookie_read, cookie_write, cookie_seek, cookie_close};
+  static const cookie_io_functions_t kFuncs = {read_callback, write_callback, seek_callback, close_callback};
   const char* mode = m.read && m.write ? (m.append ? "a+" : "r+") : m.write ? (m.append ? "a" : "w") : "r";
   std::FILE* f = fopencookie(cookie.get(), mode, kFuncs);
   if (!f) {

@@ -8,9 +8,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "platform/headless.h"
+#include "platform/program_end.h"
 #include "platform/session_env.h"
 #include "platform/terminal.h"
 
@@ -205,7 +208,7 @@ void machine_start(const std::string& program_name) {
       if (!m.keys) {
         // The reason is on standard error already.
         state().stopped = true;
-        std::exit(kBadScriptExit);
+        end_program(kBadScriptExit);
       }
     } else {
       m.keys = no_keys(*m.display);
@@ -248,10 +251,30 @@ void machine_stop() {
   if (m.display) m.display->shutdown();
 }
 
-void machine_exit(int code) {
+void end_program(int code, const std::string& message) { throw ProgramEnd(code, message); }
+
+int finish(const ProgramEnd& end) {
   machine_stop();
   std::fflush(nullptr);
-  std::exit(code);
+  if (end.signal != 0) raise_default(end.signal);
+  return end.code;
+}
+
+namespace {
+std::exception_ptr& held_end() {
+  static std::exception_ptr held;
+  return held;
+}
+}  // namespace
+
+void hold_end(std::exception_ptr end) {
+  if (!held_end()) held_end() = std::move(end);
+}
+
+bool end_held() { return held_end() != nullptr; }
+
+void end_if_held() {
+  if (std::exception_ptr end = std::exchange(held_end(), nullptr)) std::rethrow_exception(end);
 }
 
 void out_of_keys() {
@@ -266,7 +289,7 @@ void out_of_keys() {
     st.final_snapshot = true;
     m.display->snapshot(m.video, "out of keys");
   }
-  machine_exit(kOutOfKeysExit);
+  end_program(kOutOfKeysExit);
 }
 
 void flush_display() {
@@ -287,7 +310,8 @@ bool must_stop(Machine& m) { return g_stop_signal != 0 || m.keys->lost(); }
 
 }  // namespace
 
-// The program saves what it can, then ends as the signal would.
+// The program saves what it can, then ends as the signal would (once main
+// has unwound to its end).
 void stop_program() {
   Machine& m = machine();
   const int sig = g_stop_signal != 0 ? static_cast<int>(g_stop_signal) : SIGHUP;
@@ -296,15 +320,13 @@ void stop_program() {
     m.on_stop = nullptr;  // once only, also when it meets another stop
     hook(g_stop_signal);
   }
-  machine_stop();
-  std::fflush(nullptr);
-  raise_default(sig);
-  std::_Exit(128 + sig);
+  throw ProgramEnd(128 + sig, {}, sig);
 }
 
 
 bool bios_key_available() {
   ensure_parts();
+  end_if_held();
   Machine& m = machine();
   // A stop request counts as a key, so that a caller that polls goes on to
   // read it.
@@ -314,6 +336,7 @@ bool bios_key_available() {
 uint16_t bios_read_key() {
   ensure_parts();
   Machine& m = machine();
+  end_if_held();
   if (must_stop(m)) stop_program();
   m.display->flush(m.video);
   uint16_t code = 0;
@@ -326,6 +349,7 @@ uint16_t bios_read_key() {
 
 bool bios_input_available() {
   ensure_parts();
+  end_if_held();
   Machine& m = machine();
   return must_stop(m) || m.keys->input_available() || must_stop(m);
 }
@@ -333,6 +357,7 @@ bool bios_input_available() {
 Input bios_read_input() {
   ensure_parts();
   Machine& m = machine();
+  end_if_held();
   if (must_stop(m)) stop_program();
   m.display->flush(m.video);
   Input in;

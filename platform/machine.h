@@ -97,8 +97,9 @@ struct Machine {
 // The stop request that SIGHUP or SIGTERM left (0 none).
 int stop_signal();
 // Acts on a stop request or a lost terminal: on_stop, then the end of the
-// program as the signal would end it. bios_read_key calls it; programs that
-// read the key source directly call it themselves.
+// program (a ProgramEnd that ends the process as the signal would, see
+// platform/program_end.h). bios_read_key calls it; programs that read the
+// key source directly call it themselves.
 [[noreturn]] void stop_program();
 
 Machine& machine();
@@ -108,8 +109,6 @@ Machine& machine();
 void machine_start(const std::string& program_name);
 // Flushes, saves the key position and restores the terminal. Safe to call twice.
 void machine_stop();
-// machine_stop() and _exit-free process end with the given code.
-[[noreturn]] void machine_exit(int code);
 
 // Convenience wrappers used by the shared library.
 inline VideoMemory& video() { return machine().video; }
@@ -117,13 +116,14 @@ void flush_display();
 void ring_bell();
 bool bios_key_available();
 // Flushes the display and blocks for a key. Ends the program (exit code
-// kOutOfKeysExit, with a final snapshot) when a headless script runs dry.
+// kOutOfKeysExit, with a final snapshot) when a headless script runs dry,
+// and goes on with an end a C callback kept (see hold_end).
 uint16_t bios_read_key();
 // The same for input of any kind (keys, pastes, mouse presses).
 bool bios_input_available();
 Input bios_read_input();
 // The script ran dry while the program waits for a key: final snapshot
-// ("out of keys") and exit with kOutOfKeysExit.
+// ("out of keys") and the end of the program with kOutOfKeysExit.
 [[noreturn]] void out_of_keys();
 
 // A child program runs on the same screen and keyboard: machine_suspend()

@@ -26,8 +26,13 @@ namespace {
 constexpr double kBaseline = 7;  // from the top of a grid line
 constexpr const char* kCreator = "VANTEX";
 
-cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+// Called from cairo: a failure is its status, never an exception.
+cairo_status_t append(void* closure, const unsigned char* data, unsigned int length) noexcept {
+  try {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  } catch (...) {
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
   return CAIRO_STATUS_SUCCESS;
 }
 
@@ -35,7 +40,7 @@ struct ReadClosure {
   std::string_view bytes;
   size_t at = 0;
 };
-cairo_status_t read_from(void* closure, unsigned char* data, unsigned int length) {
+cairo_status_t read_from(void* closure, unsigned char* data, unsigned int length) noexcept {
   auto* r = static_cast<ReadClosure*>(closure);
   if (r->bytes.size() - r->at < length) return CAIRO_STATUS_READ_ERROR;
   std::memcpy(data, r->bytes.data() + r->at, length);

@@ -4,6 +4,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 
 namespace plat {
 
@@ -30,6 +31,8 @@ void print_screen_service() {
   if (!f) return;
   std::fwrite(text.data(), 1, text.size(), f);
   std::fclose(f);
+  // The critical-error handler may have ended the program inside stdio.
+  end_if_held();
 }
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 
 #include "platform/dos.h"
 #include "platform/loader_segment.h"
+#include "platform/program_end.h"
 #include "platform/session_env.h"
 #include "shared/library_file.h"
 #include "shared/library_print.h"
@@ -58,9 +59,7 @@ std::vector<std::string> matches(const std::string& pattern) {
   return out;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int print_documents(int argc, char** argv) {
   std::vector<std::string> names;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -117,4 +116,10 @@ int main(int argc, char** argv) {
     return kNoPrinter;
   }
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return plat::run_program([&] { return print_documents(argc, argv); });
 }

@@ -17,6 +17,7 @@
 
 #include "platform/dos.h"
 #include "platform/loader_segment.h"
+#include "platform/program_end.h"
 #include "platform/safe_replace.h"
 #include "platform/session_env.h"
 #include "platform/text_case.h"
@@ -140,9 +141,7 @@ std::vector<sheet::PhotoFile> photo_files(const std::string& folder) {
 
 bool defaults_report(const std::string& name) { return plat::starts_no_case(name, "DEFAULTS"); }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int print_sheets(int argc, char** argv) {
   std::vector<std::string> args;
   std::string photos_option, letter_option;
   for (int i = 1; i < argc; ++i) {
@@ -250,4 +249,10 @@ int main(int argc, char** argv) {
     return kNoOutput;
   }
   return kWritten;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return plat::run_program([&] { return print_sheets(argc, argv); });
 }

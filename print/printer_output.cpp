@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/dos.h"
+#include "platform/program_end.h"
 #include "platform/session_env.h"
 #include "print/message_box.h"
 #include "print/pak_commands.h"
@@ -279,7 +280,9 @@ void close_output(run::PrintRun& r) {
       std::FILE* f = o.stream;
       o.stream = nullptr;
       errno = 0;
-      if (std::fclose(f) != 0) fail(r, "prtclose() fclose error", errno ? errno : EIO);
+      const bool closed = std::fclose(f) == 0;
+      plat::end_if_held();
+      if (!closed) fail(r, "prtclose() fclose error", errno ? errno : EIO);
       break;
     }
     case 'M':
@@ -309,6 +312,7 @@ void write_bytes(run::PrintRun& r, const char* p, size_t n, const char* handle_m
     case 'S':
       errno = 0;
       written = std::fwrite(p, 1, n, o.stream);
+      plat::end_if_held();  // "Quit" at a critical error inside the write
       if (std::ferror(o.stream)) fail(r, stream_msg, errno ? errno : EIO);
       break;
     default:

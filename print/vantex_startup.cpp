@@ -5,6 +5,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 #include "print/critical_error.h"
 #include "print/job_queue.h"
 #include "print/message_box.h"
@@ -29,10 +30,7 @@ void show_version(sys::Runtime& rt) {
 
 }  // namespace
 
-Vantex::Vantex(sys::Runtime& runtime) : rt(runtime), report(def) {
-  run_job = default_run_job;
-  terminate = [](int code) { plat::machine_exit(code); };
-}
+Vantex::Vantex(sys::Runtime& runtime) : rt(runtime), report(def) { run_job = default_run_job; }
 
 void start_up(Vantex& v) {
   sys::Runtime& rt = v.rt;
@@ -175,8 +173,7 @@ void exit_with_message(Vantex& v, int code, const std::string& text) {
     rt.free_shared_buffers();
     sys::common_exit_screen(rt, code, text);
   }
-  v.terminate(code);
-  plat::machine_exit(code);
+  plat::end_program(code, text);
 }
 
 }  // namespace vtx

@@ -38,8 +38,6 @@ struct Vantex {
 
   // The job run; tests replace it to see which jobs ran.
   std::function<void(Vantex&)> run_job;
-  // Ends the process; tests replace it (it must not return).
-  std::function<void(int code)> terminate;
 };
 
 // Start-up steps up to the screen: the loader segment check with program
@@ -64,7 +62,8 @@ void dispatch_stateline(Vantex& v);
 
 // Stores 171 into program_code, puts the saved return command into
 // next_command, frees the shared buffers, shows the message (and waits for
-// Enter when code is not 0) and ends. Fatal errors end through here too.
+// Enter when code is not 0) and ends the program (plat::end_program).
+// Fatal errors end through here too.
 [[noreturn]] void exit_with_message(Vantex& v, int code, const std::string& text);
 
 }  // namespace vtx

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/machine.h"
+#include "platform/program_end.h"
 #include "platform/safe_replace.h"
 #include "platform/video.h"
 #include "shared/runtime.h"
@@ -54,7 +55,7 @@ void Runtime::fatal_exit(int code, const std::string& message) {
     common_exit_screen(*this, code, message);
   }
   // An exit routine that came back still ends the program.
-  plat::machine_exit(code);
+  plat::end_program(code, message);
 }
 
 void* Runtime::allocate(size_t size) {

@@ -49,7 +49,8 @@ struct SharedBuffers {
 // library runs on a fatal error.
 struct ExitRoutines {
   // The program's exit routine: shows the message, waits for Enter when code
-  // is not 0, puts the command slots in order and ends. Must not return.
+  // is not 0, puts the command slots in order and ends the program
+  // (plat::end_program). One that returns is ended by fatal_exit.
   std::function<void(int code, const std::string& message)> exit_routine;
   // Called before the emergency save (formpad writes the addendum file).
   std::function<void()> pre_save;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/machine.h"
+#include "platform/program_end.h"
 #include "shared/keyboard.h"
 #include "shared/screen.h"
 
@@ -108,7 +109,7 @@ void Screen::save_area(const Rect& r) {
     level_ = kSaveSlots - 1;  // the four open windows stay as they are
     if (fatal) fatal(1, "Window Buffer Exceeded");
     plat::console_write("Window Buffer Exceeded\r\n");
-    plat::machine_exit(1);
+    plat::end_program(1, "Window Buffer Exceeded");
   }
   Slot& slot = slots_[level_];
   read_cursor(slot.cursor_row, slot.cursor_col);

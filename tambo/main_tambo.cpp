@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/program_end.h"
 #include "tambo/app.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  return tambo::main_entry(args);
+  return plat::run_program([&] { return tambo::main_entry(args); });
 }

@@ -12,6 +12,7 @@
 
 #include "platform/dos.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 #include "platform/text_case.h"
 #include "shared/keyboard.h"
 #include "shared/loader_block.h"
@@ -153,7 +154,7 @@ void move_selection(View& v, int to) {
   rt.screen.normal_cursor();
   rt.screen.clear_screen(kCBack);
   rt.free_shared_buffers();
-  plat::machine_exit(0);
+  plat::end_program(0);
 }
 
 // Opens a report in the form-entry program; false (with a message) when its

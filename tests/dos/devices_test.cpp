@@ -4,6 +4,7 @@
 
 #include "dos_fixture.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 
 namespace {
 
@@ -133,6 +134,38 @@ TEST_F(DeviceTest, OutOfPaperRetryThenFail) {
   EXPECT_TRUE(std::ferror(f));
   std::fclose(f);
   EXPECT_EQ(seen.size(), 2u);
+}
+
+// A handler that ends the program (Quit) inside a stream's write: the end
+// does not unwind through stdio. The write fails, nothing more is asked, and
+// the end goes on where the program looks for it.
+TEST_F(DeviceTest, AnEndInsideAStreamWriteWaitsOutsideStdio) {
+  dos::map_device("PRN", "dev:/dev/full");
+  int calls = 0;
+  dos::set_critical_handler([&](const dos::CritError&) -> dos::CritAnswer {
+    ++calls;
+    plat::end_program(1, "quit");
+  });
+  std::FILE* f = dos::fopen("PRN", "wb");
+  ASSERT_NE(f, nullptr);
+  std::fputs("page", f);
+  EXPECT_EQ(std::fflush(f), EOF);
+  EXPECT_TRUE(std::ferror(f));
+  EXPECT_TRUE(plat::end_held());
+  std::fputs("more", f);
+  EXPECT_EQ(std::fflush(f), EOF);
+  std::fclose(f);
+  EXPECT_EQ(calls, 1);
+  try {
+    plat::end_if_held();
+    ADD_FAILURE() << "the end was lost";
+  } catch (const plat::ProgramEnd& end) {
+    EXPECT_EQ(end.code, 1);
+    EXPECT_EQ(end.message, "quit");
+  }
+  EXPECT_FALSE(plat::end_held());
+  EXPECT_NO_THROW(plat::end_if_held());
+  dos::set_critical_handler({});
 }
 
 TEST_F(DeviceTest, AbortAndIgnoreAreTakenAsFail) {

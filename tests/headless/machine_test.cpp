@@ -10,6 +10,7 @@
 
 #include "platform/dos.h"
 #include "platform/headless.h"
+#include "platform/program_end.h"
 #include "platform/session_env.h"
 #include "platform/snapshot.h"
 
@@ -116,9 +117,11 @@ TEST_F(Machine, RunningOutOfKeysEndsWithAFinalSnapshotAndItsOwnCode) {
       {
         plat::machine_start("formpad");
         plat::video().ch(24, 0) = 'W';
-        plat::bios_read_key();
-        plat::bios_read_key();
-        std::exit(0);
+        std::exit(plat::run_program([] {
+          plat::bios_read_key();
+          plat::bios_read_key();
+          return 0;
+        }));
       },
       ::testing::ExitedWithCode(plat::kOutOfKeysExit), "");
   auto list = plat::read_snapshots(snaps);
@@ -140,10 +143,12 @@ TEST_F(Machine, NoTerminalAndNoScriptIsHeadlessWithNoKeys) {
         int devnull = ::open("/dev/null", O_RDWR);
         dup2(devnull, 0);
         dup2(devnull, 1);
-        plat::machine_start("vantex");
-        if (!plat::machine().headless) std::exit(1);
-        plat::bios_read_key();
-        std::exit(0);
+        std::exit(plat::run_program([] {
+          plat::machine_start("vantex");
+          if (!plat::machine().headless) return 1;
+          plat::bios_read_key();
+          return 0;
+        }));
       },
       ::testing::ExitedWithCode(plat::kOutOfKeysExit), "");
   auto list = plat::read_snapshots(snaps);
@@ -151,11 +156,82 @@ TEST_F(Machine, NoTerminalAndNoScriptIsHeadlessWithNoKeys) {
   EXPECT_EQ(list[0].label, "out of keys");
 }
 
+// Every way a program's body ends gives main its exit code; the machine is
+// stopped (the "end" snapshot) on each of them.
+TEST_F(Machine, TheEndOfAProgramIsItsExitCode) {
+  struct Case {
+    const char* what;
+    int (*body)();
+    int code;
+  } cases[] = {
+      {"the body returns", [] { return 3; }, 3},
+      {"an end deep down", []() -> int { plat::end_program(4, "bye"); }, 4},
+      {"an end a callback kept",
+       [] {
+         try {
+           plat::end_program(5);
+         } catch (...) {
+           plat::hold_end(std::current_exception());
+         }
+         return 0;
+       },
+       5},
+  };
+  for (const Case& c : cases) {
+    const std::string snaps = file(c.what);
+    plat::HeadlessSetup s;
+    s.snapshot_file = snaps;
+    plat::machine_start_headless("t", s);
+    EXPECT_EQ(plat::run_program(c.body), c.code) << c.what;
+    EXPECT_FALSE(plat::end_held()) << c.what;
+    const auto list = plat::read_snapshots(snaps);
+    ASSERT_EQ(list.size(), 1u) << c.what;
+    EXPECT_EQ(list[0].label, "end") << c.what;
+  }
+}
+
+// A terminal that went away ends the program as a hang-up does: the stop
+// hook saves first, the stack unwinds, then SIGHUP ends the process.
+TEST_F(Machine, ALostTerminalEndsByHangUpOnceTheStackHasUnwound) {
+  struct LostKeys : plat::KeySource {
+    bool key_available() override { return false; }
+    bool read_key(uint16_t&) override { return false; }
+    bool wait_key(int) override { return false; }
+    bool lost() const override { return true; }
+  };
+  struct Unwound {
+    std::string path;
+    ~Unwound() { std::ofstream(path, std::ios::app) << "unwound"; }
+  };
+  const std::string marks = file("marks");
+  EXPECT_EXIT(
+      {
+        plat::run_program([&] {
+          start();
+          plat::machine().keys = std::make_unique<LostKeys>();
+          plat::machine().on_stop = [&](int) { std::ofstream(marks, std::ios::app) << "saved "; };
+          Unwound u{marks};
+          plat::bios_read_key();
+          return 0;
+        });
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGHUP), "");
+  std::ifstream in(marks);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "saved unwound");
+}
+
 TEST_F(Machine, BadScriptEndsWithItsOwnCodeAndSaysWhy) {
   setenv(plat::env::kKeys, write("keys", "ok<Bogus>").c_str(), 1);
-  EXPECT_EXIT(plat::machine_start("t"), ::testing::ExitedWithCode(plat::kBadScriptExit), "unknown key <Bogus>");
+  const auto start = [] {
+    std::exit(plat::run_program([] {
+      plat::machine_start("t");
+      return 0;
+    }));
+  };
+  EXPECT_EXIT(start(), ::testing::ExitedWithCode(plat::kBadScriptExit), "unknown key <Bogus>");
   setenv(plat::env::kKeys, file("missing").c_str(), 1);
-  EXPECT_EXIT(plat::machine_start("t"), ::testing::ExitedWithCode(plat::kBadScriptExit), "cannot be read");
+  EXPECT_EXIT(start(), ::testing::ExitedWithCode(plat::kBadScriptExit), "cannot be read");
 }
 
 TEST_F(Machine, ChainOfProgramsSharesScriptPositionAndSnapshotNumbers) {
@@ -166,17 +242,22 @@ TEST_F(Machine, ChainOfProgramsSharesScriptPositionAndSnapshotNumbers) {
   // First program: reads a and b, ends normally (end snapshot).
   EXPECT_EXIT(
       {
-        plat::machine_start("formpad");
-        bool ok = plat::bios_read_key() == 'a' && plat::bios_read_key() == 'b';
-        plat::machine_exit(ok ? 0 : 1);
+        std::exit(plat::run_program([]() -> int {
+          plat::machine_start("formpad");
+          const bool ok = plat::bios_read_key() == 'a' && plat::bios_read_key() == 'b';
+          plat::end_program(ok ? 0 : 1);
+        }));
       },
       ::testing::ExitedWithCode(0), "");
   // Second program: the snapshot, then c, then out of keys.
   EXPECT_EXIT(
       {
-        plat::machine_start("vantex");
-        if (plat::bios_read_key() != 'c') plat::machine_exit(1);
-        plat::bios_read_key();
+        std::exit(plat::run_program([] {
+          plat::machine_start("vantex");
+          if (plat::bios_read_key() != 'c') plat::end_program(1);
+          plat::bios_read_key();
+          return 0;
+        }));
       },
       ::testing::ExitedWithCode(plat::kOutOfKeysExit), "");
   auto list = plat::read_snapshots(snaps);

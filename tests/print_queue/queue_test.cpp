@@ -38,7 +38,6 @@ class VantexFixture : public ::testing::Test {
     fx->loader().write_slot(ldr::kReturnCommand, "C:\\FORMPAD.EXE SMITH.ECA");
     v = std::make_unique<vtx::Vantex>(fx->runtime());
     v->saved_return = fx->runtime().get_return_command();
-    v->terminate = [](int code) { throw testsupport::ProgramExit(code, "terminate"); };
     vtx::load_form_definition(*v);
   }
 

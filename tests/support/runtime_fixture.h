@@ -14,8 +14,9 @@
 //    access flags 1;
 //  - a headless machine (unless Options::headless is false) with the key
 //    script Options::script, a fixed date, and snapshots through snap();
-//  - the runtime's exit routine throws testsupport::ProgramExit, so a fatal
-//    exit can be observed with EXPECT_THROW / catch.
+//  - the runtime's exit routine has nothing to put in order: a fatal exit
+//    ends the program as it ends any program, by a plat::ProgramEnd (named
+//    testsupport::ProgramExit here), observed with EXPECT_THROW / catch.
 // Options::prepare runs on the loader block before the start-up check, so a
 // test can change any byte of it; with Options::start = false the test calls
 // start() itself (or not at all).
@@ -35,6 +36,7 @@
 #include "platform/headless.h"
 #include "platform/loader_segment.h"
 #include "platform/machine.h"
+#include "platform/program_end.h"
 #include "platform/session_env.h"
 #include "platform/snapshot.h"
 #include "shared/loader_block.h"
@@ -43,12 +45,8 @@
 
 namespace testsupport {
 
-// Thrown by the fixture's exit routine instead of ending the process.
-struct ProgramExit : std::runtime_error {
-  int code;
-  std::string message;
-  ProgramExit(int c, const std::string& m) : std::runtime_error(m), code(c), message(m) {}
-};
+// The end of the program, with its exit code and end message.
+using ProgramExit = plat::ProgramEnd;
 
 // Thrown when a headless key script runs dry.
 struct OutOfKeys : std::runtime_error {
@@ -148,7 +146,7 @@ class RuntimeFixture {
     }
 
     rt_ = std::make_unique<sys::Runtime>();
-    rt_->on_exit.exit_routine = [](int code, const std::string& msg) { throw ProgramExit(code, msg); };
+    rt_->on_exit.exit_routine = [](int, const std::string&) {};
     if (opt_.prepare) opt_.prepare(view_);
     if (opt_.start) start();
   }
