@@ -119,7 +119,7 @@ RunEnd run_blocks(const pak::BlockTable& table, int which, RunPosition& pos, Loo
   if (resume) {
     step = Step::kNextCommand;
   } else {
-    loop.loop_done = 0;
+    loop.loop_done = false;
     loop.loop_count = 0;
     pos.block = static_cast<int16_t>(all ? -1 : which - 2);
   }
@@ -198,9 +198,9 @@ RunEnd run_blocks(const pak::BlockTable& table, int which, RunPosition& pos, Loo
           }
           case 'L':
             if (loop.loop_count == 0) loop.loop_count = static_cast<int16_t>(host.copies());
-            if (--loop.loop_count <= 0) loop.loop_done = 1;
+            if (--loop.loop_count <= 0) loop.loop_done = true;
             if (loop.loop_done) {
-              loop.loop_done = 0;
+              loop.loop_done = false;
             } else if (!jump(std::string(arg))) {
               return RunEnd::kError;
             }
@@ -382,7 +382,7 @@ void free_blocks(PrintRun& r, int block) {
 
 void config_ok(PrintRun& r, int block) {
   job::JobSettings& s = r.job.settings;
-  if (s.config_check == 'F' || block < 0 || block >= pak::kMaxBlocks) return;
+  if (!s.config_check || block < 0 || block >= pak::kMaxBlocks) return;
   const pak::Block& b = r.job.blocks.blocks[static_cast<size_t>(block)];
   int ptype;
   switch (scr::upper(r.job.st.stage_f)) {

@@ -52,7 +52,7 @@ struct RunPosition {
 
 // The run state of one execution (saved into the stateline before a hand-over).
 struct LoopState {
-  int16_t loop_done = 0;
+  bool loop_done = false;
   int16_t loop_count = 0;
   int16_t repeats_left = 0;
   int16_t entry_block = 0;

@@ -72,8 +72,8 @@ struct JobSettings {
   bool auto_run = false;
   int current_printer = 1;
   char selected_item = 'A';
-  char config_check = 'N';  // 'N' on, 'F' locked
-  char inf_copies = 'F';
+  bool config_check = true;  // off: the configuration is locked
+  bool inf_copies = false;
   std::string redirect_name;
   uint8_t redirect_block = kNoRedirect;
   uint8_t redirect_command = kNoRedirect;

@@ -57,8 +57,8 @@ void Menus::miscinfo(int row) {
     if (!s.stateline.empty()) sc.put_char(row, 7, s.stateline[0], 8);
   }
   if (m_.diag.expando_test) sc.put_char(row, 10, 'X', 8);
-  if (s.inf_copies == 'N') sc.put_text(row, 12, "Inf copies", 8);
-  if (s.config_check == 'F') sc.put_text(row, 24, "Config LOCKED", 8);
+  if (s.inf_copies) sc.put_text(row, 12, "Inf copies", 8);
+  if (!s.config_check) sc.put_text(row, 24, "Config LOCKED", 8);
   if (!locked(st.order_f)) {
     const char* t = st.order_f == 'N' ? "Order NORM" : st.order_f == 'A' ? "Order ALT " : st.order_f == 'I' ? "Order INV " : nullptr;
     if (!t) prt::error_text(r_.rt, "miscinfo()");
@@ -113,7 +113,7 @@ void Menus::prompt_line(int which) {
   const int row = first_row(which);
   sc.clear_rect(11, row, 1, row, 78);
   int kind = 0;
-  if (s.config_check == 'N') {
+  if (s.config_check) {
     const int item = s.selected_item - 'A';
     int match = r_.job.items[item].printer;
     if (match == job::kSinglePageItem) {
@@ -252,7 +252,7 @@ bool Menus::handle_common(uint16_t k, int which) {
 char Menus::copies_key(uint16_t k) {
   if (k == key::kEnter) return r_.job.st.copies_key;
   if (k == key::kAlt0) {
-    r_.job.settings.inf_copies = 'N';
+    r_.job.settings.inf_copies = true;
     miscinfo(3);
     return '9';
   }
@@ -339,7 +339,7 @@ void Menus::main_menu() {
       s.current_printer = s.current_printer >= n ? 1 : s.current_printer + 1;
       // A printer the user picks holds: the item's own printer match would
       // take it back at the next item.
-      s.config_check = 'F';
+      s.config_check = false;
       miscinfo(3);
       prompt_line(kMainMenu);
       show_printer_list(17, 3);
@@ -347,7 +347,7 @@ void Menus::main_menu() {
       continue;
     }
     if (k == key::kAltC) {
-      s.config_check = s.config_check == 'N' ? 'F' : 'N';
+      s.config_check = !s.config_check;
       miscinfo(3);
       prompt_line(kMainMenu);
       show_printer_list(17, 3);
@@ -390,7 +390,7 @@ void Menus::main_menu() {
         print_item(copies);
         draw_main(true);
       } else {
-        s.inf_copies = 'F';
+        s.inf_copies = false;
         miscinfo(3);
         plat::ring_bell();
       }
@@ -424,7 +424,7 @@ void Menus::restore_order() {
 void Menus::run_done() {
   r_.out.output_name.clear();
   r_.job.settings.redirect_block = r_.job.settings.redirect_command = job::kNoRedirect;
-  r_.job.settings.inf_copies = 'F';
+  r_.job.settings.inf_copies = false;
 }
 
 void Menus::print_item(char copies_key) {
@@ -453,7 +453,7 @@ void Menus::print_item(char copies_key) {
     show_copies_line(n, 0, 0, 2);
     r_.copy_char = n;
     if (run::doprint(r_, s.main_rows.first, 3, path, run::kAllBlocks) == run::kStopped) break;
-    if (s.inf_copies == 'N') {
+    if (s.inf_copies) {
       n = n == '9' ? '1' : static_cast<char>(n + 1);
       continue;
     }
@@ -709,7 +709,7 @@ bool Menus::print_pages(char copies_key) {
       }
     }
     if (stopped) break;
-    if (s.inf_copies == 'N') {
+    if (s.inf_copies) {
       n = n == '9' ? '1' : static_cast<char>(n + 1);
       continue;
     }
@@ -768,7 +768,7 @@ uint16_t Menus::config_menu(uint16_t first_key, bool from_main) {
         if (d >= '1' && d < '1' + r_.job.tables.config_count) {
           s.current_printer = d - '0';
           prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer);
-          s.config_check = 'F';
+          s.config_check = false;
           break;
         }
         plat::ring_bell();

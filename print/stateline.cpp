@@ -1,15 +1,68 @@
 #include "print/stateline.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace sl {
 
 namespace {
 
-// Offsets inside the fixed part, counted from the second "~".
+// The fixed part, counted from the second "~": one table both reads and
+// writes it.
 constexpr size_t kFixedSize = 69;
 constexpr size_t kSeps[] = {0, 21, 23, 27, 35, 38, 67};
 constexpr size_t kBitmapAt = 41;
+
+enum class Kind : uint8_t {
+  hex,     // two hexadecimal digits, 0-255
+  letter,  // one character as it is
+  flag,    // "T" true, anything else false
+  on,      // "N" true (on), anything else false; written "N" or "F"
+  digit,   // one decimal digit, at most max
+};
+
+struct Field {
+  size_t at;
+  Kind kind;
+  int Settings::*number = nullptr;
+  char Settings::*letter = nullptr;
+  bool Settings::*flag = nullptr;
+  int max = 9;
+};
+
+constexpr Field hex_at(size_t at, int Settings::*m) { return {at, Kind::hex, m}; }
+constexpr Field letter_at(size_t at, char Settings::*m) { return {at, Kind::letter, nullptr, m}; }
+constexpr Field flag_at(size_t at, bool Settings::*m) { return {at, Kind::flag, nullptr, nullptr, m}; }
+constexpr Field on_at(size_t at, bool Settings::*m) { return {at, Kind::on, nullptr, nullptr, m}; }
+constexpr Field digit_at(size_t at, int Settings::*m, int max) { return {at, Kind::digit, m, nullptr, nullptr, max}; }
+
+// In the order of their offsets: a read names the first field it refuses.
+constexpr Field kFields[] = {
+    hex_at(1, &Settings::spare),
+    hex_at(3, &Settings::print_line),
+    letter_at(5, &Settings::order),
+    on_at(6, &Settings::infinite_copies),
+    letter_at(7, &Settings::default_copies),
+    letter_at(8, &Settings::stage),
+    hex_at(9, &Settings::printer),
+    flag_at(11, &Settings::first_page),
+    on_at(12, &Settings::config_check),
+    hex_at(13, &Settings::block),
+    hex_at(15, &Settings::command),
+    hex_at(17, &Settings::redirect_block),
+    hex_at(19, &Settings::redirect_command),
+    letter_at(22, &Settings::main_copy),
+    letter_at(24, &Settings::page_copy),
+    hex_at(25, &Settings::page_block),
+    flag_at(28, &Settings::loop_done),
+    hex_at(29, &Settings::loop_count),
+    hex_at(31, &Settings::repeats_left),
+    hex_at(33, &Settings::entry_block),
+    flag_at(36, &Settings::diagnostic),
+    flag_at(37, &Settings::trace),
+    digit_at(39, &Settings::spage_index, 1),
+    digit_at(40, &Settings::spage_screen, 9),
+};
 
 Result fail(Fault f, std::string message) { return Result{f, std::move(message)}; }
 
@@ -79,56 +132,35 @@ Result build(const Head& head, Settings s, std::string& out) {
   } else {
     return fail(Fault::bad_menu, "build_stateline() st.menu bad");
   }
-  std::string line;
+  std::string fx(kFixedSize, '\0');
+  for (size_t sep : kSeps) fx[sep] = kSeparator;
   bool range_ok = true;
-  auto hex = [&](int v) {
-    if (auto h = to_hex(v)) {
-      line.append(h->data(), 2);
-    } else {
-      range_ok = false;
+  for (const Field& f : kFields) {
+    switch (f.kind) {
+      case Kind::hex:
+        if (const auto h = to_hex(s.*f.number)) {
+          fx[f.at] = (*h)[0];
+          fx[f.at + 1] = (*h)[1];
+        } else {
+          range_ok = false;
+        }
+        break;
+      case Kind::letter: fx[f.at] = s.*f.letter; break;
+      case Kind::flag: fx[f.at] = s.*f.flag ? 'T' : 'F'; break;
+      case Kind::on: fx[f.at] = s.*f.flag ? 'N' : 'F'; break;
+      case Kind::digit: fx[f.at] = static_cast<char>('0' + s.*f.number); break;
     }
-  };
-  auto flag = [&](bool on) { line += on ? 'T' : 'F'; };
-  auto on_off = [&](char c) { line += c == 'N' ? 'N' : 'F'; };
+  }
+  std::copy(s.bitmap.begin(), s.bitmap.end(), fx.begin() + kBitmapAt);
+  fx.replace(kFixedSize - kVersion.size(), kVersion.size(), kVersion);
 
+  std::string line;
   line += head.function;
   line += kSeparator;
   line += head.item;
   if (head.menu != Menu::main) line += '^';
   line += head.copies_key;
-  line += kSeparator;
-  hex(s.spare);
-  hex(s.print_line);
-  line += s.order;
-  on_off(s.infinite_copies);
-  line += s.default_copies;
-  line += s.stage;
-  hex(s.printer);
-  flag(s.first_page);
-  on_off(s.config_check);
-  hex(s.block);
-  hex(s.command);
-  hex(s.redirect_block);
-  hex(s.redirect_command);
-  line += kSeparator;
-  line += s.main_copy;
-  line += kSeparator;
-  line += s.page_copy;
-  hex(s.page_block);
-  line += kSeparator;
-  flag(s.loop_done);
-  hex(s.loop_count);
-  hex(s.repeats_left);
-  hex(s.entry_block);
-  line += kSeparator;
-  flag(s.diagnostic);
-  flag(s.trace);
-  line += kSeparator;
-  line += static_cast<char>('0' + s.spage_index);
-  line += static_cast<char>('0' + s.spage_screen);
-  line.append(s.bitmap.data(), s.bitmap.size());
-  line += kSeparator;
-  line += kVersion;
+  line += fx;
   if (!range_ok) return fail(Fault::hex_range, "to_hex()");
   Result r = check(line);
   if (r) out = std::move(line);
@@ -148,42 +180,24 @@ Result read(std::string_view line, Settings& settings) {
   if (fx.size() != kFixedSize) return bad_at(kFixedSize - 1);
 
   Settings s = settings;
-  std::optional<size_t> bad_hex;
-  auto hex = [&](size_t off) {
-    const char a = fx[off], b = fx[off + 1];
-    if (hex_digit(a) < 0 || hex_digit(b) < 0) {
-      if (!bad_hex) bad_hex = off;
-      return 0;
+  for (const Field& f : kFields) {
+    const char c = fx[f.at];
+    switch (f.kind) {
+      case Kind::hex: {
+        const char d = fx[f.at + 1];
+        if (hex_digit(c) < 0 || hex_digit(d) < 0) return bad_at(f.at);
+        s.*f.number = hex_digit(c) * 16 + hex_digit(d);
+        break;
+      }
+      case Kind::letter: s.*f.letter = c; break;
+      case Kind::flag: s.*f.flag = c == 'T'; break;
+      case Kind::on: s.*f.flag = c == 'N'; break;
+      case Kind::digit:
+        if (c < '0' || c > '0' + f.max) return bad_at(f.at);
+        s.*f.number = c - '0';
+        break;
     }
-    return hex_digit(a) * 16 + hex_digit(b);
-  };
-  s.spare = hex(1);
-  s.print_line = hex(3);
-  s.order = fx[5];
-  s.infinite_copies = fx[6] == 'N' ? 'N' : 'F';
-  s.default_copies = fx[7];
-  s.stage = fx[8];
-  s.printer = hex(9);
-  s.first_page = fx[11] == 'T';
-  s.config_check = fx[12] == 'N' ? 'N' : 'F';
-  s.block = hex(13);
-  s.command = hex(15);
-  s.redirect_block = hex(17);
-  s.redirect_command = hex(19);
-  s.main_copy = fx[22];
-  s.page_copy = fx[24];
-  s.page_block = hex(25);
-  s.loop_done = fx[28] == 'T';
-  s.loop_count = hex(29);
-  s.repeats_left = hex(31);
-  s.entry_block = hex(33);
-  s.diagnostic = fx[36] == 'T';
-  s.trace = fx[37] == 'T';
-  if (bad_hex) return bad_at(*bad_hex);
-  if (fx[39] != '0' && fx[39] != '1') return bad_at(39);
-  if (fx[40] < '0' || fx[40] > '9') return bad_at(40);
-  s.spage_index = fx[39] - '0';
-  s.spage_screen = fx[40] - '0';
+  }
   for (size_t i = 0; i < kBitmapSize; ++i) s.bitmap[i] = fx[kBitmapAt + i];
   settings = s;
   return {};

@@ -37,12 +37,12 @@ struct Settings {
   int spare = 1;                 // read and written back unchanged
   int print_line = 1;            // the PAK variable PRTLINE&
   char order = 'N';              // N, I, A; lower case = locked
-  char infinite_copies = 'F';    // "N" on, anything else off
+  bool infinite_copies = false;  // "N" on, "F" off
   char default_copies = '1';     // "1"-"9"
   char stage = 'F';              // F, D; lower case = locked
   int printer = 1;               // printer definition in use
   bool first_page = true;        // the alignment prompt is still due
-  char config_check = 'N';       // "N" on, anything else locked
+  bool config_check = true;      // "N" on, "F" off: the configuration is locked
   int block = 0;                 // run position
   int command = 0;
   int redirect_block = 0xFF;     // where the output redirection was set, FF none

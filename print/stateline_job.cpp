@@ -35,6 +35,46 @@ std::vector<sl::PageMark> marks_of(const job::SinglePageRecord& sp) {
   return marks;
 }
 
+// Each setting of the stateline and where the job and the run keep it,
+// listed once for both directions.
+template <typename Run, typename Copy>
+void each_link(Run& r, sl::Settings& line, Copy copy) {
+  auto& s = r.job.settings;
+  auto& st = r.job.st;
+  copy(r.prtline, line.print_line);
+  copy(st.order_f, line.order);
+  copy(s.inf_copies, line.infinite_copies);
+  copy(st.copies_key, line.default_copies);
+  copy(st.stage_f, line.stage);
+  copy(s.current_printer, line.printer);
+  copy(r.first_page, line.first_page);
+  copy(s.config_check, line.config_check);
+  copy(r.pos.block, line.block);
+  copy(r.pos.command, line.command);
+  copy(s.redirect_block, line.redirect_block);
+  copy(s.redirect_command, line.redirect_command);
+  copy(r.saved_loop.loop_done, line.loop_done);
+  copy(r.saved_loop.loop_count, line.loop_count);
+  copy(r.saved_loop.repeats_left, line.repeats_left);
+  copy(r.saved_loop.entry_block, line.entry_block);
+  copy(r.diagnostic, line.diagnostic);
+  copy(r.trace, line.trace);
+}
+
+struct ToLine {
+  template <typename Kept, typename Field>
+  void operator()(const Kept& kept, Field& field) const {
+    field = static_cast<Field>(kept);
+  }
+};
+
+struct FromLine {
+  template <typename Kept, typename Field>
+  void operator()(Kept& kept, const Field& field) const {
+    kept = static_cast<Kept>(field);
+  }
+};
+
 }  // namespace
 
 void ck_stateline(PrintRun& r, std::string_view line) {
@@ -43,29 +83,10 @@ void ck_stateline(PrintRun& r, std::string_view line) {
 }
 
 sl::Settings stateline_settings(const PrintRun& r) {
-  const job::JobSettings& s = r.job.settings;
-  const prt::PrintSettings& st = r.job.st;
   sl::Settings out = r.carried;
-  out.print_line = r.prtline;
-  out.order = st.order_f;
-  out.infinite_copies = s.inf_copies;
-  out.default_copies = st.copies_key;
-  out.stage = st.stage_f;
-  out.printer = s.current_printer;
-  out.first_page = r.first_page;
-  out.config_check = s.config_check;
-  out.block = r.pos.block;
-  out.command = r.pos.command;
-  out.redirect_block = s.redirect_block;
-  out.redirect_command = s.redirect_command;
-  out.loop_done = r.saved_loop.loop_done != 0;
-  out.loop_count = r.saved_loop.loop_count;
-  out.repeats_left = r.saved_loop.repeats_left;
-  out.entry_block = r.saved_loop.entry_block;
-  out.diagnostic = r.diagnostic;
-  out.trace = r.trace;
+  each_link(r, out, ToLine{});
   const int idx = record_in_use(r);
-  const job::SinglePageRecord& sp = s.spage[static_cast<size_t>(idx)];
+  const job::SinglePageRecord& sp = r.job.settings.spage[static_cast<size_t>(idx)];
   out.spage_index = idx;
   out.spage_screen = sp.page;
   const auto marks = marks_of(sp);
@@ -100,31 +121,13 @@ void get_stateline_data(PrintRun& r) {
   sl::Settings in = r.carried;
   fatal_if(r, sl::read(line, in));
   job::JobSettings& s = r.job.settings;
-  prt::PrintSettings& st = r.job.st;
   r.carried = in;
-  r.prtline = in.print_line;
-  st.order_f = in.order;
-  s.inf_copies = in.infinite_copies;
-  st.copies_key = in.default_copies;
-  st.stage_f = in.stage;
-  s.current_printer = in.printer;
-  r.first_page = in.first_page;
-  s.config_check = in.config_check;
-  r.pos.block = static_cast<int16_t>(in.block);
-  r.pos.command = static_cast<int16_t>(in.command);
-  s.redirect_block = static_cast<uint8_t>(in.redirect_block);
-  s.redirect_command = static_cast<uint8_t>(in.redirect_command);
-  r.saved_loop.loop_done = in.loop_done ? 1 : 0;
-  r.saved_loop.loop_count = static_cast<int16_t>(in.loop_count);
-  r.saved_loop.repeats_left = static_cast<int16_t>(in.repeats_left);
-  r.saved_loop.entry_block = static_cast<int16_t>(in.entry_block);
-  r.diagnostic = in.diagnostic;
-  r.trace = in.trace;
+  each_link(r, in, FromLine{});
   s.spage[static_cast<size_t>(in.spage_index)].page = static_cast<int16_t>(in.spage_screen);
   if (std::getenv(kDiagnosticVariable)) {
     r.trace = true;
     r.diagnostic = true;
-    diag::unlock_settings(st);
+    diag::unlock_settings(r.job.st);
   }
 }
 

@@ -89,7 +89,7 @@ TEST(ConfigOk, ABlockThatNeedsAnotherPaperSwitchesThePrinterAndOneThatMatchesNon
 TEST(ConfigOk, LockedCheckingNeverSwitches) {
   Engine e;
   e.job.tables.pconfig[3].ptype = 2;
-  e.job.settings.config_check = 'F';
+  e.job.settings.config_check = false;
   const std::string pak = e.pak("SWITCH.PAK", "T form\nN 1 1 0 0 2\nC \"two\"\n*\n");
   EXPECT_EQ(e.print(pak), 0);
   EXPECT_EQ(e.job.settings.current_printer, 1);

@@ -33,12 +33,12 @@ TEST(Stateline, BuildsTheDefaultLineAndRoundTrips) {
   s.spare = 0xAB;
   s.print_line = 3;
   s.order = 'a';
-  s.infinite_copies = 'N';
+  s.infinite_copies = true;
   s.default_copies = '4';
   s.stage = 'd';
   s.printer = 2;
   s.first_page = false;
-  s.config_check = 'x';  // anything but "N" is written as locked
+  s.config_check = false;  // locked
   s.block = 5;
   s.command = 12;
   s.redirect_block = 1;
@@ -57,7 +57,6 @@ TEST(Stateline, BuildsTheDefaultLineAndRoundTrips) {
   EXPECT_EQ(out, "J~B9~AB03aN4d02FF050C0100~3~130~T02FF04~TT~12C@@@@@@@@@@@@@@@@@@@@@@@@@~4");
   sl::Settings back;
   ASSERT_TRUE(sl::read(out, back));
-  s.config_check = 'F';
   EXPECT_EQ(back, s);
 }
 
