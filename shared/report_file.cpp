@@ -141,6 +141,35 @@ void put16(uint8_t* p, int16_t v) {
   p[1] = static_cast<uint8_t>((static_cast<uint16_t>(v) >> 8) & 0xFF);
 }
 
+// A header value at its offset: an int16_t is two bytes, low byte first; a
+// uint8_t is one byte.
+void get_value(const uint8_t* header, int at, int16_t& v) { v = get16(header + at); }
+void get_value(const uint8_t* header, int at, uint8_t& v) { v = header[at]; }
+void put_value(uint8_t* header, int at, int16_t v) { put16(header + at, v); }
+void put_value(uint8_t* header, int at, uint8_t v) { header[at] = v; }
+
+// The header's numbers and the resume state with their offsets, listed once
+// for reading and for writing.
+template <typename R, typename Visit>
+void each_number(R& report, Visit visit) {
+  visit(kClientNoOffset, report.client_no);
+  visit(kApprNoOffset, report.appr_no);
+  visit(kRapprNoOffset, report.rappr_no);
+}
+template <typename S, typename Visit>
+void each_resume_value(S& resume, Visit visit) {
+  visit(kResumeOffset, resume.section);
+  visit(kResumeOffset + 1, resume.page);
+  visit(kResumeOffset + 2, resume.field);
+}
+
+auto reader(const std::array<uint8_t, kHeaderSize>& header) {
+  return [&header](int at, auto& v) { get_value(header.data(), at, v); };
+}
+auto writer(std::vector<uint8_t>& header) {
+  return [&header](int at, const auto& v) { put_value(header.data(), at, v); };
+}
+
 // Buffered byte reader over a stream, 4096 bytes at a time.
 class ByteReader {
  public:
@@ -182,14 +211,14 @@ int16_t Report::header_client_no() const { return get16(&loaded_header_[kClientN
 int16_t Report::header_appr_no() const { return get16(&loaded_header_[kApprNoOffset]); }
 int16_t Report::header_rappr_no() const { return get16(&loaded_header_[kRapprNoOffset]); }
 ResumeState Report::header_resume() const {
-  return {loaded_header_[kResumeOffset], loaded_header_[kResumeOffset + 1], loaded_header_[kResumeOffset + 2]};
+  ResumeState r;
+  each_resume_value(r, reader(loaded_header_));
+  return r;
 }
 
 void Report::adopt_header_values(bool with_resume) {
-  client_no = header_client_no();
-  appr_no = header_appr_no();
-  rappr_no = header_rappr_no();
-  if (with_resume) resume = header_resume();
+  each_number(*this, reader(loaded_header_));
+  if (with_resume) each_resume_value(resume, reader(loaded_header_));
 }
 
 void Report::start_new(num::NumberText& num) {
@@ -293,12 +322,8 @@ std::vector<uint8_t> Report::image() const {
   out.resize(kHeaderSize, 0);
   std::memcpy(out.data(), kTag, sizeof kTag);
   out[kVersionOffset] = kVersion;
-  put16(&out[kClientNoOffset], client_no);
-  put16(&out[kApprNoOffset], appr_no);
-  put16(&out[kRapprNoOffset], rappr_no);
-  out[kResumeOffset] = resume.section;
-  out[kResumeOffset + 1] = resume.page;
-  out[kResumeOffset + 2] = resume.field;
+  each_number(*this, writer(out));
+  each_resume_value(resume, writer(out));
   if (stateline.size() < static_cast<size_t>(kStatelineRoom)) {
     std::memcpy(&out[kStatelineOffset], stateline.data(), stateline.size());
   }
