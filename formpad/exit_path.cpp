@@ -28,8 +28,7 @@ namespace {
 // Drive, directory and program name from the loader block, a blank, the report.
 std::string program_command(const ldr::LoaderSegment& seg, ldr::PathId path, int program_offset,
                             const std::string& report_name) {
-  return std::string(seg.path_drive(path)) + seg.path_dir(path) + seg.text(program_offset, ldr::kProgramNameSize) +
-         " " + report_name;
+  return seg.path_text(path) + seg.text(program_offset, ldr::kProgramNameSize) + " " + report_name;
 }
 
 }  // namespace

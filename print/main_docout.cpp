@@ -38,8 +38,7 @@ std::string document_dir() {
   plat::SharedSegment seg;
   if (!seg.map(file) || seg.data()[ldr::kBlockMarkerOffset] != ldr::kBlockMarker) return "";
   ldr::LoaderSegment view(seg.data());
-  return std::string(view.path_drive(ldr::DOCPATH), strnlen(view.path_drive(ldr::DOCPATH), 3)) +
-         std::string(view.path_dir(ldr::DOCPATH), strnlen(view.path_dir(ldr::DOCPATH), 64));
+  return view.path_text(ldr::DOCPATH);
 }
 
 std::string dir_part(const std::string& path) {

@@ -56,11 +56,6 @@ struct Paths {
   std::array<std::string, 4> zero_screen{"0", "0", "0", "0"}, zero_print{"0", "0", "0", "0"};
 };
 
-std::string entry_dir(const ldr::LoaderSegment& seg, ldr::PathId id) {
-  return std::string(seg.path_drive(id), strnlen(seg.path_drive(id), 3)) +
-         std::string(seg.path_dir(id), strnlen(seg.path_dir(id), 64));
-}
-
 // The folders of the loader block; the default installation's without one.
 Paths loader_paths() {
   Paths p{"C:\\TAMBO\\DATA\\", "C:\\TAMBO\\DEFAULTS\\", "C:\\TAMBO\\ADDENDA\\", "C:\\TAMBO\\PAK\\", "C:\\TAMBO\\"};
@@ -69,11 +64,11 @@ Paths loader_paths() {
   static plat::SharedSegment mapping;
   if (!mapping.map(file) || mapping.data()[ldr::kBlockMarkerOffset] != ldr::kBlockMarker) return p;
   const ldr::LoaderSegment seg(mapping.data());
-  p.data = entry_dir(seg, ldr::DATPATH);
-  p.defaults = entry_dir(seg, ldr::DEFPATH);
-  p.addenda = entry_dir(seg, ldr::ADDPATH);
-  p.pak = entry_dir(seg, ldr::PAKPATH);
-  p.master = entry_dir(seg, ldr::MASPATH);
+  p.data = seg.path_text(ldr::DATPATH);
+  p.defaults = seg.path_text(ldr::DEFPATH);
+  p.addenda = seg.path_text(ldr::ADDPATH);
+  p.pak = seg.path_text(ldr::PAKPATH);
+  p.master = seg.path_text(ldr::MASPATH);
   if (!seg.form_code().empty()) p.form_code = seg.form_code();
   p.upper_case = seg.byte(ldr::kUpperCase) != 0;
   for (int i = 0; i < 4; ++i) {

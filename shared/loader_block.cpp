@@ -41,8 +41,8 @@ void LoaderSegment::set_text(int off, int width, std::string_view s) {
 void LoaderSegment::set_path(PathId id, std::string_view drive, std::string_view dir) {
   uint8_t* p = block() + id;
   std::memset(p, 0, kPathEntrySize);
-  std::memcpy(p, drive.data(), std::min<size_t>(drive.size(), 2));
-  std::memcpy(p + 3, dir.data(), std::min<size_t>(dir.size(), 63));
+  std::memcpy(p + kPathDrive, drive.data(), std::min<size_t>(drive.size(), kPathDriveSize - 1));
+  std::memcpy(p + kPathDir, dir.data(), std::min<size_t>(dir.size(), kPathDirSize - 1));
 }
 
 std::string companion_extension(const std::string& form_code, char letter) {

@@ -20,7 +20,13 @@ inline constexpr uint8_t kBlockMarker = 0xAA;
 inline constexpr uint8_t kProgramCode = 171;
 
 // Offsets in the loader block (from the block pointer).
+// A path entry: the drive ("C:") and the directory ("\\TAMBO\\DATA\\"), each
+// NUL-terminated in its own room.
 inline constexpr int kPathEntrySize = 67;
+inline constexpr int kPathDrive = 0;
+inline constexpr int kPathDriveSize = 3;
+inline constexpr int kPathDir = 3;
+inline constexpr int kPathDirSize = 64;
 enum PathId : int {
   MASPATH = 1, DATPATH = 68, DEFPATH = 135, DOCPATH = 202, PIMPATH = 269, ADDPATH = 336,
   TEXTPATH = 403, PAKPATH = 470, COMPATH = 537, COPYPATH = 604, ARCPATH = 671,
@@ -78,6 +84,10 @@ class LoaderSegment {
   const char* path_drive(PathId id) const { return reinterpret_cast<const char*>(block() + id); }
   const char* path_dir(PathId id) const { return reinterpret_cast<const char*>(block() + id + 3); }
   void set_path(PathId id, std::string_view drive, std::string_view dir);
+  // The entry's drive and directory as one text ("C:\\TAMBO\\DATA\\").
+  std::string path_text(PathId id) const {
+    return text(id + kPathDrive, kPathDriveSize) + text(id + kPathDir, kPathDirSize);
+  }
   std::string form_code() const { return text(kFormCode, 4); }
   uint8_t colour(int index) const { return block()[kColours + (index & 0x0F)]; }
   const uint8_t* colours() const { return block() + kColours; }

@@ -351,8 +351,7 @@ bool valid_report_name(std::string_view name, std::string& why) {
 }
 
 std::string open_command(const ldr::LoaderSegment& seg, const std::string& report_file) {
-  return std::string(seg.path_drive(ldr::ENTRY_PATH)) + seg.path_dir(ldr::ENTRY_PATH) +
-         seg.text(ldr::kEntryProgram, ldr::kProgramNameSize) + " " + report_file;
+  return seg.path_text(ldr::ENTRY_PATH) + seg.text(ldr::kEntryProgram, ldr::kProgramNameSize) + " " + report_file;
 }
 
 bool folder_exists(const std::string& dos_dir) {

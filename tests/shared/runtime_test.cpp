@@ -188,6 +188,24 @@ TEST(MakePath, ReportDirectoryByTheDefaultsRule) {
 
 // --- command slots and program code -------------------------------------------------
 
+TEST(PathEntries, TextIsTheDriveAndTheDirectoryEachCutToItsRoom) {
+  RuntimeFixture fx;
+  const std::string long_dir = "\\" + std::string(70, 'D');
+  struct Case {
+    std::string drive, dir, want;
+  } cases[] = {
+      {"C:", "\\TAMBO\\DATA\\", "C:\\TAMBO\\DATA\\"},
+      {"", "", ""},
+      {"D:X", long_dir, "D:" + long_dir.substr(0, ldr::kPathDirSize - 1)},
+  };
+  for (const Case& c : cases) {
+    fx.loader().set_path(ldr::PAKPATH, c.drive, c.dir);
+    EXPECT_EQ(fx.runtime().seg().path_text(ldr::PAKPATH), c.want) << c.drive << c.dir;
+  }
+  // The next entry is untouched by a long one.
+  EXPECT_EQ(fx.runtime().seg().path_text(ldr::COMPATH), "C:\\");
+}
+
 TEST(CommandSlots, NeverWritePastTheirEnd) {
   RuntimeFixture fx;
   uint8_t* seg = fx.loader().segment();
