@@ -44,6 +44,11 @@ inline constexpr int kColours = 1227;       // 16 bytes
 inline constexpr int kKeepBackup = 1423;
 inline constexpr int kPrintOffset = 1430;
 inline constexpr int kZeroTexts = 1431;     // 4 x (8 screen + 8 print)
+inline constexpr int kZeroTextSize = 8;
+// Where zero text index (0-3) lies: its screen text, then its print text.
+constexpr int zero_text_offset(int index, bool print) {
+  return kZeroTexts + (index & 3) * 2 * kZeroTextSize + (print ? kZeroTextSize : 0);
+}
 inline constexpr int kInsertMode = 1495;
 inline constexpr int kAutosaveEvery = 1496;
 inline constexpr int kUpperCase = 1499;
@@ -93,8 +98,12 @@ class LoaderSegment {
   const uint8_t* colours() const { return block() + kColours; }
   uint8_t* colours() { return block() + kColours; }
   // Zero texts: index 0-3; screen text and print text, 8 bytes each.
-  std::string zero_screen_text(int index) const { return text(kZeroTexts + (index & 3) * 16, 8); }
-  std::string zero_print_text(int index) const { return text(kZeroTexts + (index & 3) * 16 + 8, 8); }
+  std::string zero_screen_text(int index) const { return text(zero_text_offset(index, false), kZeroTextSize); }
+  std::string zero_print_text(int index) const { return text(zero_text_offset(index, true), kZeroTextSize); }
+  void set_zero_texts(int index, std::string_view screen, std::string_view print) {
+    set_text(zero_text_offset(index, false), kZeroTextSize, screen);
+    set_text(zero_text_offset(index, true), kZeroTextSize, print);
+  }
 
  private:
   uint8_t* seg_ = nullptr;

@@ -647,10 +647,7 @@ void fill_block(const Config& c, ldr::LoaderSegment& seg) {
   seg.set_text(ldr::kEntryProgram, ldr::kProgramNameSize, c.entry_program);
   seg.set_text(ldr::kPrintProgram, ldr::kProgramNameSize, c.print_program);
   std::memcpy(seg.colours(), c.colours.data(), 16);
-  for (int i = 0; i < 4; ++i) {
-    seg.set_text(ldr::kZeroTexts + i * 16, 8, c.zero_texts[i].screen);
-    seg.set_text(ldr::kZeroTexts + i * 16 + 8, 8, c.zero_texts[i].print);
-  }
+  for (int i = 0; i < 4; ++i) seg.set_zero_texts(i, c.zero_texts[i].screen, c.zero_texts[i].print);
   for (const ByteSetting& b : kByteSettings) seg.set_byte(b.offset, c.*b.field);
   seg.set_text(ldr::kDrawArgument, ldr::kDrawArgumentSize, c.draw_argument);
   seg.set_block_marker(ldr::kBlockMarker);

@@ -97,10 +97,7 @@ inline void fill_default_block(ldr::LoaderSegment& seg) {
   seg.set_text(ldr::kPrintProgram, ldr::kProgramNameSize, "VANTEX.EXE");
   for (int i = 0; i < 16; ++i) seg.colours()[i] = scr::kColourSets[0][i];
   const char* zero[4] = {"0", "", "NONE", "N/A"};
-  for (int i = 0; i < 4; ++i) {
-    seg.set_text(ldr::kZeroTexts + i * 16, 8, zero[i]);
-    seg.set_text(ldr::kZeroTexts + i * 16 + 8, 8, zero[i]);
-  }
+  for (int i = 0; i < 4; ++i) seg.set_zero_texts(i, zero[i], zero[i]);
   seg.set_byte(ldr::kInsertMode, 1);
   seg.set_byte(ldr::kAccessFlags, 1);
 }
