@@ -312,7 +312,9 @@ Sheet form_page(const Input& in, Kind kind) {
   }
   // The rows of the map and the rows it leaves free.
   const auto rows = rows_of_map(map, cells);
-  auto free_row = [&](int r) { return r >= 1 && !rows.count(r); };
+  // In cells the row between A's heading and the map's first row is free
+  // too (the PDF draws the heading band there).
+  auto free_row = [&](int r) { return (r >= 1 || (cells && r == 0)) && !rows.count(r); };
   const double row_start = cells ? 0 : -13.5, row_end = cells ? kCols : kCols + 13;
   const double gap_min = cells ? 1 : 0.8;  // between a label and the value it names
   for (const auto& [r, slots] : rows) {

@@ -154,7 +154,7 @@ TEST(SheetFormPage, ValuesStayWhereThePageMapPutsThem) {
       return s;
     }();
     for (const char* label : {"ERC CONDOMINIUM ADDENDUM (ERCCA)", "Owner:", "[X] Condo", "Rights:", "If Completed:",
-                              "C. MARKETABILITY", "Budget appears:", "Appraiser:", "Stor. 12"})
+                              "C. MARKETABILITY", "Budget appears:", "Appraiser:", "Stor. 12", "Client:"})
       EXPECT_NE(all.find(label), std::string::npos) << label;
   }
 }
