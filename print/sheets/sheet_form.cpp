@@ -38,7 +38,7 @@ using wrk::C4;
 
 constexpr LabelDef kLabels[] = {
     {A1, 0, "Client:", "Client:", "", ""},
-    {A1, 1, "Client File No.:", "File No.:", "", ""},
+    {A1, 1, "Client File No.:", "File:", "", ""},
     {A1, 2, "Homeowner:", "Owner:", "", ""},
     {A1, 3, "Address:", "Addr.:", "", ""},
     {A1, 4, "Unit No.:", "Unit:", "", ""},
@@ -81,10 +81,10 @@ constexpr LabelDef kLabels[] = {
     {A3, 4, "", "", "Fair", "Fair"},
     {A3, 5, "", "", "Poor", "Poor"},
     {A3, 6, "Type(s):", "Type(s):", "Garage", "Garage"},
-    {A3, 7, "", "", "Built-in", "Built-in"},
+    {A3, 7, "", "", "Built-in", "Blt-in"},
     {A3, 8, "", "", "Carport", "Carport"},
-    {A3, 9, "", "", "Attached", "Attached"},
-    {A3, 10, "", "", "Detached", "Detached"},
+    {A3, 9, "", "", "Attached", "Attach."},
+    {A3, 10, "", "", "Detached", "Detach."},
     {A3, 11, "", "", "Open Lot", "Open Lot"},
     {A3, 12, "SUBJECT PARKING:   No. of Spaces:", "Spaces:", "", ""},
     {A3, 13, "Unit/Space No(s).:", "Space No.:", "", ""},
@@ -102,9 +102,9 @@ constexpr LabelDef kLabels[] = {
     {B, 2, "", "", "Mgmt. Agent", "Agent"},
     {B, 3, "", "", "Other", "Other"},
     {B, 5, "Name and Phone No. of Management Contact:", "Management Contact:", "", ""},
-    {B, 6, "Quality of management group:", "Management:", "Superior", "Superior"},
+    {B, 6, "Quality of management group:", "Management:", "Superior", "Sup."},
     {B, 7, "", "", "Good", "Good"},
-    {B, 8, "", "", "Adequate", "Adequate"},
+    {B, 8, "", "", "Adequate", "Adeq."},
     {B, 9, "", "", "Inadequate", "Inadeq."},
     {B, 10, "Are all common elements completed and dedicated to HA?", "Common elements dedicated?", "Yes", "Yes"},
     {B, 11, "", "", "No", "No"},
@@ -135,13 +135,13 @@ constexpr LabelDef kLabels[] = {
     {C1, 1, "Note all charges included in the monthly condominium/PUD fee:", "Included in fee:", "None", "None"},
     {C1, 2, "", "", "Heat", "Heat"},
     {C1, 3, "", "", "Air Conditioning", "A/C"},
-    {C1, 4, "", "", "Electricity", "Electric"},
+    {C1, 4, "", "", "Electricity", "Elec."},
     {C1, 5, "", "", "Gas", "Gas"},
     {C1, 6, "", "", "Oil", "Oil"},
     {C1, 7, "", "", "Water", "Water"},
     {C1, 8, "", "", "Sewer", "Sewer"},
     {C1, 9, "", "", "Taxes", "Taxes"},
-    {C1, 10, "", "", "Parking", "Parking"},
+    {C1, 10, "", "", "Parking", "Park."},
     {C1, 11, "", "", "Other", "Other"},
     {C1, 13, "Other fees:", "Other fees:", "", ""},
     {C1, 14, "Compared to listings, monthly charges are:", "Charges vs. listings:", "Higher", "Higher"},
@@ -149,7 +149,7 @@ constexpr LabelDef kLabels[] = {
     {C1, 16, "", "", "Lower", "Lower"},
     {C1, 17, "Explain response:", "Explain:", "", ""},
     {C1, 18, "Budget appears:", "Budget:", "High", "High"},
-    {C1, 19, "", "", "Adequate", "Adequate"},
+    {C1, 19, "", "", "Adequate", "Adeq."},
     {C1, 20, "", "", "Inadequate", "Inadeq."},
     {C2, 0, "For-Sale Signs", "For-Sale Signs", "Yes", "Yes"},
     {C2, 1, "", "", "No", "No"},
@@ -217,8 +217,19 @@ std::string abbreviated(std::string_view label, double room, Kind kind) {
   if (text_width(s, Style::kLabel, kind) <= room) return s;
   if (!s.empty() && s.back() == ':' && text_width(s.substr(0, s.size() - 1), Style::kLabel, kind) <= room)
     return s.substr(0, s.size() - 1);
+  // A cut that would save no more than the last letter ("Rati.") reads
+  // worse than the whole word; the measure is generous, so the word takes
+  // a part of the room between the label and the value it names.
+  const std::string whole = !s.empty() && s.back() == ':' ? s.substr(0, s.size() - 1) : s;
+  if (!cell_kind(kind) && whole.find(' ') == std::string::npos &&
+      text_width(whole.substr(0, whole.size() - 1) + ".", Style::kLabel, kind) <= room &&
+      text_width(whole, Style::kLabel, kind) <= room + 0.5)
+    return whole;
   while (!s.empty() && text_width(s + ".", Style::kLabel, kind) > room) s.pop_back();
   while (!s.empty() && !std::isalnum(static_cast<unsigned char>(s.back()))) s.pop_back();
+  // Cut after a consonant, as abbreviations are ("Stori." -> "Stor.").
+  auto vowel = [](char c) { return std::string_view("aeiouAEIOU").find(c) != std::string_view::npos; };
+  while (s.size() > 3 && vowel(s.back()) && std::isalpha(static_cast<unsigned char>(s[s.size() - 2]))) s.pop_back();
   const size_t letters = static_cast<size_t>(
       std::count_if(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }));
   return letters < 3 ? "" : s + ".";
@@ -301,7 +312,9 @@ Sheet form_page(const Input& in, Kind kind) {
   }
   // The rows of the map and the rows it leaves free.
   const auto rows = rows_of_map(map, cells);
-  auto free_row = [&](int r) { return r >= 1 && !rows.count(r); };
+  // In cells the row between A's heading and the map's first row is free
+  // too (the PDF draws the heading band there).
+  auto free_row = [&](int r) { return (r >= 1 || (cells && r == 0)) && !rows.count(r); };
   const double row_start = cells ? 0 : -13.5, row_end = cells ? kCols : kCols + 13;
   const double gap_min = cells ? 1 : 0.8;  // between a label and the value it names
   for (const auto& [r, slots] : rows) {

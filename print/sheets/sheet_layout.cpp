@@ -554,8 +554,23 @@ Sheet invoice(const Input& in, Kind kind) {
   auto field = [&](const char* label, const std::string& val) {
     if (val.empty()) return;
     add_text(p, row, left, label, Style::kBold, Align::kLeft);
-    add_text(p, row, value_at, fit(val, right - value_at, Style::kBody, kind), Style::kBody, Align::kLeft);
-    row += step;
+    // A value longer than its room goes on under itself, never cut; an
+    // address breaks after a comma where it can ("..., 14B," / "Cleveland, OH").
+    const double room = right - value_at;
+    std::string rest = val;
+    while (text_width(rest, Style::kBody, kind) > room) {
+      size_t cut = rest.rfind(", ");
+      while (cut != std::string::npos && text_width(rest.substr(0, cut + 1), Style::kBody, kind) > room)
+        cut = cut == 0 ? std::string::npos : rest.rfind(", ", cut - 1);
+      if (cut == std::string::npos) break;
+      add_text(p, row, value_at, rest.substr(0, cut + 1), Style::kBody, Align::kLeft);
+      row += step;
+      rest = rest.substr(cut + 2);
+    }
+    for (const std::string& line : wrap_words(rest, room, Style::kBody, kind)) {
+      add_text(p, row, value_at, line, Style::kBody, Align::kLeft);
+      row += step;
+    }
   };
   field("Client Reference or Case No.:", d(3));
   field("Client Purchase Order No.:", d(4));
@@ -713,14 +728,32 @@ Sheet custom_section(const Input& in, Kind kind) {
   if (!any) return sheet;
   Page p;
   const bool cells = cell_kind(kind);
-  const double step = cells ? 1 : 1.5;
   double row = running_head(p, in, kind, "G. CUSTOM") + 1;
+  // The values start after the widest label.
+  double value_col = 0;
+  for (int i = 0; i < form::kCustomFields; ++i)
+    if (g[i].label && *g[i].label) value_col = std::max(value_col, text_width(g[i].label, Style::kBold, kind));
+  value_col = std::min(4 + value_col + (cells ? 2 : 3), kCols / 2.0);
   for (int i = 0; i < form::kCustomFields; ++i) {
     if (!g[i].label || !*g[i].label) continue;
-    add_text(p, row, 4, g[i].label, Style::kBold, Align::kLeft);
-    add_text(p, row, 34, value_of(in, wrk::G, i), Style::kBody, Align::kLeft);
-    add_rule(p, kind, row + (cells ? 1 : 0.2), 34, kCols - 4, 0.3, false);
-    row += cells ? 2 : step * 1.4;
+    add_text(p, row, 4, fit(g[i].label, value_col - 4 - (cells ? 2 : 3), Style::kBold, kind), Style::kBold,
+             Align::kLeft);
+    const std::string value = value_of(in, wrk::G, i);
+    if (g[i].field_kind() == form::kBox) {
+      // A check box, with its mark inside.
+      const std::string mark = value == "X" ? std::string(1, in.env.check_char) : value;
+      if (cells) {
+        add_text(p, row, value_col, "[" + (mark.empty() ? std::string(" ") : mark) + "]", Style::kBody, Align::kLeft);
+      } else {
+        p.frames.push_back({row - 0.15, value_col, 1.1, 2.4, 0.5, -1, true});
+        add_text(p, row, value_col + 1.2, mark, Style::kBody, Align::kCentre);
+      }
+    } else {
+      add_text(p, row, value_col, fit(value, kCols - 4 - value_col, Style::kBody, kind), Style::kBody, Align::kLeft);
+      // The fill-in line under the value (in cells the row below it).
+      add_rule(p, kind, row + (cells ? 1 : 0.5), value_col, kCols - 4, 0.3, false);
+    }
+    row += cells ? 2 : 2.1;
   }
   footing(p, in, kind, "");
   sheet.pages.push_back(std::move(p));
