@@ -43,7 +43,8 @@ class SambaShare : public ::testing::Test {
     ::setenv("TAMBO_REMOTE_C", "1", 1);
   }
   void TearDown() override {
-    for (const char* v : {"TAMBO_REMOTE_C", "TAMBO_STALE_CLAIMS", "TAMBO_DOS_SHARED_C"}) ::unsetenv(v);
+    for (const char* v : {"TAMBO_REMOTE_C", "TAMBO_REMOTE_D", "TAMBO_STALE_CLAIMS", "TAMBO_DOS_SHARED_C"})
+      ::unsetenv(v);
     dos::unmap_all_drives();
   }
 
@@ -329,7 +330,8 @@ TEST_F(SambaShare, AWorkstationsByteRangeLock) {
 }
 
 // Two workstations' formpads on one report, the second on a Linux
-// workstation that mounts the share through FUSE (smbnetfs): it sees the
+// workstation that mounts the share through FUSE (smbnetfs) as its drive D
+// with the data folders, its programs on its own drive C: it sees the
 // first one's mark through the mount and is refused.
 TEST_F(SambaShare, TwoFormpadsOneThroughAFuseMount) {
   auto first = start_formpad("SAMPLE.ECA");
@@ -343,16 +345,23 @@ TEST_F(SambaShare, TwoFormpadsOneThroughAFuseMount) {
   char value[64];
   if (::getxattr(report.c_str(), "user.DOSATTRIB", value, sizeof value) < 0) {
     const int err = errno;
-    // Then the workstation cannot see the first one's claim (docs/claims.md, what is not safe).
-    GTEST_SKIP() << "smbnetfs carries no extended attributes here (" << std::strerror(err) << ")";
+    // Nor does it carry locks: that workstation's formpad opens the report
+    // (docs/claims.md, what is not safe).
+    GTEST_SKIP() << "smbnetfs carries no extended attributes here (" << std::strerror(err)
+                 << "): a formpad there cannot see the other one's claim";
   }
-  const std::string drives = "C = " + home_.c_drive().string();
-  std::string config = SuiteHome::read_file(home_.config_file());
-  const size_t at = config.find(drives);
+  // The second workstation: its programs on its own drive C, the data
+  // folders on drive D, the share through the mount.
+  const std::string config = SuiteHome::read_file(home_.config_file());
+  const size_t at = config.find("[drives]\n");
   ASSERT_NE(at, std::string::npos) << config;
-  SuiteHome::write_file(home_.config_file(), config.substr(0, at) + "C = " + mount.share().string() +
-                                                 config.substr(at + drives.size()) + "\n[dos workstations]\nC = yes\n");
+  SuiteHome::write_file(home_.config_file(), config.substr(0, at + 9) + "D = " + mount.share().string() + "\n" +
+                                                 config.substr(at + 9) + "\n[dos workstations]\nD = yes\n");
+  ASSERT_TRUE(home_.set_config("DATPATH", "D:\\TAMBO\\DATA\\"));
+  ASSERT_TRUE(home_.set_config("ADDPATH", "D:\\TAMBO\\ADDENDA\\"));
+  ::setenv("TAMBO_REMOTE_D", "1", 1);
   EXPECT_EQ(second_formpad("SAMPLE.ECA", true), "Report in use on another workstation");
+  ::unsetenv("TAMBO_REMOTE_D");
   SuiteHome::write_file(home_.config_file(), config);
   first->send("\x1bOR\x1b");  // F3, Esc
   first->wait_exit(5000);
