@@ -569,8 +569,10 @@ int TerminalRenderer::find_shifts(const VideoMemory& v, Shift* best, int max) co
             ++last;
           if (first > 0 && first - 1 + dir * k >= 0 && first - 1 + dir * k < n && alike(first - 1, first - 1 + dir * k))
             --first;
-          if (dir == 1) keep(Shift{first, last + k, k}, gain);
-          else keep(Shift{first - k, last, -k}, gain);
+          if (dir == 1)
+            keep(Shift{first, last + k, k}, gain);
+          else
+            keep(Shift{first - k, last, -k}, gain);
         }
         first = -1;
         gain = 0;
@@ -630,8 +632,7 @@ void TerminalRenderer::shift(const Shift& s, std::string& out) {
 
 // The changed cells of row r from column from up to to. False once an erase
 // to the end of the screen has taken in all the rest.
-bool TerminalRenderer::paint_span(const VideoMemory& v, int r, int from, int to, bool screen_erase,
-                                  std::string& out) {
+bool TerminalRenderer::paint_span(const VideoMemory& v, int r, int from, int to, bool screen_erase, std::string& out) {
   int c = from;
   while (c < to) {
     if (same(v, r, c)) {
@@ -714,7 +715,7 @@ void TerminalRenderer::paint(const VideoMemory& v, std::string& out, bool save_c
     saved_attr = attr_;
     saved_end = col_;
     while (saved_end < kScreenCols && !same(v, saved_row, saved_end)) ++saved_end;
-    out += "\x1b""7";
+    out += "\0337";  // ESC 7
   }
   const bool screen_erase = saved_row < 0 && screen_erase_fits();
   for (int r = 0; r < kScreenRows; ++r) {
@@ -728,7 +729,7 @@ void TerminalRenderer::paint(const VideoMemory& v, std::string& out, bool save_c
     if (!more) break;
   }
   if (saved_row >= 0) {
-    out += "\x1b""8";
+    out += "\0338";  // ESC 8
     row_ = saved_row;
     col_ = saved_col;
     attr_ = saved_attr;

@@ -639,8 +639,8 @@ VideoMemory editor_screen(bool full = false) {
   fill(v, 0, 0, 24, 79, ' ', 0x07);
   frame(v, 12, 0, 24, 79, 0x09);
   put(v, 0, 2, "A-1-1", 0x1C);
-  const char* words[] = {"the", "appraised", "unit", "is", "in", "average", "condition", "with", "no",
-                         "deferred", "maintenance", "noted,", "comparable", "sales", "support", "value"};
+  const char* words[] = {"the", "appraised", "unit",        "is",     "in",         "average", "condition", "with",
+                         "no",  "deferred",  "maintenance", "noted,", "comparable", "sales",   "support",   "value"};
   for (int r = full ? 1 : 13; r < 24; ++r) {
     if (r == 12) continue;
     fill(v, r, 1, r, 78, '_', 0x02);
@@ -733,7 +733,7 @@ TEST(TerminalRender, ATypedKeyWithACounterElsewhereComesBackBySavedCursor) {
       ASSERT_EQ(difference(e, v, cc.caps), "") << col;
       all += bytes;
     }
-    EXPECT_NE(all.find("\x1b""7"), std::string::npos);
+    EXPECT_NE(all.find("\0337"), std::string::npos);  // ESC 7
     EXPECT_LT(all.size(), 10u * 22u) << all;
   }
 }
@@ -793,8 +793,8 @@ TEST(TerminalRender, RandomScrollsAndErasesStayInStep) {
 
 struct EnvCase {
   const char* term;
-  const char* tmux;  // TMUX, nullptr: not set
-  const char* sty;   // STY
+  const char* tmux;     // TMUX, nullptr: not set
+  const char* sty;      // STY
   const char* program;  // TERM_PROGRAM
   const char* rep;      // TAMBO_TERM_REP
   bool repeat, erase;
@@ -829,16 +829,20 @@ TEST(TerminalCapsFromEnv, RepeatOnlyWhereSurelyKnownAndErasingWhereItFillsWithCo
                  (c.program ? std::string(" from ") + c.program : "") + (c.rep ? std::string(" REP=") + c.rep : ""));
     const char* values[] = {c.term, c.tmux, c.sty, c.program, c.rep};
     for (int i = 0; i < 5; ++i) {
-      if (values[i]) ::setenv(vars[i], values[i], 1);
-      else ::unsetenv(vars[i]);
+      if (values[i])
+        ::setenv(vars[i], values[i], 1);
+      else
+        ::unsetenv(vars[i]);
     }
     const TerminalCaps caps = TerminalCaps::from_env();
     EXPECT_EQ(caps.repeat, c.repeat);
     EXPECT_EQ(caps.erase, c.erase);
   }
   for (int i = 0; i < 6; ++i) {
-    if (had[i]) ::setenv(vars[i], saved[i].c_str(), 1);
-    else ::unsetenv(vars[i]);
+    if (had[i])
+      ::setenv(vars[i], saved[i].c_str(), 1);
+    else
+      ::unsetenv(vars[i]);
   }
 }
 
