@@ -38,9 +38,12 @@ std::string paragraph(size_t n) {
   return s;
 }
 
-plat::TerminalCaps xterm_without_rep() {
+// xterm itself without REP (its cursor may be saved), or any terminal of
+// the xterm kind.
+plat::TerminalCaps xterm_without_rep(bool save_cursor) {
   plat::TerminalCaps caps;
   caps.erase = true;
+  caps.save_cursor = save_cursor;
   return caps;
 }
 
@@ -48,7 +51,7 @@ plat::TerminalCaps xterm_without_rep() {
 // that changed since the last flush.
 class CountingDisplay : public plat::Display {
  public:
-  CountingDisplay() : renderer_(xterm_without_rep()) {
+  explicit CountingDisplay(bool save_cursor) : renderer_(xterm_without_rep(save_cursor)) {
     for (int c = 0; c < 256; ++c) {
       std::string s;
       plat::append_cp437_utf8(s, static_cast<uint8_t>(c));
@@ -100,14 +103,14 @@ struct Figures {
 };
 
 template <typename Run>
-Figures measure(const std::string& script, int keys, Run run) {
+Figures measure(const std::string& script, int keys, Run run, bool save_cursor = true) {
   double seconds = 0;
   uint64_t bytes = 0, least = 0;
   for (int r = 0; r < kRuns; ++r) {
     testsupport::RuntimeFixture::Options o;
     o.script = script;
     testsupport::RuntimeFixture fx(o);
-    auto counter = std::make_unique<CountingDisplay>();
+    auto counter = std::make_unique<CountingDisplay>(save_cursor);
     CountingDisplay* display = counter.get();
     plat::machine().display = std::move(counter);
     auto pad = std::make_unique<fp::Formpad>(fx.runtime());
@@ -125,15 +128,18 @@ Figures measure(const std::string& script, int keys, Run run) {
           static_cast<double>(least) / (static_cast<double>(keys) * kRuns)};
 }
 
-Figures addendum(const std::string& script, int keys) {
-  return measure(script, keys, [](fp::Formpad& pad) {
-    pad.addendum.init_pool(pad);
-    auto& pool = pad.addendum.pool();
-    for (int s = 0; s < fp::add::kSectionCount; ++s) (void)pool.append(s);
-    fp::addwin::open(pad);
-    fp::AddendumEditor ed(pad, 1);
-    ed.run(pool.head(1), 0, fp::addwin::kFirstRow);
-  });
+Figures addendum(const std::string& script, int keys, bool save_cursor = true) {
+  return measure(
+      script, keys,
+      [](fp::Formpad& pad) {
+        pad.addendum.init_pool(pad);
+        auto& pool = pad.addendum.pool();
+        for (int s = 0; s < fp::add::kSectionCount; ++s) (void)pool.append(s);
+        fp::addwin::open(pad);
+        fp::AddendumEditor ed(pad, 1);
+        ed.run(pool.head(1), 0, fp::addwin::kFirstRow);
+      },
+      save_cursor);
 }
 
 Figures field(const std::string& script, int keys) {
@@ -156,6 +162,9 @@ int main() {
   const Figures a = addendum(text + "<F3>", static_cast<int>(text.size()) + 1);
   std::printf("  %-46s %12.0f %12.2f %12.2f\n", "addendum editor, typing at the end", a.keys_per_second,
               a.bytes_per_key, a.least_per_key);
+  const Figures u = addendum(text + "<F3>", static_cast<int>(text.size()) + 1, false);
+  std::printf("  %-46s %12.0f %12.2f %12.2f\n", "the same, the cursor never saved", u.keys_per_second, u.bytes_per_key,
+              u.least_per_key);
   const Figures b = addendum(reflowing + "<F3>", static_cast<int>(text.size()) * 2 + 1);
   std::printf("  %-46s %12.0f %12.2f %12.2f\n", "addendum editor, ^B re-flow after every key", b.keys_per_second,
               b.bytes_per_key, b.least_per_key);
@@ -170,8 +179,11 @@ int main() {
   const Figures f = field(field_text + "<Esc>", static_cast<int>(field_text.size()) + 1);
   std::printf("  %-46s %12.0f %12.2f %12.2f\n", "form field editor, 990 characters (its limit)", f.keys_per_second,
               f.bytes_per_key, f.least_per_key);
-  std::printf("  bytes per key, addendum against the field editor: %.2f; against the least: %.2f, with ^B %.2f\n",
-              a.bytes_per_key / f.bytes_per_key, a.bytes_per_key / a.least_per_key, b.bytes_per_key / b.least_per_key);
+  std::printf(
+      "  bytes per key, addendum against the field editor: %.2f; against the least: %.2f, the cursor never saved "
+      "%.2f, with ^B %.2f\n",
+      a.bytes_per_key / f.bytes_per_key, a.bytes_per_key / a.least_per_key, u.bytes_per_key / u.least_per_key,
+      b.bytes_per_key / b.least_per_key);
 
   // 10,000 characters in paragraphs of about 500.
   std::string long_text, typed, pasted;

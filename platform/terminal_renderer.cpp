@@ -145,6 +145,11 @@ TerminalCaps TerminalCaps::from_env() {
   // that follow it, in tmux and on the Linux console; GNU screen erases to
   // the default colours unless told otherwise, and the DEC terminals and
   // unknown ones are not relied on.
+  // xterm and tmux keep the cursor saved with the alternate screen apart;
+  // some emulators share one place, and the cursor would come back there
+  // when the programs end.
+  caps.save_cursor = !in_screen && (caps.linux_console || in_tmux || starts_with(term, "tmux") ||
+                                    (starts_with(term, "xterm") && std::getenv("XTERM_VERSION") != nullptr));
   caps.erase = !in_screen && term && known_term(term) && !starts_with(term, "vt") && !starts_with(term, "ansi") &&
                !starts_with(term, "cygwin") && (in_tmux || !starts_with(term, "screen"));
   if (const char* rep = std::getenv(kTermRepeatEnv)) {
@@ -409,7 +414,7 @@ void TerminalRenderer::render(const VideoMemory& video, std::string& out) {
   // cursor, or blocks of rows moved by a scroll region: the shortest goes.
   Shift shifts[2];
   const int n = find_shifts(v, shifts, 2);
-  const bool try_save = cursor_on_change(v);
+  const bool try_save = caps_.save_cursor && cursor_on_change(v);
   int changed_rows = 0;
   for (int r = 0; caps_.erase && r < kScreenRows; ++r) changed_rows += !row_same(v, r);
   const bool try_clear = changed_rows >= 6;

@@ -28,6 +28,10 @@ struct TerminalCaps {
   // Erasing (EL, ED, ECH, and the lines IL and DL bring in) fills with the
   // current background colour ("bce"). Without it blanks are written out.
   bool erase = false;
+  // The cursor may be saved and restored (ESC 7, ESC 8) while the programs
+  // run: the terminal keeps the cursor it saved on entering the alternate
+  // screen apart from it, or has no alternate screen.
+  bool save_cursor = false;
 
   // From TERM and the environment (TMUX, STY, XTERM_VERSION, VTE_VERSION,
   // KONSOLE_VERSION, TAMBO_TERM_REP, LC_ALL, LC_CTYPE, LANG).

@@ -163,6 +163,7 @@ struct CapsCase {
 
 TerminalCaps erasing(TerminalCaps caps) {
   caps.erase = true;
+  caps.save_cursor = true;
   return caps;
 }
 
@@ -733,8 +734,8 @@ TEST(TerminalRender, ATypedKeyWithACounterElsewhereComesBackBySavedCursor) {
       ASSERT_EQ(difference(e, v, cc.caps), "") << col;
       all += bytes;
     }
-    EXPECT_NE(all.find("\0337"), std::string::npos);  // ESC 7
-    EXPECT_LT(all.size(), 10u * 22u) << all;
+    EXPECT_EQ(all.find("\0337") != std::string::npos, cc.caps.save_cursor);  // ESC 7
+    EXPECT_LT(all.size(), 10u * (cc.caps.save_cursor ? 22u : 30u)) << all;
   }
 }
 
@@ -797,23 +798,27 @@ struct EnvCase {
   const char* sty;      // STY
   const char* program;  // TERM_PROGRAM
   const char* rep;      // TAMBO_TERM_REP
-  bool repeat, erase;
+  const char* xterm;    // XTERM_VERSION
+  bool repeat, erase, save_cursor;
 };
 
 TEST(TerminalCapsFromEnv, RepeatOnlyWhereSurelyKnownAndErasingWhereItFillsWithColour) {
+  const char* tmux = "/tmp/tmux-1/default,1,0";
   const EnvCase cases[] = {
-      {"xterm-256color", nullptr, nullptr, nullptr, nullptr, false, true},
-      {"xterm-256color", nullptr, nullptr, nullptr, "1", true, true},
-      {"xterm-256color", nullptr, nullptr, "WezTerm", nullptr, true, true},
-      {"wezterm", nullptr, nullptr, nullptr, nullptr, true, true},
-      {"foot", nullptr, nullptr, nullptr, "0", false, true},
-      {"tmux-256color", "/tmp/tmux-1/default,1,0", nullptr, nullptr, nullptr, true, true},
-      {"screen-256color", "/tmp/tmux-1/default,1,0", nullptr, nullptr, nullptr, true, true},
-      {"screen-256color", nullptr, "1234.pts-0", nullptr, nullptr, false, false},
-      {"screen", nullptr, nullptr, nullptr, nullptr, false, false},
-      {"linux", nullptr, nullptr, nullptr, nullptr, false, true},
-      {"vt100", nullptr, nullptr, nullptr, nullptr, false, false},
-      {"hp2621", nullptr, nullptr, nullptr, nullptr, false, false},
+      {"xterm-256color", nullptr, nullptr, nullptr, nullptr, nullptr, false, true, false},
+      {"xterm-256color", nullptr, nullptr, nullptr, nullptr, "XTerm(379)", true, true, true},
+      {"xterm-256color", nullptr, nullptr, nullptr, "1", nullptr, true, true, false},
+      {"xterm-256color", nullptr, nullptr, nullptr, "0", "XTerm(379)", false, true, true},
+      {"xterm-256color", nullptr, nullptr, "WezTerm", nullptr, nullptr, true, true, false},
+      {"wezterm", nullptr, nullptr, nullptr, nullptr, nullptr, true, true, false},
+      {"foot", nullptr, nullptr, nullptr, "0", nullptr, false, true, false},
+      {"tmux-256color", tmux, nullptr, nullptr, nullptr, nullptr, true, true, true},
+      {"screen-256color", tmux, nullptr, nullptr, nullptr, nullptr, true, true, true},
+      {"screen-256color", nullptr, "1234.pts-0", nullptr, nullptr, nullptr, false, false, false},
+      {"screen", nullptr, nullptr, nullptr, nullptr, nullptr, false, false, false},
+      {"linux", nullptr, nullptr, nullptr, nullptr, nullptr, false, true, true},
+      {"vt100", nullptr, nullptr, nullptr, nullptr, nullptr, false, false, false},
+      {"hp2621", nullptr, nullptr, nullptr, nullptr, nullptr, false, false, false},
   };
   const char* vars[] = {"TERM", "TMUX", "STY", "TERM_PROGRAM", "TAMBO_TERM_REP", "XTERM_VERSION"};
   std::string saved[6];
@@ -823,12 +828,12 @@ TEST(TerminalCapsFromEnv, RepeatOnlyWhereSurelyKnownAndErasingWhereItFillsWithCo
     had[i] = s != nullptr;
     saved[i] = s ? s : "";
   }
-  ::unsetenv("XTERM_VERSION");
   for (const EnvCase& c : cases) {
     SCOPED_TRACE(std::string(c.term) + (c.tmux ? " in tmux" : "") + (c.sty ? " in screen" : "") +
-                 (c.program ? std::string(" from ") + c.program : "") + (c.rep ? std::string(" REP=") + c.rep : ""));
-    const char* values[] = {c.term, c.tmux, c.sty, c.program, c.rep};
-    for (int i = 0; i < 5; ++i) {
+                 (c.program ? std::string(" from ") + c.program : "") + (c.rep ? std::string(" REP=") + c.rep : "") +
+                 (c.xterm ? " in xterm" : ""));
+    const char* values[] = {c.term, c.tmux, c.sty, c.program, c.rep, c.xterm};
+    for (int i = 0; i < 6; ++i) {
       if (values[i])
         ::setenv(vars[i], values[i], 1);
       else
@@ -837,6 +842,7 @@ TEST(TerminalCapsFromEnv, RepeatOnlyWhereSurelyKnownAndErasingWhereItFillsWithCo
     const TerminalCaps caps = TerminalCaps::from_env();
     EXPECT_EQ(caps.repeat, c.repeat);
     EXPECT_EQ(caps.erase, c.erase);
+    EXPECT_EQ(caps.save_cursor, c.save_cursor);
   }
   for (int i = 0; i < 6; ++i) {
     if (had[i])
