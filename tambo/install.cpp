@@ -560,6 +560,30 @@ bool is_launcher(const std::string& host_file) {
   return first == "#!/bin/sh" && second.compare(0, std::strlen(kLauncherMark), kLauncherMark) == 0;
 }
 
+std::optional<std::string> launcher_target(const std::string& host_file) {
+  if (!is_launcher(host_file)) return std::nullopt;
+  const std::string text = file_text(host_file);
+  // The target between "exec '" and "' \"$@\"" on the third line, each quote
+  // in it written as '\''; taken only when the file is exactly the launcher
+  // that target makes (one a user edited runs as the script it is).
+  const std::string head = "\nexec '", tail = "' \"$@\"\n";
+  const size_t from = text.find(head);
+  if (from == std::string::npos || text.size() < from + head.size() + tail.size()) return std::nullopt;
+  const size_t begin = from + head.size(), end = text.size() - tail.size();
+  if (end < begin || text.compare(end, tail.size(), tail) != 0) return std::nullopt;
+  std::string target;
+  for (size_t i = begin; i < end; ++i) {
+    if (text.compare(i, 4, "'\\''") == 0) {
+      target += '\'';
+      i += 3;
+    } else {
+      target += text[i];
+    }
+  }
+  if (target.empty() || launcher_text(target) != text) return std::nullopt;
+  return target;
+}
+
 bool write_launcher(const std::string& host_file, const std::string& target, std::string& error) {
   std::string want = launcher_text(target);
   if (is_file(host_file) || ::access(host_file.c_str(), F_OK) == 0) {

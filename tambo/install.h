@@ -2,6 +2,7 @@
 // user's home, how the first run lays out C:\TAMBO with the shipped files,
 // and the launcher files that stand for the suite's programs on a drive.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ std::string shipped_folder_for(const std::string& file_name);
 // program moved; any other file of that name is left alone.
 std::string launcher_text(const std::string& target);
 bool is_launcher(const std::string& host_file);
+// The built program a launcher tambo wrote starts; none for any other file
+// (a launcher someone changed is one of those).
+std::optional<std::string> launcher_target(const std::string& host_file);
 // Writes (or refreshes) the launcher host_file for target. Returns false when
 // a foreign file is in the way or the write fails.
 bool write_launcher(const std::string& host_file, const std::string& target, std::string& error);
