@@ -12,8 +12,8 @@
 #include <memory>
 #include <string>
 
-#include "formpad/addendum_editor.h"
-#include "formpad/formpad_state.h"
+#include "formpad/addendum/addendum_editor.h"
+#include "formpad/app/formpad_state.h"
 #include "platform/machine.h"
 #include "platform/terminal_renderer.h"
 #include "shared/field_layout.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "formpad/formpad_state.h"
-#include "formpad/marks.h"
-#include "formpad/paint.h"
+#include "formpad/app/formpad_state.h"
+#include "formpad/screens/marks.h"
+#include "formpad/screens/paint.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/terminal_renderer.h"

@@ -5,10 +5,10 @@
 #include <regex>
 #include <sstream>
 
-#include "print/page_map.h"
-#include "print/sheet_layout.h"
-#include "print/sheet_render.h"
-#include "print/work_file.h"
+#include "print/pages/page_map.h"
+#include "print/pages/work_file.h"
+#include "print/sheets/sheet_layout.h"
+#include "print/sheets/sheet_render.h"
 #include "shared/form_def.h"
 #include "shared/number_text.h"
 #include "shared/report_file.h"

@@ -147,11 +147,17 @@ TEST_F(SambaShare, MarksChangedInEveryRecordVersion) {
   struct Case {
     const char* what;
     std::string record;  // hidden and archive
+    bool keeps_created;  // smbd takes the creation time from the record (versions 3 to 5)
   };
   const Case cases[] = {
-      {"version 5 (smbd's own)", rec::v5("22")},        {"version 4", rec::bytes(rec::kV4HiddenArchive)},
-      {"version 3", rec::bytes(rec::kV3HiddenArchive)}, {"version 2", rec::bytes(rec::kV2HiddenArchive)},
-      {"version 1", rec::bytes(rec::kV1HiddenArchive)},
+      {"version 5 (smbd's own)", rec::v5("22"), true},
+      {"version 4", rec::bytes(rec::kV4HiddenArchive), true},
+      {"version 3", rec::bytes(rec::kV3HiddenArchive), true},
+      // Versions 1 and 2 hold a creation time that smbd does not read: it
+      // takes one from the file's own times, which the change of the mark
+      // moves on.
+      {"version 2", rec::bytes(rec::kV2HiddenArchive), false},
+      {"version 1", rec::bytes(rec::kV1HiddenArchive), false},
   };
   map_drive_c();
   const fs::path file = home_.data_file("REC.ECD");
@@ -166,7 +172,9 @@ TEST_F(SambaShare, MarksChangedInEveryRecordVersion) {
     EXPECT_EQ(attr, dos::kHidden | dos::kArchive);
     ASSERT_EQ(dos::set_attributes("C:\\TAMBO\\DATA\\REC.ECD", dos::kSystem), 0);  // a shorter text: the record moves
     EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "S");
-    EXPECT_EQ(smb_->create_time("TAMBO\\DATA\\REC.ECD"), created);
+    if (c.keeps_created) {
+      EXPECT_EQ(smb_->create_time("TAMBO\\DATA\\REC.ECD"), created);
+    }
     fs::remove(file);
   }
   // A read-only mark a Windows user set stays in the record through the

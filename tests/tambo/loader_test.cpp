@@ -5,14 +5,14 @@
 #include <fstream>
 #include <vector>
 
-#include "formpad/exit_path.h"
+#include "formpad/app/exit_path.h"
+#include "platform/dos.h"
+#include "shared/form_def.h"
 #include "shared/loader_block.h"
+#include "shared/report_file.h"
 #include "tambo/app.h"
 #include "tambo/install.h"
 #include "tambo/loader.h"
-#include "platform/dos.h"
-#include "shared/form_def.h"
-#include "shared/report_file.h"
 #include "tambo/sample_report.h"
 #include "tambo/selector.h"
 
