@@ -245,6 +245,35 @@ TEST(Install, LaunchersAreRefreshedButForeignFilesLeftAlone) {
   EXPECT_EQ(read_file(dos_exe), "MZ\x90");
 }
 
+TEST(Install, ALauncherNamesItsProgramOnlyAsTamboWroteIt) {
+  TempDir d;
+  std::string err;
+  for (const char* target : {"/usr/libexec/tambo/formpad", "/home/o'neil/my suite/bin/vantex", "/a/b'c'/d"}) {
+    SCOPED_TRACE(target);
+    const std::string f = d.path + "/FORMPAD.EXE";
+    ASSERT_TRUE(tambo::write_launcher(f, target, err)) << err;
+    EXPECT_EQ(tambo::launcher_target(f), std::optional<std::string>(target));
+  }
+  const std::string ours = tambo::launcher_text("/bin/formpad");
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case others[] = {
+      {"a line added", ours + "echo after\n"},
+      {"an option added", std::string(ours).replace(ours.find(" \"$@\""), 0, " -x")},
+      {"another script", "#!/bin/sh\nexec /bin/formpad \"$@\"\n"},
+      {"a DOS program", "MZ\x90"},
+      {"empty", ""},
+  };
+  for (const Case& k : others) {
+    SCOPED_TRACE(k.what);
+    const std::string f = d.path + "/OTHER.EXE";
+    write_file(f, k.text);
+    EXPECT_EQ(tambo::launcher_target(f), std::nullopt);
+  }
+}
+
 TEST(Selector, ReportNamesAndStamps) {
   struct Case {
     const char* name;
