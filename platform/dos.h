@@ -122,6 +122,9 @@ int get_attributes(std::string_view dos_path, uint8_t& attr);
 int set_attributes(std::string_view dos_path, uint8_t attr);
 bool exists(std::string_view dos_path);
 long file_size(std::string_view dos_path);  // -1 if missing
+// The whole of a file, read at once (as a binary stream would read it;
+// devices are refused). 0, or -1 (last_error).
+int read_file(std::string_view dos_path, std::string& bytes);
 
 // find-first / find-next with DOS wildcards in 8.3 form and the attribute mask.
 struct FindData {

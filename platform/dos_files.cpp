@@ -99,6 +99,31 @@ int open_file(const Resolved& r, int flags, mode_t mode, const CritCtx& ctx) {
   }
 }
 
+int open_existing(const DosPath& p, int flags, struct stat& st) {
+  const CritCtx ctx = disk_ctx(p.drive);
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  // The path under its upper-case names, in one lookup below the drive's
+  // folder (no link leads out of it). Non-blocking, so that a named pipe
+  // there cannot hold the open; a regular file does not mind.
+  const int root_fd = state().drives[p.drive - 'A'].root_fd;
+  if (root_fd >= 0 && !p.parts.empty()) {
+    std::string rel;
+    for (const auto& c : p.parts) rel += (rel.empty() ? "" : "/") + c;
+    const int fd = open_in_root(root_fd, rel, flags | O_NONBLOCK);
+    if (fd >= 0) {
+      if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!writing || (st.st_mode & S_IWUSR))) return fd;
+      ::close(fd);
+      // Not a regular file, or read-only: the full road below says so.
+    }
+  }
+  // Another case, a link into another drive, or an error: the road that
+  // knows all of them.
+  auto r = resolve(p, true);
+  if (!r) return -1;
+  st = r->st;
+  return open_file(*r, flags, 0, ctx);
+}
+
 // Handles are host descriptors moved to 5 or above, as DOS keeps 0-4 for
 // its standard devices.
 static int add_handle(HandleInfo h) {
@@ -363,6 +388,38 @@ long file_size(std::string_view dos_path) {
   auto r = resolve(*p, true);
   if (!r || !S_ISREG(r->st.st_mode)) return -1;
   return static_cast<long>(r->st.st_size);
+}
+
+int read_file(std::string_view dos_path, std::string& bytes) {
+  bytes.clear();
+  auto p = parse_path(dos_path);
+  if (!p) return -1;
+  if (!device_in(*p).empty() || p->parts.empty()) return fail(kAccessDenied);
+  struct stat st {};
+  const int fd = open_existing(*p, O_RDONLY, st);
+  if (fd < 0) return -1;
+  const CritCtx ctx = disk_ctx(p->drive);
+  int rc = 0;
+  if (!take_share_lock(fd, false)) {
+    rc = fail(kAccessDenied);
+  } else {
+    // One read for the whole file as it stands, and one more to see its end.
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t have = 0;
+    for (;;) {
+      if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+      const long n = read_some(fd, bytes.data() + have, bytes.size() - have, ctx);
+      if (n < 0) {
+        rc = -1;
+        break;
+      }
+      if (n == 0) break;
+      have += static_cast<size_t>(n);
+    }
+    bytes.resize(rc == 0 ? have : 0);
+  }
+  ::close(fd);
+  return rc;
 }
 
 }  // namespace dos

@@ -183,6 +183,10 @@ bool take_share_lock(int fd, bool exclusive);
 // Opens a file below its drive root as the DOS file layer does (read-only
 // check, upper-case names for new files). O_* flags; returns fd or -1.
 int open_file(const Resolved& r, int flags, mode_t mode, const CritCtx& ctx);
+// Opens an existing file (no O_CREAT, no O_TRUNC) the short way when its
+// path holds its upper-case names (one lookup, then a stat of the file),
+// else as resolve() and open_file() do. st is the file's. fd or -1.
+int open_existing(const DosPath& p, int flags, struct stat& st);
 
 // Runs op(parent folder descriptor, leaf name) on the entry r names, again
 // while the critical-error handler answers retry. Errors listed in refusals

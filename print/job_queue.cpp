@@ -83,6 +83,13 @@ void queue_pass(Vantex& v, const std::string& dos_path) {
   v.queue_name = dos_path;
   // A hand-over restarts the pass by the name it was given.
   v.print.queue_name = v.args.size() > 1 ? v.args[1] : dos_path;
+  // Each PAK script and the printer definitions are read once for the pass.
+  pak::FileCache files;
+  struct PassFiles {
+    job::PrintJob& job;
+    ~PassFiles() { job.files = nullptr; }
+  } pass_files{v.job};
+  v.job.files = &files;
   queue_pass_over(f, [&](const std::string& name) {
     v.job.report_name = name;
     v.job.from_queue = true;

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -239,12 +240,30 @@ bool read_header(LineSource& source, const std::string& file_name, ModifierLimit
 // The DOS path of a PAK (or the printer definition file) in PAKPATH.
 std::string pak_path(sys::Runtime& rt, std::string_view file_name);
 
+// The PAK scripts and printer definition files of one queue pass: each file
+// is read whole once, the first time it is asked for, and kept by its DOS
+// path (a file that cannot be opened is remembered as missing), so that a
+// pass reads each of them once however many reports it prints. Without a
+// cache every read goes to the file.
+class FileCache {
+ public:
+  // The file's bytes, or nullptr when it cannot be opened.
+  const std::string* get(std::string_view dos_path);
+
+ private:
+  std::map<std::string, std::optional<std::string>, std::less<>> files_;
+};
+// The bytes of a definition file (read whole, through the cache when there
+// is one): none when it cannot be opened.
+std::optional<std::string> read_source(std::string_view dos_path, FileCache* cache);
+
 // Header read of a PAK file (a DOS path): none when the file cannot be opened;
 // a malformed file ends the program.
 std::optional<PakHeader> read_pak_header(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits,
-                                         std::span<const int16_t> config_ptypes);
+                                         std::span<const int16_t> config_ptypes, FileCache* cache = nullptr);
 // Loads a PAK file (a DOS path) into the table; a missing file is fatal
 // "loadpak() PAK file [%s] not found", a malformed one ends with its errmsg.
-void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits, BlockTable& table);
+void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits, BlockTable& table,
+              FileCache* cache = nullptr);
 
 }  // namespace pak

@@ -116,12 +116,15 @@ std::string bad_config_text(int n);
 
 // The program's readers: open PAKPATH\velm.pcd and end the program on any
 // error ("loadpaper() Paper file [%s] not found" when it cannot be opened,
-// errmsg() with the error number and file name for a malformed file).
-void read_printer_tables(sys::Runtime& rt, PrinterTables& out);
+// errmsg() with the error number and file name for a malformed file). The
+// file is read whole, from the queue pass's cache when one is given.
+void read_printer_tables(sys::Runtime& rt, PrinterTables& out, pak::FileCache* cache = nullptr);
 // Loads definition n into out and returns n; n outside 1-10 ends the program
 // with "loadpt() Bad config table value? location=%d".
-int load_printer(sys::Runtime& rt, int n, const PrinterTables& tables, PrinterDef& out);
+int load_printer(sys::Runtime& rt, int n, const PrinterTables& tables, PrinterDef& out,
+                 pak::FileCache* cache = nullptr);
 // Loads the definition that configuration cfg (1-5) uses.
-int load_config_printer(sys::Runtime& rt, const PrinterTables& tables, int cfg, PrinterDef& out);
+int load_config_printer(sys::Runtime& rt, const PrinterTables& tables, int cfg, PrinterDef& out,
+                        pak::FileCache* cache = nullptr);
 
 }  // namespace prt
