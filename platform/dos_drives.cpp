@@ -83,6 +83,7 @@ void unmap_all_drives() {
     d = Drive{};
   }
   state().current = 'C';
+  forget_folder_listings();
 }
 
 bool drive_mapped(char letter) {

@@ -286,6 +286,7 @@ bool FileReplacer::commit() {
   }
   temp_.clear();
   if (!options_.scratch) sync_folder(folder_);
+  detail::folder_replaced(folder_, leaf_of(target_));
   folder_.clear();
   return true;
 }
