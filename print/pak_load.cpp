@@ -12,7 +12,16 @@ int Block::command_count() const {
 }
 
 void BlockTable::clear() {
-  for (Block& b : blocks) b = Block{};
+  // In place: each pass of a queue clears the table for every report, and
+  // the command texts keep their room for the next load.
+  for (Block& b : blocks) {
+    b.title.reset();
+    b.hidden = b.ord = b.rep = b.pagetype = b.draft_ptype = b.final_ptype = 0;
+    for (Command& c : b.commands) {
+      c.text.clear();
+      c.mask1 = c.mask2 = 0;
+    }
+  }
 }
 
 int BlockTable::count() const {
