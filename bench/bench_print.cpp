@@ -19,10 +19,10 @@
 #include <string>
 #include <string_view>
 
+#include "print/job_queue.h"
 #include "print/pak_run.h"
 #include "print/printer_output.h"
 #include "print/vantex_startup.h"
-#include "print/job_queue.h"
 #include "tambo/sample_report.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -75,6 +75,24 @@ bool copy_in_process(const std::string& from, const std::string& to) {
   return ok;
 }
 
+// What the print work file alone costs the file system per report, in this
+// process: a temporary file written beside its name, renamed in, and
+// deleted after the job, in the folder of the reports.
+bool work_file_cycles(const std::string& folder, int reports, const std::string& bytes) {
+  for (int i = 0; i < reports; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/R%05dS.ECA", i % 100000);
+    const std::string target = folder + name;
+    std::string temp = folder + "/.work.XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ::close(fd);
+    if (!ok || ::rename(temp.c_str(), target.c_str()) != 0 || ::unlink(target.c_str()) != 0) return false;
+  }
+  return true;
+}
+
 // Item A, once, the way the main print menu prints it.
 void print_item_a(vtx::Vantex& v) {
   run::PrintRun& r = v.print;
@@ -100,9 +118,12 @@ int main(int argc, char** argv) {
   bool cat_each = false, pass_only = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (a == "--cat-each") cat_each = true;
-    else if (a == "--pass-only") pass_only = true;
-    else reports = std::max(1, std::atoi(argv[i]));
+    if (a == "--cat-each")
+      cat_each = true;
+    else if (a == "--pass-only")
+      pass_only = true;
+    else
+      reports = std::max(1, std::atoi(argv[i]));
   }
   // An installation's layout: the PAK folder, the report folder, and the
   // printer's file in the current folder.
@@ -172,7 +193,13 @@ int main(int argc, char** argv) {
   }
   std::printf("one cat of the whole output (process):          %.2f ms\n", cat_ms);
   std::printf("the same copy in this process (floor):          %.2f ms\n", floor_ms);
+  t0 = Clock::now();
+  if (!work_file_cycles((c / "DATA").string(), reports, std::string(567, 'x'))) return 1;
+  const double work_ms = ms_since(t0);
+  std::printf("the work files alone (write beside, rename in, delete; in process): %.1f ms (%.3f ms per report)\n",
+              work_ms, work_ms / reports);
   std::printf("ratio queue pass / one cat:     %.1f (goal <= 20)\n", pass_ms / cat_ms);
+  std::printf("ratio work files alone / one cat: %.1f\n", work_ms / cat_ms);
   std::printf("ratio queue pass / floor copy:  %.1f\n", pass_ms / floor_ms);
 
   if (cat_each) {
