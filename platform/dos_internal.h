@@ -132,6 +132,9 @@ void folder_changed(const struct stat& before, int dir_fd, std::string_view leaf
 // rename (the safe replace), right after resolving its DOS path: the kept
 // listing follows when that lookup found the folder unchanged.
 void folder_replaced(const std::string& host_folder, std::string_view leaf);
+// Something else changed the folder at a host path: its kept listing is
+// read again when next needed.
+void folder_unknown(const std::string& host_folder);
 // Drops every kept listing (tests; drives mapped anew).
 void forget_folder_listings();
 // The mapped drive whose folder holds a canonical host path (the innermost

@@ -348,6 +348,11 @@ void folder_replaced(const std::string& host_folder, std::string_view leaf) {
   take_change(it->second, stamp_of(after), name, ::lstat((host_folder + "/" + name).c_str(), &entry) == 0);
 }
 
+void folder_unknown(const std::string& host_folder) {
+  struct stat st;
+  if (::stat(host_folder.c_str(), &st) == 0) listings().erase({st.st_dev, st.st_ino});
+}
+
 void forget_folder_listings() { listings().clear(); }
 
 // Finds the host name of one component: the exact (upper-case) name, else

@@ -228,6 +228,10 @@ bool FileReplacer::begin_at(const std::string& host_path, const ReplaceOptions& 
     temp_.clear();
     return fail(err);
   }
+  struct stat folder {};
+  folder_seen_ = ::stat(folder_.c_str(), &folder) == 0;
+  folder_times_[0] = folder.st_mtim;
+  folder_times_[1] = folder.st_ctim;
   if (had_old) {
     ::fchmod(fd_, old.st_mode & 07777);
     // Keeps the owner where the process may (an administrator's save).
@@ -269,6 +273,14 @@ bool FileReplacer::commit() {
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) return fail(errno);
   if (options_.fail_before_replace) return fail(EIO);
+  // Did anything else change the folder while the file was written? Then
+  // the names this program keeps of it are read again when next needed.
+  struct stat folder {};
+  const bool quiet =
+      folder_seen_ && ::stat(folder_.c_str(), &folder) == 0 && folder.st_mtim.tv_sec == folder_times_[0].tv_sec &&
+      folder.st_mtim.tv_nsec == folder_times_[0].tv_nsec && folder.st_ctim.tv_sec == folder_times_[1].tv_sec &&
+      folder.st_ctim.tv_nsec == folder_times_[1].tv_nsec;
+  if (!quiet) detail::folder_unknown(folder_);
   if (options_.create_only) {
     // link fails when the target appeared meanwhile.
     if (::link(temp_.c_str(), target_.c_str()) != 0) {

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "dos_fixture.h"
+#include "platform/safe_replace.h"
 
 namespace {
 
@@ -150,6 +151,26 @@ TEST_F(PathTest, NamesAnotherProcessChangesRightAfterALookupAreSeen) {
     ASSERT_TRUE(in_child([&] { return ::unlink((folder + "/" + name).c_str()) == 0; }));
     EXPECT_FALSE(dos::exists(dos_name)) << name;
   }
+}
+
+// Nor is a name another process adds while this one saves a file beside it.
+TEST_F(PathTest, ANameAddedWhileAFileIsSavedBesideItIsFound) {
+  const std::string folder = host("TAMBO/DATA");
+  ASSERT_FALSE(dos::exists("LATE.TXT"));
+  dos::FileReplacer save;
+  ASSERT_TRUE(save.begin("REPORT.ECA"));
+  ASSERT_TRUE(save.write("new", 3));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = ::open((folder + "/late.txt").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    _exit(fd >= 0 && ::close(fd) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(save.commit());
+  EXPECT_TRUE(dos::exists("LATE.TXT"));
+  EXPECT_TRUE(dos::exists("report.eca"));
 }
 
 TEST_F(PathTest, NewFilesAndFoldersGetUpperCaseNames) {
