@@ -13,6 +13,7 @@
 
 #include <filesystem>
 
+#include "platform/digits.h"
 #include "platform/dos_internal.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
@@ -65,16 +66,14 @@ std::string creation_date() {
 uint64_t email_size() {
   const char* v = std::getenv(plat::env::kPdfEmailSize);
   if (!v || !*v) return 0;
-  char* end = nullptr;
-  const unsigned long long n = std::strtoull(v, &end, 10);
-  return end && *end == 0 ? n : 0;
+  return plat::read_decimal(v).value_or(0);
 }
 
 // The host file of a PDF pattern, its folder made when missing; "" when
 // it cannot be.
 std::string pdf_host_file(const std::string& pattern, const PrintJob& job) {
   const std::string file = dos::pdf_file_for(pattern, job.report);
-  if (file.size() >= 2 && file[1] == ':') {
+  if (dos::names_drive(file)) {
     // A DOS path: every folder on the way made through the DOS layer.
     const size_t leaf = file.find_last_of('\\');
     if (leaf != std::string::npos && leaf > 2) {

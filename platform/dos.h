@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fd.h"
+#include "platform/stream.h"
 
 namespace dos {
 
@@ -77,6 +78,12 @@ int chdir(std::string_view dos_path);  // 0 or -1 (last_error set)
 int mkdir(std::string_view dos_path);
 int rmdir(std::string_view dos_path);
 
+// Whether a path begins with a drive ("A:...").
+constexpr bool names_drive(std::string_view dos_path) { return dos_path.size() >= 2 && dos_path[1] == ':'; }
+// The drive a path names, upper case; the current drive for a path that
+// names none.
+char drive_of(std::string_view dos_path);
+
 // The canonical DOS form of a path: "C:\TAMBO\FORM.HLP" (absolute, upper case).
 std::optional<std::string> full_path(std::string_view dos_path);
 // The host path a DOS path names, resolved below its drive's root. With
@@ -88,8 +95,12 @@ std::optional<std::string> host_path(std::string_view dos_path, bool must_exist 
 // Streams. mode as in C ("r", "rb", "w", "wb", "a", "r+b", ...). Without "b" the
 // stream is in DOS text mode: writes turn "\n" into "\r\n"; reads turn "\r\n"
 // into "\n" and stop at Ctrl-Z. Device names (CON, PRN, LPT1-3, AUX, COM1-2)
-// open what the loader maps them to. Close with std::fclose.
+// open what the loader maps them to. Close with std::fclose, or hand the
+// stream to a plat::Stream.
 std::FILE* fopen(std::string_view dos_path, const char* mode);
+// The whole of a file (binary). None when it cannot be opened (last_error
+// says why) or a read fails (kReadFault); an empty file gives an empty result.
+std::optional<plat::Bytes> read_file(std::string_view dos_path);
 
 // Handles (INT 21h 3Dh/3Ch/3Eh/3Fh/40h/42h). open mode: low bits 0 read,
 // 1 write, 2 read/write; share bits 0x10 deny all, 0x20 deny write, 0x30 deny read,

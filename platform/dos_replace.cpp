@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/digits.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/fd.h"
@@ -128,13 +129,12 @@ bool parse_temp(std::string_view leaf, TempName& out) {
   if (dot != std::string_view::npos) {
     const std::string_view owner = rest.substr(dot + 1);
     const size_t dash = owner.find('-');
-    if (dash == 8 && owner.size() > 9 && owner.size() <= 9 + 10 &&
-        std::all_of(owner.begin(), owner.begin() + 8,
-                    [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) &&
-        std::all_of(owner.begin() + 9, owner.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const auto workstation = dash == 8 ? plat::read_hex(owner.substr(0, 8)) : std::nullopt;
+    const auto pid = dash == 8 && owner.size() <= 9 + 10 ? plat::read_decimal(owner.substr(9)) : std::nullopt;
+    if (workstation && pid) {
       out.target = rest.substr(0, dot);
-      out.workstation = static_cast<uint32_t>(std::strtoul(std::string(owner.substr(0, 8)).c_str(), nullptr, 16));
-      out.pid = std::strtol(std::string(owner.substr(9)).c_str(), nullptr, 10);
+      out.workstation = static_cast<uint32_t>(*workstation);
+      out.pid = static_cast<long>(*pid);
     }
   }
   return !out.target.empty();

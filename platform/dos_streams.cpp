@@ -329,4 +329,12 @@ int commit_stream(std::FILE* f) {
   return 0;
 }
 
+std::optional<plat::Bytes> read_file(std::string_view dos_path) {
+  plat::Stream f(fopen(dos_path, "rb"));
+  if (!f) return std::nullopt;
+  auto bytes = plat::read_rest(f.get());
+  if (!bytes) fail(kReadFault);
+  return bytes;
+}
+
 }  // namespace dos

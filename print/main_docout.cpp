@@ -106,13 +106,13 @@ int main(int argc, char** argv) {
     }
   }
   if (text.empty()) return status;
-  std::FILE* prn = dos::fopen("PRN", "wb");
+  plat::Stream prn(dos::fopen("PRN", "wb"));
   if (!prn) {
     std::fprintf(stderr, "DOCOUT: the printer (PRN) cannot be opened\n");
     return kNoPrinter;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), prn) == text.size();
-  if (std::fclose(prn) != 0 || !written) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), prn.get()) == text.size();
+  if (!prn.close() || !written) {
     std::fprintf(stderr, "DOCOUT: writing to the printer (PRN) failed\n");
     return kNoPrinter;
   }

@@ -88,14 +88,7 @@ std::string with_slash(std::string dir) {
 }
 
 std::vector<uint8_t> file_bytes(const std::string& dos_path) {
-  std::vector<uint8_t> out;
-  std::FILE* f = dos::fopen(dos_path, "rb");
-  if (!f) return out;
-  uint8_t buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return out;
+  return dos::read_file(dos_path).value_or(std::vector<uint8_t>());
 }
 
 // Lines of a DOS text file without their line ends; empty when it is missing.

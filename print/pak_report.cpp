@@ -36,13 +36,13 @@ std::string pak_path(sys::Runtime& rt, std::string_view file_name) {
 
 std::optional<PakHeader> read_pak_header(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits,
                                          std::span<const int16_t> config_ptypes) {
-  std::FILE* f = dos::fopen(dos_path, "r");
+  plat::Stream f(dos::fopen(dos_path, "r"));
   if (!f) return std::nullopt;
-  TextStream src(f);
+  TextStream src(f.get());
   PakHeader header;
   Failure failure;
   bool ok = read_header(src, std::string(dos_path), limits, config_ptypes, header, failure);
-  std::fclose(f);
+  f.reset();
   if (!ok) report_failure(rt, failure);
   return header;
 }
@@ -50,16 +50,16 @@ std::optional<PakHeader> read_pak_header(sys::Runtime& rt, std::string_view dos_
 void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits, BlockTable& table) {
   table.clear();
   const std::string path(dos_path);
-  std::FILE* f = dos::fopen(path, "r");
+  plat::Stream f(dos::fopen(path, "r"));
   if (!f) prt::error(rt, "loadpak() PAK file [%s] not found", path.c_str());
-  TextStream src(f);
+  TextStream src(f.get());
   Failure failure;
   bool ok = load_blocks(src, path, limits, table, failure);
   if (!ok) {
-    std::fclose(f);
+    f.reset();
     report_failure(rt, failure);
   }
-  if (std::fclose(f) != 0) prt::warning(rt, "closefile() error [%s]\n", path.c_str());
+  if (!f.close()) prt::warning(rt, "closefile() error [%s]\n", path.c_str());
 }
 
 }  // namespace pak

@@ -299,9 +299,9 @@ bool parse_printer_def(pak::LineSource& source, const std::string& file_name, in
 
 namespace {
 
-std::FILE* open_definitions(sys::Runtime& rt, std::string& path) {
+plat::Stream open_definitions(sys::Runtime& rt, std::string& path) {
   path = pak::pak_path(rt, kPrinterFile);
-  std::FILE* f = dos::fopen(path, "r");
+  plat::Stream f(dos::fopen(path, "r"));
   if (!f) error_text(rt, "loadpaper() Paper file [" + path + "] not found");
   return f;
 }
@@ -310,22 +310,22 @@ std::FILE* open_definitions(sys::Runtime& rt, std::string& path) {
 
 void read_printer_tables(sys::Runtime& rt, PrinterTables& out) {
   std::string path;
-  std::FILE* f = open_definitions(rt, path);
-  pak::TextStream src(f);
+  plat::Stream f = open_definitions(rt, path);
+  pak::TextStream src(f.get());
   pak::Failure failure;
   bool ok = parse_printer_tables(src, path, out, failure);
-  std::fclose(f);
+  f.reset();
   if (!ok) pak::report_failure(rt, failure);
 }
 
 int load_printer(sys::Runtime& rt, int n, const PrinterTables& tables, PrinterDef& out) {
   out.clear();
   std::string path;
-  std::FILE* f = open_definitions(rt, path);
-  pak::TextStream src(f);
+  plat::Stream f = open_definitions(rt, path);
+  pak::TextStream src(f.get());
   pak::Failure failure;
   bool ok = parse_printer_def(src, path, n, tables, out, failure);
-  std::fclose(f);
+  f.reset();
   if (!ok) pak::report_failure(rt, failure);
   return n;
 }

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -58,12 +56,11 @@ std::string keep_damaged_copy(std::string_view dos_path) {
     if (::link(host->c_str(), (folder + name).c_str()) == 0) return dos_folder + name;
     if (errno == EEXIST) continue;
     // No hard links here: a copy, written the safe way.
-    std::ifstream in(*host, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return "";
+    const auto bytes = plat::read_host_file(*host);
+    if (!bytes) return "";
     dos::ReplaceOptions create;
     create.create_only = true;
-    if (dos::replace_host_file(folder + name, bytes, create) == 0) return dos_folder + name;
+    if (dos::replace_host_file(folder + name, *bytes, create) == 0) return dos_folder + name;
     if (dos::last_error() != dos::kFileExists) return "";
   }
   return "";

@@ -268,15 +268,15 @@ int Report::load(std::string_view dos_path) {
   fields_read_ = 0;
   load_fault_ = LoadFault::kNone;
   if (buffers_.empty()) allocate_values(nullptr);
-  std::FILE* f = dos::fopen(dos_path, "rb");
+  plat::Stream f(dos::fopen(dos_path, "rb"));
   if (!f) {
     const uint16_t e = dos::last_error();
     load_fault_ = e == dos::kFileNotFound || e == dos::kPathNotFound ? LoadFault::kNoFile : LoadFault::kUnreadable;
     return 1;
   }
-  const int result = load_stream(f);
-  const int closed = std::fclose(f);
-  return result != 0 || closed != 0 ? 1 : 0;
+  const int result = load_stream(f.get());
+  const bool closed = f.close();
+  return result != 0 || !closed ? 1 : 0;
 }
 
 // --- size and image -------------------------------------------------------------

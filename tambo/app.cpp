@@ -30,9 +30,7 @@ struct HeadlessPrint {
     dir = tmpl;
     const std::string keys = dir + "/keys.txt";
     snapshots = dir + "/snaps.txt";
-    std::FILE* f = std::fopen(keys.c_str(), "w");
-    if (!f) return false;
-    std::fclose(f);
+    if (!plat::Stream(std::fopen(keys.c_str(), "w")).close()) return false;
     ::setenv(plat::env::kKeys, keys.c_str(), 1);
     ::setenv(plat::env::kSnapshots, snapshots.c_str(), 1);
     ::unsetenv(plat::env::kKeyPos);
@@ -42,11 +40,10 @@ struct HeadlessPrint {
   }
   // What the print runs said they printed where, on standard output.
   void say_printed() const {
-    std::FILE* f = std::fopen(printed.c_str(), "r");
+    plat::Stream f(std::fopen(printed.c_str(), "r"));
     if (!f) return;
     char buf[512];
-    while (std::fgets(buf, sizeof buf, f)) std::fputs(buf, stdout);
-    std::fclose(f);
+    while (std::fgets(buf, sizeof buf, f.get())) std::fputs(buf, stdout);
     std::fflush(stdout);
   }
   ~HeadlessPrint() {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/digits.h"
+#include "platform/stream.h"
 #include "platform/text_case.h"
 #include "shared/screen.h"
 
@@ -53,14 +55,13 @@ bool parse_byte(const std::string& v, uint8_t& out, std::string& why) {
   if (s == "no" || s == "off" || s == "false") { out = 0; return true; }
   if (s.empty()) { why = "a number is missing"; return false; }
   // Decimal, or hexadecimal after "0x" (a leading 0 does not mean octal).
-  bool hex = s.size() > 2 && s[0] == '0' && s[1] == 'x';
-  char* end = nullptr;
-  long n = std::strtol(s.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-  if (*end != '\0' || n < 0 || n > 255 || s[hex ? 2 : 0] == '-' || s[hex ? 2 : 0] == '+') {
+  const bool hex = s.size() > 2 && s[0] == '0' && s[1] == 'x';
+  const auto n = hex ? plat::read_hex(std::string_view(s).substr(2), 255) : plat::read_decimal(s, 255);
+  if (!n) {
     why = "\"" + v + "\" is not a number from 0 to 255";
     return false;
   }
-  out = static_cast<uint8_t>(n);
+  out = static_cast<uint8_t>(*n);
   return true;
 }
 
@@ -77,13 +78,14 @@ bool parse_colours(const std::string& v, std::array<uint8_t, 16>& out, std::stri
   std::istringstream in(v);
   while (in >> tok) {
     if (tok.back() == ',') tok.pop_back();
-    char* end = nullptr;
-    long n = std::strtol(tok.c_str(), &end, 16);
-    if (tok.empty() || *end != '\0' || n < 0 || n > 255) {
+    std::string_view digits = tok;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.remove_prefix(2);
+    const auto n = plat::read_hex(digits, 255);
+    if (!n) {
       why = "colours: \"" + tok + "\" is not a hexadecimal byte";
       return false;
     }
-    bytes.push_back(static_cast<uint8_t>(n));
+    bytes.push_back(static_cast<uint8_t>(*n));
   }
   if (bytes.size() != 16) {
     why = "colours: give \"color 1\", \"mono\", \"color 2\" or 16 hexadecimal bytes";
@@ -527,18 +529,12 @@ bool load_config(const std::string& host_file, Config& cfg, ConfigError& err) {
     err = ConfigError{host_file, 0, "is not a file"};
     return false;
   }
-  std::ifstream f(host_file, std::ios::binary);
-  if (!f) {
+  const auto text = plat::read_host_text(host_file);
+  if (!text) {
     err = ConfigError{host_file, 0, "cannot be read"};
     return false;
   }
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (f.bad()) {
-    err = ConfigError{host_file, 0, "cannot be read"};
-    return false;
-  }
-  return parse_config(ss.str(), host_file, cfg, err);
+  return parse_config(*text, host_file, cfg, err);
 }
 
 namespace {

@@ -124,7 +124,8 @@ std::string print_file_name(const PrintRequest& req, const Config& cfg, std::str
 
 std::vector<std::string> queue_problems(const std::string& queue_file, const Config& cfg) {
   std::vector<std::string> out;
-  std::FILE* f = dos::fopen(dos_dir_of(cfg.paths[1], cfg) + queue_file, "rb");
+  plat::Stream file(dos::fopen(dos_dir_of(cfg.paths[1], cfg) + queue_file, "rb"));
+  std::FILE* f = file.get();
   if (!f) return out;
   std::string line;
   int number = 0;
@@ -144,7 +145,6 @@ std::vector<std::string> queue_problems(const std::string& queue_file, const Con
     const std::string dir = dos_dir_of(cfg.paths[ldr::is_defaults_report(line) ? 2 : 1], cfg);  // DEFPATH, DATPATH
     if (!dos::exists(dir + line)) out.push_back(where + line + " is not in " + dir + ", skipped");
   }
-  std::fclose(f);
   return out;
 }
 
