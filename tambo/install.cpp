@@ -468,9 +468,9 @@ namespace {
 // printer device (PRN, LPT1) the first run found stays.
 void update_config_file(const InstallPaths& paths, std::vector<std::string>& notes) {
   const std::string text = file_text(paths.config_file);
-  Config cur;
-  ConfigError err;
-  if (!parse_config(text, paths.config_file, cur, err)) return;
+  const auto parsed = parse_config(text, paths.config_file);
+  if (!parsed) return;
+  const Config& cur = *parsed;
   const auto prn = cur.devices.find("PRN");
   const Config fresh_cfg = default_config(paths, prn == cur.devices.end() ? "" : prn->second);
   const std::string fresh = format_config(fresh_cfg);
