@@ -360,6 +360,8 @@ int sweep_replace_leftovers(std::string_view dos_folder) {
   return host ? sweep_replace_leftovers_host(*host) : 0;
 }
 
+Failure last_failure() { return Failure{last_error(), last_error_reason()}; }
+
 std::string last_error_reason() {
   const uint16_t e = last_error();
   if (!state().reason.empty() && state().reason_error == e) return state().reason;

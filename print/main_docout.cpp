@@ -89,12 +89,13 @@ int main(int argc, char** argv) {
       continue;
     }
     for (const std::string& f : files) {
-      lib::Bytes bytes;
-      if (lib::load(f, bytes) != lib::Load::kOk) {
+      const auto loaded = lib::load(f);
+      if (!loaded) {
         std::fprintf(stderr, "DOCOUT: %s: cannot be read\n", f.c_str());
         status = kMissing;
         continue;
       }
+      const lib::Bytes& bytes = *loaded;
       lib::Header h;
       if (lib::read_header(bytes, h) != lib::Fault::kNone) {
         std::fprintf(stderr, "DOCOUT: %s: not a document library\n", f.c_str());
