@@ -86,7 +86,9 @@ std::vector<std::string> cut_field_text(std::string_view text) {
 std::optional<add::Bytes> read_defaults(sys::Runtime& rt) {
   const std::string path = add::addendum_read_path(rt, "DEFAULTS");
   if (path.empty()) return std::nullopt;
-  return dos::read_file(path);
+  auto read = dos::read_file(path);
+  if (!read) return std::nullopt;
+  return std::move(*read);
 }
 
 }  // namespace
@@ -102,7 +104,14 @@ void Addendum::load(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
   const std::string& name = fp.st.report_name;
   const std::string path = add::addendum_read_path(rt, name);
-  const auto file = path.empty() ? std::nullopt : dos::read_file(path);
+  std::optional<add::Bytes> file;
+  if (!path.empty()) {
+    auto read = dos::read_file(path);
+    if (read)
+      file = std::move(*read);
+    else
+      rt.screen.message_line(("Addendum file " + path + " cannot be read: " + read.why().why).substr(0, 79), rt.kb);
+  }
   const auto defaults = read_defaults(rt);
   const add::LoadOutcome got = add::load_addendum(*pool_, add::LoadMode::kReport, -1, file ? &*file : nullptr, false,
                                                   defaults ? &*defaults : nullptr);
@@ -126,19 +135,23 @@ bool Addendum::save(Formpad& fp, bool ask) {
   }
   // This form's addendum file has the report's own name: never write it
   // over a report that lies in the same folder.
-  const auto head = dos::exists(path) ? dos::read_file(path) : std::nullopt;
-  if (head && add::looks_like_report(*head, rt.seg().form_code())) {
-    if (ask) rt.screen.put_text(23, 0, "The addendum was not saved: " + path + " is a report.", kPromptColour);
-    return false;
+  if (dos::exists(path)) {
+    const auto head = dos::read_file(path);
+    if (head && add::looks_like_report(*head, rt.seg().form_code())) {
+      if (ask) rt.screen.put_text(23, 0, "The addendum was not saved: " + path + " is a report.", kPromptColour);
+      return false;
+    }
   }
   if (!counted) {
     if (dos::exists(path) && dos::remove(path) != 0) return false;
     saved_image_ = bytes;
     return true;
   }
-  while (add::write_file(path, bytes) != 0) {
+  for (;;) {
+    const auto written = add::write_file(path, bytes);
+    if (written) break;
     if (!ask) return false;
-    const std::string why = dos::last_error_reason();
+    const std::string& why = written.why().why;
     if (!sys::write_error_prompt(rt, path)) {
       // The text stays in the editor; the user is told what kept it off the disk.
       rt.screen.message_line(

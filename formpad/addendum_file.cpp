@@ -229,6 +229,9 @@ std::string addendum_write_path(sys::Runtime& rt, const std::string& report_name
   return rt.path_was_cut() ? "" : path;
 }
 
-int write_file(const std::string& dos_path, const Bytes& bytes) { return dos::replace_file(dos_path, bytes); }
+plat::Result<void, dos::Failure> write_file(const std::string& dos_path, const Bytes& bytes) {
+  if (dos::replace_file(dos_path, bytes) != 0) return plat::failure(dos::last_failure());
+  return {};
+}
 
 }  // namespace fp::add

@@ -188,9 +188,9 @@ void write_block_file(Formpad& fp, int section, const add::BlockMarks& marks) {
   const std::string path = choose_file(fp, "Write Block Name:", true);
   if (path.empty()) return;
   const std::vector<uint8_t> bytes = add::block_file_bytes(fp.addendum.pool(), section, marks);
-  if (add::write_file(path, bytes) != 0) {
+  if (!add::write_file(path, bytes)) {
     while (sys::write_error_prompt(fp.rt, path))
-      if (add::write_file(path, bytes) == 0) break;
+      if (add::write_file(path, bytes)) break;
   }
 }
 

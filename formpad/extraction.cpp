@@ -167,7 +167,7 @@ bool read_other_addendum(Formpad& fp, const std::string& report_path, add::Bytes
   if (file.empty()) return false;
   auto read = dos::read_file(file);
   if (read) bytes = std::move(*read);
-  return read.has_value();
+  return read.ok();
 }
 
 // The addendum sections tied to fields of the section's screens, in order.

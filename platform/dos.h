@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fd.h"
+#include "platform/result.h"
 #include "platform/stream.h"
 
 namespace dos {
@@ -51,6 +52,16 @@ enum Error : uint16_t {
 
 uint16_t last_error();
 void set_last_error(uint16_t e);
+
+// A failed DOS step as the layers above carry it in a plat::Result: the
+// words for the user ("Disk full", "File not found", ...), and DOS's code
+// for the few places that show or test DOS's own number.
+struct Failure {
+  uint16_t code = 0;
+  std::string why;
+};
+// The failure the last failing call left.
+Failure last_failure();
 
 // File attributes.
 enum Attr : uint8_t {
@@ -98,9 +109,9 @@ std::optional<std::string> host_path(std::string_view dos_path, bool must_exist 
 // open what the loader maps them to. Close with std::fclose, or hand the
 // stream to a plat::Stream.
 std::FILE* fopen(std::string_view dos_path, const char* mode);
-// The whole of a file (binary). None when it cannot be opened (last_error
-// says why) or a read fails (kReadFault); an empty file gives an empty result.
-std::optional<plat::Bytes> read_file(std::string_view dos_path);
+// The whole of a file (binary); a failure to open it, or kReadFault when a
+// read fails. An empty file gives an empty result.
+plat::Result<plat::Bytes, Failure> read_file(std::string_view dos_path);
 
 // Handles (INT 21h 3Dh/3Ch/3Eh/3Fh/40h/42h). open mode: low bits 0 read,
 // 1 write, 2 read/write; share bits 0x10 deny all, 0x20 deny write, 0x30 deny read,

@@ -11,9 +11,9 @@ namespace plat {
 
 // The reason a step failed, on its way into a Result.
 template <class E>
-class Failure {
+class Unexpected {
  public:
-  explicit Failure(E why) : why_(std::move(why)) {}
+  explicit Unexpected(E why) : why_(std::move(why)) {}
   E& why() & { return why_; }
   E&& why() && { return std::move(why_); }
 
@@ -22,18 +22,18 @@ class Failure {
 };
 
 template <class E>
-Failure<std::decay_t<E>> failure(E&& why) {
-  return Failure<std::decay_t<E>>(std::forward<E>(why));
+Unexpected<std::decay_t<E>> failure(E&& why) {
+  return Unexpected<std::decay_t<E>>(std::forward<E>(why));
 }
-inline Failure<std::string> failure(const char* why) { return Failure<std::string>(why); }
+inline Unexpected<std::string> failure(const char* why) { return Unexpected<std::string>(why); }
 
 template <class T, class E = std::string>
 class [[nodiscard]] Result {
  public:
-  template <class U = T>
-  requires std::is_constructible_v<T, U&&> Result(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
-  template <class F>
-  requires std::is_constructible_v<E, F&&> Result(Failure<F> f) : v_(std::in_place_index<1>, std::move(f).why()) {}
+  template <class U = T, class = std::enable_if_t<std::is_constructible_v<T, U&&>>>
+  Result(U&& value) : v_(std::in_place_index<0>, std::forward<U>(value)) {}
+  template <class F, class = std::enable_if_t<std::is_constructible_v<E, F&&>>>
+  Result(Unexpected<F> f) : v_(std::in_place_index<1>, std::move(f).why()) {}
 
   bool ok() const { return v_.index() == 0; }
   explicit operator bool() const { return ok(); }
@@ -62,8 +62,8 @@ template <class E>
 class [[nodiscard]] Result<void, E> {
  public:
   Result() = default;
-  template <class F>
-  requires std::is_constructible_v<E, F&&> Result(Failure<F> f) : why_(std::move(f).why()), failed_(true) {}
+  template <class F, class = std::enable_if_t<std::is_constructible_v<E, F&&>>>
+  Result(Unexpected<F> f) : why_(std::move(f).why()), failed_(true) {}
 
   bool ok() const { return !failed_; }
   explicit operator bool() const { return ok(); }

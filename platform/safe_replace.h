@@ -99,14 +99,4 @@ int sweep_replace_leftovers_host(const std::string& host_folder);
 // more files on the disk", "Read-only", ...).
 std::string last_error_reason();
 
-// A failed DOS step as the layers above carry it in a plat::Result: the
-// words for the user, and DOS's code for the few places that show or test
-// DOS's own number.
-struct Failure {
-  uint16_t code = 0;
-  std::string why;
-};
-// The failure the last failing DOS call left.
-Failure last_failure();
-
 }  // namespace dos

@@ -247,11 +247,7 @@ int find_text(std::span<const uint8_t> file, std::string_view needle, int after)
 
 // --- file shell --------------------------------------------------------------
 
-plat::Result<Bytes, dos::Failure> load(std::string_view dos_path) {
-  auto bytes = dos::read_file(dos_path);
-  if (!bytes) return plat::failure(dos::last_failure());
-  return std::move(*bytes);
-}
+plat::Result<Bytes, dos::Failure> load(std::string_view dos_path) { return dos::read_file(dos_path); }
 
 plat::Result<void, dos::Failure> store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes,
                                        const dos::ReplaceOptions& options) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos.h"
 #include "platform/result.h"
 #include "platform/safe_replace.h"
 #include "shared/loader_block.h"
