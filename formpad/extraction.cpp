@@ -48,7 +48,7 @@ bool read_whole_report(const form::FormDef& def, const std::string& path, std::v
   for (int n = 0; n < form::kFieldCount; ++n) other_def.field(n).width = def.field(n).width;
   rpt::Report other(other_def);
   // The loader opens the file for reading only.
-  if (other.load(path) != 0) return false;
+  if (!other.load(path)) return false;
   values.clear();
   values.reserve(form::kFieldCount);
   for (int n = 0; n < form::kFieldCount; ++n) values.emplace_back(other.value(n));

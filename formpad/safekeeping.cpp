@@ -286,7 +286,7 @@ bool offer_saved_work(Formpad& fp) {
   }
   if (!report_copy) return false;
   bool taken = false;
-  if (plat::Stream f{std::fopen(rec.c_str(), "rb")}) taken = fp.report.load_stream(f.get()) == 0;
+  if (plat::Stream f{std::fopen(rec.c_str(), "rb")}) taken = fp.report.load_stream(f.get()).ok();
   if (!taken) {
     // A copy cut short by the crash itself: the report as it was saved.
     (void)fp.report.load(path);

@@ -35,7 +35,7 @@ struct Sample {
     if (!f || !out) std::abort();
     std::fwrite(image.data(), 1, image.size(), f);
     std::rewind(f);
-    if (report.load_stream(f) != 0) std::abort();
+    if (!report.load_stream(f)) std::abort();
     std::fclose(f);
     env.zero_screen = {"0", "", "NONE", "N/A"};
     env.zero_print = {"0", "", "NONE", "N/A"};

@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   rpt::Report report(def);
   report.allocate_values();
   const std::string report_path = report_dir + name + "." + paths.form_code;
-  if (report.load(report_path) != 0 && report.fields_read() == 0) {
+  if (!report.load(report_path) && report.fields_read() == 0) {
     std::fprintf(stderr, "SHEETS: cannot read the report %s\n", report_path.c_str());
     return kNoReport;
   }

@@ -16,20 +16,8 @@
 namespace rpt {
 
 std::string damage_text(const Report& report) {
-  switch (report.load_fault()) {
-    case LoadFault::kNone:
-    case LoadFault::kNoFile: return "";
-    case LoadFault::kUnreadable: return "cannot be read: " + dos::last_error_reason();
-    case LoadFault::kShortHeader: return "is cut short in its header";
-    case LoadFault::kNotAReport: return "is not a report file (no report tag)";
-    case LoadFault::kOldFormat: return "has an unknown format version";
-    case LoadFault::kNoTextMark: return "is damaged after its header";
-    case LoadFault::kCutShort:
-      return "is cut short in field " + std::to_string(report.fields_read() + 1) + " of " +
-             std::to_string(form::kFieldCount);
-    case LoadFault::kTrailingBytes: return "has unknown bytes after its last field";
-  }
-  return "";
+  const LoadFault f = report.load_fault();
+  return f == LoadFault::kNone || f == LoadFault::kNoFile ? "" : report.load_fault_text();
 }
 
 bool damage_left_values(const Report& report) {

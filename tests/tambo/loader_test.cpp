@@ -193,7 +193,7 @@ TEST(Install, WithoutAShippedSampleTheFilledSampleReportIsWritten) {
   rpt::Report r(def);
   std::FILE* f = std::fopen(file.c_str(), "rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(r.load_stream(f), 0);
+  EXPECT_TRUE(r.load_stream(f));
   std::fclose(f);
   EXPECT_TRUE(r.checksum_matches());
   EXPECT_EQ(r.header_version(), rpt::kVersion);
