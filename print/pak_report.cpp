@@ -39,12 +39,10 @@ std::optional<PakHeader> read_pak_header(sys::Runtime& rt, std::string_view dos_
   plat::Stream f(dos::fopen(dos_path, "r"));
   if (!f) return std::nullopt;
   TextStream src(f.get());
-  PakHeader header;
-  Failure failure;
-  bool ok = read_header(src, std::string(dos_path), limits, config_ptypes, header, failure);
+  auto header = read_header(src, std::string(dos_path), limits, config_ptypes);
   f.reset();
-  if (!ok) report_failure(rt, failure);
-  return header;
+  if (!header) report_failure(rt, header.why());
+  return std::move(*header);
 }
 
 void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits, BlockTable& table) {
@@ -53,11 +51,9 @@ void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits
   plat::Stream f(dos::fopen(path, "r"));
   if (!f) prt::error(rt, "loadpak() PAK file [%s] not found", path.c_str());
   TextStream src(f.get());
-  Failure failure;
-  bool ok = load_blocks(src, path, limits, table, failure);
-  if (!ok) {
+  if (const auto loaded = load_blocks(src, path, limits, table); !loaded) {
     f.reset();
-    report_failure(rt, failure);
+    report_failure(rt, loaded.why());
   }
   if (!f.close()) prt::warning(rt, "closefile() error [%s]\n", path.c_str());
 }
