@@ -33,16 +33,9 @@ const char* dest_option(cups_dest_t* d, const char* name) {
 class DosImageFiles : public plat::ImageFiles {
  public:
   std::optional<std::string> read(const std::string& dos_path) override {
-    std::FILE* f = dos::fopen(dos_path, "rb");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) return std::nullopt;
-    return out;
+    const auto bytes = dos::read_file(dos_path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
   }
 };
 

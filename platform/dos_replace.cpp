@@ -82,10 +82,9 @@ std::string reason_for(int err, const std::string& folder) {
 uint32_t workstation_id() {
   static const uint32_t id = [] {
     std::string name;
-    if (std::FILE* f = std::fopen("/etc/machine-id", "r")) {
+    if (plat::Stream f{std::fopen("/etc/machine-id", "r")}) {
       char buf[64] = {};
-      if (std::fgets(buf, sizeof buf, f)) name = buf;
-      std::fclose(f);
+      if (std::fgets(buf, sizeof buf, f.get())) name = buf;
     }
     while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
     if (name.empty()) {

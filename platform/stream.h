@@ -38,8 +38,7 @@ class Stream {
   }
   // Closes the stream now, passing over a failed close (as the destructor).
   void reset() {
-    if (f_) std::fclose(f_);
-    f_ = nullptr;
+    if (std::FILE* f = release()) std::fclose(f);
   }
   // Closes now: false when a write error was left on the stream or the
   // close itself failed (errno tells why). true for no stream.
