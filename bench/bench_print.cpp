@@ -13,10 +13,10 @@
 #include <filesystem>
 #include <string>
 
-#include "print/pak_run.h"
-#include "print/printer_output.h"
-#include "print/vantex_startup.h"
-#include "print/job_queue.h"
+#include "print/app/job_queue.h"
+#include "print/app/vantex_startup.h"
+#include "print/output/printer_output.h"
+#include "print/pak_run/pak_run.h"
 #include "tambo/sample_report.h"
 #include "tests/support/runtime_fixture.h"
 

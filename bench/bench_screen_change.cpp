@@ -4,16 +4,18 @@
 // into a text field, by the renderer and by ncurses drawing the same
 // screens. The screens are painted by formpad's own painting code with a
 // filled-in report; ncurses draws into a file through newterm() so that its
-// bytes can be counted.
+// bytes can be counted. In a UTF-8 locale ncurses never uses REP (xterm's
+// description has it): its xterm figures are those of a terminal that
+// erases with the background colour and has no REP.
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "formpad/formpad_state.h"
-#include "formpad/marks.h"
-#include "formpad/paint.h"
+#include "formpad/app/formpad_state.h"
+#include "formpad/screens/marks.h"
+#include "formpad/screens/paint.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
 #include "platform/terminal_renderer.h"
@@ -117,19 +119,27 @@ int main() {
     const char* what;
   };
   const std::vector<Change> changes = {{0, "A-1 -> A-2"}, {3, "B-1 -> C-1"}, {9, "E-1 -> F-1"}};
-  std::printf("bytes written to the terminal      %-14s %8s %8s\n", "PgDn", "change", "typed");
+  std::printf("bytes written to the terminal            %-14s %8s %8s\n", "PgDn", "change", "typed");
   for (const Change& c : changes) {
     const Moments m = moments(pad, c.from);
     auto row = [&](const char* who, const Figures& f) {
-      std::printf("  %-32s %-14s %8ld %8ld\n", who, c.what, f.change, f.typed);
+      std::printf("  %-40s %-14s %8ld %8ld\n", who, c.what, f.change, f.typed);
     };
-    row("renderer (xterm, no REP)", ours(m, plat::TerminalCaps{}));
-    plat::TerminalCaps rep;
+    plat::TerminalCaps xterm;
+    xterm.erase = true;
+    plat::TerminalCaps rep = xterm;
     rep.repeat = true;
-    row("renderer (xterm with REP)", ours(m, rep));
+    const Figures with_rep = ours(m, rep), without = ours(m, xterm), plain = ours(m, plat::TerminalCaps{});
+    row("renderer (xterm with REP)", with_rep);
+    row("renderer (xterm, no REP)", without);
+    row("renderer (no REP, no erase: screen)", plain);
 #ifdef HAVE_NCURSES
-    row("ncurses (xterm-256color)", curses(m, "xterm-256color"));
-    row("ncurses (screen-256color)", curses(m, "screen-256color"));
+    const Figures nx = curses(m, "xterm-256color"), ns = curses(m, "screen-256color");
+    row("ncurses (xterm-256color: erases, no REP)", nx);
+    row("ncurses (screen-256color: neither)", ns);
+    std::printf("  %-40s %-14s %8.2f %8.2f %8.2f\n", "renderer / ncurses: REP, no REP, neither", c.what,
+                double(with_rep.change) / nx.change, double(without.change) / nx.change,
+                double(plain.change) / ns.change);
 #endif
   }
 #ifndef HAVE_NCURSES

@@ -1,8 +1,11 @@
 // Bytes written to the terminal by the renderer, side by side with ncurses
 // drawing the same screens: (a) the first paint of a busy 80x25 screen of
 // frames and colours, (b) the same screen again, (c) one character typed into
-// a text line. ncurses draws into a file through newterm() with the xterm
-// terminal description, so its bytes can be counted.
+// a text line, (d) the first paint of a blank blue screen with one line of
+// text. ncurses draws into a file through newterm() with the xterm terminal
+// description, so its bytes can be counted. In a UTF-8 locale ncurses never
+// uses REP, though xterm's description has it: its figures are those of a
+// terminal without REP, that erases with the background colour.
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -75,6 +78,16 @@ VideoMemory busy_screen() {
   return v;
 }
 
+// A blank blue screen with one line of text.
+VideoMemory blank_screen() {
+  VideoMemory v;
+  fill(v, 0, 0, 24, 79, ' ', 0x1F);
+  text(v, 12, 24, "ERC CONDOMINIUM ADDENDUM (ERCCA)", 0x1E);
+  v.cursor.row = 12;
+  v.cursor.col = 56;
+  return v;
+}
+
 // One character typed into a text line of the "Financing" window.
 void type_one(VideoMemory& v) {
   v.ch(18, 10) = 'x';
@@ -82,7 +95,7 @@ void type_one(VideoMemory& v) {
 }
 
 struct Figures {
-  long first = -1, again = -1, typed = -1, init = -1;
+  long first = -1, again = -1, typed = -1, blank = -1, init = -1;
 };
 
 Figures ours(plat::TerminalCaps caps) {
@@ -93,6 +106,8 @@ Figures ours(plat::TerminalCaps caps) {
   f.again = static_cast<long>(r.render(busy_screen()).size());
   type_one(v);
   f.typed = static_cast<long>(r.render(v).size());
+  plat::TerminalRenderer fresh(caps);
+  f.blank = static_cast<long>(fresh.render(blank_screen()).size());
   return f;
 }
 
@@ -107,12 +122,17 @@ Figures curses(const char* term) {
   f.again = nc.draw(busy_screen());
   type_one(v);
   f.typed = nc.draw(v);
+  bench::CursesCounter fresh(term);
+  if (fresh.ok()) {
+    (void)fresh.refresh_bytes();
+    f.blank = fresh.draw(blank_screen());
+  }
   return f;
 }
 #endif
 
 void row(const char* what, const Figures& f) {
-  std::printf("  %-34s %8ld %8ld %8ld", what, f.first, f.again, f.typed);
+  std::printf("  %-40s %8ld %8ld %8ld %8ld", what, f.first, f.again, f.typed, f.blank);
   if (f.init >= 0) std::printf("   (+%ld set-up bytes)", f.init);
   std::printf("\n");
 }
@@ -120,17 +140,29 @@ void row(const char* what, const Figures& f) {
 }  // namespace
 
 int main() {
-  std::printf("bytes written to the terminal       first    again    typed\n");
-  row("renderer (xterm, no REP)", ours(plat::TerminalCaps{}));
-  plat::TerminalCaps rep;
-  rep.repeat = true;
-  row("renderer (xterm with REP)", ours(rep));
+  std::printf("bytes written to the terminal             first    again    typed    blank\n");
+  plat::TerminalCaps xterm;
+  xterm.erase = true;
+  plat::TerminalCaps xterm_rep = xterm;
+  xterm_rep.repeat = true;
   plat::TerminalCaps lin;
   lin.linux_console = true;
+  lin.erase = true;
+  row("renderer (xterm with REP)", ours(xterm_rep));
+  row("renderer (xterm, no REP)", ours(xterm));
+  row("renderer (no REP, no erase: screen)", ours(plat::TerminalCaps{}));
   row("renderer (Linux console)", ours(lin));
 #ifdef HAVE_NCURSES
-  row("ncurses (xterm-256color, uses REP)", curses("xterm-256color"));
-  row("ncurses (screen-256color, no REP)", curses("screen-256color"));
+  const Figures nx = curses("xterm-256color"), ns = curses("screen-256color");
+  row("ncurses (xterm-256color: erases, no REP)", nx);
+  row("ncurses (screen-256color: neither)", ns);
+  const Figures rx = ours(xterm_rep), px = ours(xterm), ps = ours(plat::TerminalCaps{});
+  std::printf(
+      "  renderer against ncurses, first/typed/blank: with REP %.2f %.2f %.2f, without %.2f %.2f %.2f,"
+      " no erase %.2f %.2f %.2f\n",
+      double(rx.first) / nx.first, double(rx.typed) / nx.typed, double(rx.blank) / nx.blank,
+      double(px.first) / nx.first, double(px.typed) / nx.typed, double(px.blank) / nx.blank,
+      double(ps.first) / ns.first, double(ps.typed) / ns.typed, double(ps.blank) / ns.blank);
 #else
   std::printf("  ncurses: not found at build time\n");
 #endif

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "formpad/text_editor.h"
+#include "formpad/text_editor/text_editor.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
 #include "shared/runtime.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "formpad/calculator_eval.h"
+#include "formpad/calculator/calculator_eval.h"
 #include "shared/number_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

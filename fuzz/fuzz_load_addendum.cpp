@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "formpad/addendum_file.h"
+#include "formpad/addendum/addendum_file.h"
 
 namespace {
 

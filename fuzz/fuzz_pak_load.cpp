@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "print/page_map.h"
-#include "print/pak_parser.h"
-#include "print/pak_replace.h"
-#include "print/pak_run.h"
+#include "print/pages/page_map.h"
+#include "print/pak/pak_parser.h"
+#include "print/pak_run/pak_replace.h"
+#include "print/pak_run/pak_run.h"
 #include "shared/form_def.h"
 #include "shared/number_text.h"
 #include "shared/report_file.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "print/pak_parser.h"
-#include "print/printer_defs.h"
+#include "print/devices/printer_defs.h"
+#include "print/pak/pak_parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "print/sheet_layout.h"
-#include "print/sheet_render.h"
+#include "print/sheets/sheet_layout.h"
+#include "print/sheets/sheet_render.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   sheet::Input in;

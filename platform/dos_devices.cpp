@@ -13,6 +13,7 @@
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/fd.h"
+#include "platform/print_device_library.h"
 #include "platform/process.h"
 #include "platform/session_env.h"
 
@@ -118,6 +119,12 @@ static int try_open(const std::string& name, bool want_read, bool want_write, De
   if (m.rfind("pdf:", 0) == 0 || m.rfind("cups:", 0) == 0) {
     if (want_read) {
       errno = EACCES;
+      return -1;
+    }
+    // The drawing and the queue work come from the print device library,
+    // loaded now, at the first open: without it the device is not ready.
+    if (!plat::print_device_library()) {
+      errno = ENXIO;
       return -1;
     }
     // A queue that is stopped, missing or refusing jobs is not ready now,

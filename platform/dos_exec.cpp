@@ -12,6 +12,7 @@
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/fd.h"
+#include "platform/launcher.h"
 #include "platform/machine.h"
 #include "platform/process.h"
 #include "platform/session_env.h"
@@ -57,7 +58,9 @@ static uint16_t run(const std::string& path, const std::vector<std::string>& arg
   for (char** e = environ; e && *e; ++e)
     if (std::strncmp(*e, cwd_var.c_str(), cwd_var.size()) != 0) how.env.emplace_back(*e);
   how.env.push_back(cwd_var + dos::getcwd());
-  how.argv.push_back(path);
+  // A launcher of the suite's stands for its built program, which starts
+  // without the shell between.
+  how.argv.push_back(plat::launcher_target(path).value_or(path));
   how.argv.insert(how.argv.end(), args.begin(), args.end());
   // A folder that cannot be entered leaves the program in the present one;
   // it gets TAMBO_CWD anyway.

@@ -153,16 +153,15 @@ int open_device(const std::string& name, bool want_read, bool want_write, Device
 int close_device(DeviceTarget& t);
 // What "pdf:PATH" and "cups:QUEUE" do with a run's bytes when the device is
 // closed: write the PDF file, or send one raw job to the queue ("" the
-// default one) and wait for it to print. 0 done, 1 failed.
+// default one) and wait for it to print. 0 done, 1 failed (also when the
+// print device library cannot be loaded).
 int pdf_sink(const std::string& bytes, const std::string& pattern, const PrintJob& job);
 int cups_sink(const std::string& bytes, const std::string& queue, const PrintJob& job);
-// The default queue when the name is empty; "" when there is none.
-std::string cups_queue_name(const std::string& queue);
 // A device's descriptor was renumbered (to -1: closed): its collected
 // bytes go with it.
 void device_fd_moved(int from, int to);
 // 0 when the queue ("" the default one) takes jobs; else ENXIO (missing,
-// stopped, no server) or EBUSY (refusing jobs).
+// stopped, no server, or no print device library) or EBUSY (refusing jobs).
 int cups_queue_check(const std::string& queue);
 
 // --- critical errors -------------------------------------------------------

@@ -62,10 +62,8 @@ int csi_n_cost(int n) { return 3 + (n != 1 ? digits(n) : 0); }
 
 bool starts_with(const char* s, const char* prefix) { return s && std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
-bool cell_equal(const VideoMemory& v, const std::array<uint8_t, kVideoBytes>& shown, int row, int col) {
-  const int i = (row * kScreenCols + col) * 2;
-  return v.bytes[i] == shown[i] && v.bytes[i + 1] == shown[i + 1];
-}
+// A NUL shows as a blank, as a space does.
+bool is_blank(uint8_t c) { return c == ' ' || c == 0; }
 
 }  // namespace
 
@@ -131,14 +129,29 @@ TerminalCaps TerminalCaps::from_env() {
   const char* term = std::getenv("TERM");
   caps.linux_console = starts_with(term, "linux");
   // REP only where the terminal surely has it: xterm itself, tmux, and a
-  // few modern emulators. GNU screen does not.
+  // few modern emulators (many others call themselves xterm-256color and
+  // lack it). GNU screen does not.
   const bool in_screen = std::getenv("STY") != nullptr;
   const bool in_tmux = std::getenv("TMUX") != nullptr;
+  const char* program = std::getenv("TERM_PROGRAM");
+  const bool wezterm = starts_with(term, "wezterm") || (program && std::strcmp(program, "WezTerm") == 0);
   if (!in_screen && !caps.linux_console) {
     caps.repeat = in_tmux || (starts_with(term, "xterm") && std::getenv("XTERM_VERSION") != nullptr) ||
-                  starts_with(term, "foot") || starts_with(term, "xterm-kitty") || starts_with(term, "tmux");
+                  starts_with(term, "foot") || starts_with(term, "xterm-kitty") || starts_with(term, "tmux") ||
+                  wezterm || starts_with(term, "contour");
   }
   caps.repeat_ascii_only = in_tmux || starts_with(term, "tmux");
+  // Erasing fills with the background colour in xterm and the emulators
+  // that follow it, in tmux and on the Linux console; GNU screen erases to
+  // the default colours unless told otherwise, and the DEC terminals and
+  // unknown ones are not relied on.
+  // xterm and tmux keep the cursor saved with the alternate screen apart;
+  // some emulators share one place, and the cursor would come back there
+  // when the programs end.
+  caps.save_cursor = !in_screen && (caps.linux_console || in_tmux || starts_with(term, "tmux") ||
+                                    (starts_with(term, "xterm") && std::getenv("XTERM_VERSION") != nullptr));
+  caps.erase = !in_screen && term && known_term(term) && !starts_with(term, "vt") && !starts_with(term, "ansi") &&
+               !starts_with(term, "cygwin") && (in_tmux || !starts_with(term, "screen"));
   if (const char* rep = std::getenv(kTermRepeatEnv)) {
     if (rep[0] == '1') caps.repeat = true;
     if (rep[0] == '0') caps.repeat = false;
@@ -392,49 +405,345 @@ void TerminalRenderer::render(const VideoMemory& video, std::string& out) {
   }
   const VideoMemory& v = *shown;
   if (!valid_) {
+    clear(v, out);
+    paint(v, out);
+    return;
+  }
+  // The cells as they differ; then, where that may cost less, a cleared
+  // screen painted afresh, the cells under the cursor last by a saved
+  // cursor, or blocks of rows moved by a scroll region: the shortest goes.
+  Shift shifts[2];
+  const int n = find_shifts(v, shifts, 2);
+  const bool try_save = caps_.save_cursor && cursor_on_change(v);
+  int changed_rows = 0;
+  for (int r = 0; caps_.erase && r < kScreenRows; ++r) changed_rows += !row_same(v, r);
+  const bool try_clear = changed_rows >= 6;
+  if (n == 0 && !try_save && !try_clear) {
+    paint(v, out);
+    return;
+  }
+  const TerminalRenderer before = *this;
+  std::string best;
+  paint(v, best);
+  TerminalRenderer t = before;
+  std::string s;
+  auto consider = [&] {
+    if (s.size() < best.size()) {
+      best.swap(s);
+      *this = t;
+    }
+    t = before;
+    s.clear();
+  };
+  if (try_clear) {
+    t.clear(v, s);
+    t.paint(v, s);
+    consider();
+  }
+  if (try_save) {
+    t.paint(v, s, true);
+    consider();
+  }
+  for (int i = 0; i < n; ++i) {
+    t.shift(shifts[i], s);
+    t.paint(v, s);
+    consider();
+  }
+  out += best;
+}
+
+bool TerminalRenderer::row_same(const VideoMemory& v, int row) const {
+  constexpr size_t kRowBytes = kScreenCols * 2;
+  const size_t at = static_cast<size_t>(row) * kRowBytes;
+  return !stale_[row] && std::memcmp(v.bytes.data() + at, shown_.data() + at, kRowBytes) == 0;
+}
+
+bool TerminalRenderer::same(const VideoMemory& v, int row, int col) const {
+  if (stale_[row]) return false;
+  const int i = (row * kScreenCols + col) * 2;
+  if (v.bytes[i + 1] != shown_[i + 1]) return false;
+  return v.bytes[i] == shown_[i] || (is_blank(v.bytes[i]) && is_blank(shown_[i]));
+}
+
+bool TerminalRenderer::erases_to(uint8_t attr) const {
+  // The Linux console erases without bold; a blink (bright background) is
+  // left to the cells written out as well.
+  return caps_.erase && (!caps_.linux_console || (attr & 0x88) == 0);
+}
+
+void TerminalRenderer::clear(const VideoMemory& v, std::string& out) {
+  int blank_attr = -1;
+  if (caps_.erase) {
+    std::array<int, 256> count{};
+    for (int r = 0; r < kScreenRows; ++r)
+      for (int c = 0; r != hidden_ && c < kScreenCols; ++c)
+        if (is_blank(v.ch(r, c))) ++count[v.attr(r, c)];
+    for (int a = 0; a < 256; ++a)
+      if (count[a] > 0 && erases_to(static_cast<uint8_t>(a)) && (blank_attr < 0 || count[a] > count[blank_attr]))
+        blank_attr = a;
+  }
+  if (blank_attr >= 0) {
+    if (!valid_) attr_ = -1;  // whatever colours were set: start from a reset
+    set_attr(static_cast<uint8_t>(blank_attr), out);
+    out += "\x1b[H\x1b[2J";
+    for (size_t i = 0; i < shown_.size(); i += 2) {
+      shown_[i] = ' ';
+      shown_[i + 1] = static_cast<uint8_t>(blank_attr);
+    }
+    stale_.fill(false);
+  } else {
     // Clears a larger window too, and starts from known colours.
     out += "\x1b[0m\x1b[H\x1b[2J";
     attr_ = kSgrReset;
-    row_ = col_ = -1;
-    if (top_ == 0 && left_ == 0) {
-      row_ = hidden_ == 0 ? 1 : 0;  // the home cell shows the first row shown
-      col_ = 0;
-    }
-    paint_margins(v, out);
+    stale_.fill(true);
   }
-  for (int r = 0; r < kScreenRows; ++r) {
-    if (!row_shown(r)) continue;
-    int c = 0;
-    while (c < kScreenCols) {
-      if (valid_ && cell_equal(v, shown_, r, c)) {
-        ++c;
-        continue;
+  row_ = col_ = -1;
+  if (top_ == 0 && left_ == 0) {
+    row_ = hidden_ == 0 ? 1 : 0;  // the home cell shows the first row shown
+    col_ = 0;
+  }
+  valid_ = true;
+  paint_margins(v, out);
+}
+
+int TerminalRenderer::find_shifts(const VideoMemory& v, Shift* best, int max) const {
+  // A scroll region spans whole lines of the terminal: the picture must fill them.
+  if (left_ != 0 || win_cols_ != kScreenCols) return 0;
+  constexpr size_t kRowBytes = kScreenCols * 2;
+  int rows[kScreenRows];
+  int n = 0;
+  for (int r = 0; r < kScreenRows - 1; ++r)  // never the status row
+    if (row_shown(r)) rows[n++] = r;
+  bool changed[kScreenRows];
+  int changes = 0;
+  for (int i = 0; i < n; ++i) {
+    const size_t at = static_cast<size_t>(rows[i]) * kRowBytes;
+    changed[i] = stale_[rows[i]] || std::memcmp(v.bytes.data() + at, shown_.data() + at, kRowBytes) != 0;
+    changes += changed[i];
+  }
+  if (changes < 2) return 0;
+  int found = 0;
+  int score[4] = {};
+  auto keep = [&](const Shift& s, int gain) {
+    if (gain < 2) return;
+    int at = found < max ? found++ : max;
+    while (at > 0 && score[at - 1] < gain) {
+      if (at < max) {
+        best[at] = best[at - 1];
+        score[at] = score[at - 1];
       }
-      const uint8_t ch = v.ch(r, c), at = v.attr(r, c);
-      move_to(v, r, c, out);
-      set_attr(at, out);
-      put_glyph(out, ch);
-      int run = 1;
-      if (caps_.repeat && (!caps_.repeat_ascii_only || glyph_len(ch) == 1)) {
-        // Cells that repeat this one; unchanged ones at the end are not needed.
-        while (c + run < kScreenCols && v.ch(r, c + run) == ch && v.attr(r, c + run) == at) ++run;
-        if (valid_)
-          while (run > 1 && cell_equal(v, shown_, r, c + run - 1)) --run;
-        const int n = run - 1;
-        if (n > 0 && n * glyph_len(ch) > csi_n_cost(n)) {
-          csi_n(out, n, 'b');
-        } else {
-          run = 1;
+      --at;
+    }
+    if (at < max) {
+      best[at] = s;
+      score[at] = gain;
+    }
+  };
+  auto row_at = [&](const std::array<uint8_t, kVideoBytes>& m, int i) {
+    return m.data() + static_cast<size_t>(rows[i]) * kRowBytes;
+  };
+  const uint8_t* now = v.bytes.data();
+  auto new_row = [&](int i) { return now + static_cast<size_t>(rows[i]) * kRowBytes; };
+  // Most of the row's cells alike: a line being edited as the block moves.
+  auto alike = [&](int i, int src) {
+    if (stale_[rows[src]]) return false;
+    const uint8_t *a = new_row(i), *b = row_at(shown_, src);
+    int same_cells = 0;
+    for (size_t c = 0; c < kRowBytes; c += 2) same_cells += a[c] == b[c] && a[c + 1] == b[c + 1];
+    return same_cells * 4 >= kScreenCols * 3;
+  };
+  for (int k = 1; k < n; ++k) {
+    for (int dir : {1, -1}) {
+      // Window rows i whose new content the terminal shows k rows below
+      // (dir 1: the block moved up) or above (dir -1).
+      int first = -1, gain = 0;
+      for (int i = 0; i <= n; ++i) {
+        const int src = i + dir * k;
+        bool match = false;
+        if (i < n && src >= 0 && src < n && !stale_[rows[src]])
+          match = std::memcmp(new_row(i), row_at(shown_, src), kRowBytes) == 0;
+        if (match) {
+          if (first < 0) first = i;
+          gain += changed[i];
+          continue;
+        }
+        if (first >= 0) {
+          // A row at either end that is nearly the moved one goes with the block.
+          int last = i - 1;
+          if (last + 1 < n && last + 1 + dir * k >= 0 && last + 1 + dir * k < n && alike(last + 1, last + 1 + dir * k))
+            ++last;
+          if (first > 0 && first - 1 + dir * k >= 0 && first - 1 + dir * k < n && alike(first - 1, first - 1 + dir * k))
+            --first;
+          if (dir == 1)
+            keep(Shift{first, last + k, k}, gain);
+          else
+            keep(Shift{first - k, last, -k}, gain);
+        }
+        first = -1;
+        gain = 0;
+      }
+    }
+  }
+  return found;
+}
+
+void TerminalRenderer::shift(const Shift& s, std::string& out) {
+  const int k = s.rows > 0 ? s.rows : -s.rows;
+  const int top = top_ + s.first + 1, bottom = top_ + s.last + 1;
+  // The region (which homes the cursor), its first line, lines deleted or
+  // inserted there, and the whole screen as the region again.
+  out += "\x1b[";
+  append_num(out, top);
+  out += ';';
+  append_num(out, bottom);
+  out += 'r';
+  if (top != 1) {
+    out += "\x1b[";
+    append_num(out, top);
+    out += 'H';
+  }
+  csi_n(out, k, s.rows > 0 ? 'M' : 'L');
+  out += "\x1b[r";
+  row_ = col_ = -1;
+
+  // What the terminal shows now.
+  constexpr size_t kRowBytes = kScreenCols * 2;
+  int rows[kScreenRows];
+  int n = 0;
+  for (int r = 0; r < kScreenRows - 1; ++r)
+    if (row_shown(r)) rows[n++] = r;
+  auto move_row = [&](int to, int from) {
+    std::memcpy(shown_.data() + static_cast<size_t>(rows[to]) * kRowBytes,
+                shown_.data() + static_cast<size_t>(rows[from]) * kRowBytes, kRowBytes);
+    stale_[rows[to]] = stale_[rows[from]];
+  };
+  const bool filled = attr_ >= 0 && attr_ != kSgrReset && erases_to(static_cast<uint8_t>(attr_));
+  auto blank_row = [&](int i) {
+    uint8_t* p = shown_.data() + static_cast<size_t>(rows[i]) * kRowBytes;
+    for (int c = 0; c < kScreenCols; ++c) {
+      p[c * 2] = ' ';
+      p[c * 2 + 1] = static_cast<uint8_t>(filled ? attr_ : 0);
+    }
+    stale_[rows[i]] = !filled;
+  };
+  if (s.rows > 0) {
+    for (int i = s.first; i + k <= s.last; ++i) move_row(i, i + k);
+    for (int i = s.last - k + 1; i <= s.last; ++i) blank_row(i);
+  } else {
+    for (int i = s.last; i - k >= s.first; --i) move_row(i, i - k);
+    for (int i = s.first; i < s.first + k; ++i) blank_row(i);
+  }
+}
+
+// The changed cells of row r from column from up to to. False once an erase
+// to the end of the screen has taken in all the rest.
+bool TerminalRenderer::paint_span(const VideoMemory& v, int r, int from, int to, bool screen_erase, std::string& out) {
+  int c = from;
+  while (c < to) {
+    if (same(v, r, c)) {
+      ++c;
+      continue;
+    }
+    const uint8_t ch = v.ch(r, c), at = v.attr(r, c);
+    if (is_blank(ch) && erases_to(at)) {
+      int end = c + 1;
+      while (end < to && is_blank(v.ch(r, end)) && v.attr(r, end) == at) ++end;
+      if (end == kScreenCols && line_erase_fits()) {
+        // Blanks to the end of the line, and maybe to the end of the screen.
+        int changed = 0, changed_below = 0;
+        for (int x = c; x < kScreenCols; ++x) changed += !same(v, r, x);
+        bool below = screen_erase;
+        for (int rr = r + 1; below && rr < kScreenRows; ++rr)
+          for (int x = 0; rr != hidden_ && below && x < kScreenCols; ++x) {
+            below = is_blank(v.ch(rr, x)) && v.attr(rr, x) == at;
+            changed_below += !same(v, rr, x);
+          }
+        if (below && changed_below > 0) {
+          move_to(v, r, c, out);
+          set_attr(at, out);
+          out += "\x1b[J";
+          return false;
+        }
+        if (changed >= 3) {
+          move_to(v, r, c, out);
+          set_attr(at, out);
+          out += "\x1b[K";
+          return true;
+        }
+      } else if (!caps_.repeat) {
+        // Blanks inside the line: erased where that is shorter than
+        // writing them, the cursor staying where they start.
+        while (end > c + 1 && same(v, r, end - 1)) --end;
+        if (end - c > csi_n_cost(end - c) + 4) {
+          move_to(v, r, c, out);
+          set_attr(at, out);
+          csi_n(out, end - c, 'X');
+          c = end;
+          continue;
         }
       }
-      c += run;
-      // Autowrap is off: after the last column the cursor stays on it.
-      col_ = c < kScreenCols ? c : -1;
     }
+    move_to(v, r, c, out);
+    set_attr(at, out);
+    put_glyph(out, ch);
+    int run = 1;
+    if (caps_.repeat && (!caps_.repeat_ascii_only || glyph_len(ch) == 1)) {
+      // Cells that repeat this one; unchanged ones at the end are not needed.
+      while (c + run < to && v.ch(r, c + run) == ch && v.attr(r, c + run) == at) ++run;
+      while (run > 1 && same(v, r, c + run - 1)) --run;
+      const int n = run - 1;
+      if (n > 0 && n * glyph_len(ch) > csi_n_cost(n)) {
+        csi_n(out, n, 'b');
+      } else {
+        run = 1;
+      }
+    }
+    c += run;
+    // Autowrap is off: after the last column the cursor stays on it.
+    col_ = c < kScreenCols ? c : -1;
+  }
+  return true;
+}
+
+bool TerminalRenderer::cursor_on_change(const VideoMemory& v) const {
+  return valid_ && row_ >= 0 && col_ >= 0 && attr_ >= 0 && row_shown(row_) && !same(v, row_, col_);
+}
+
+void TerminalRenderer::paint(const VideoMemory& v, std::string& out, bool save_cursor) {
+  // Saving the cursor where it is (DECSC keeps the colours too) lets the
+  // cells there, typically the one just typed, wait until the others are
+  // written, and costs one restore (DECRC) to come back.
+  int saved_row = -1, saved_col = 0, saved_end = 0, saved_attr = -1;
+  if (save_cursor && cursor_on_change(v)) {
+    saved_row = row_;
+    saved_col = col_;
+    saved_attr = attr_;
+    saved_end = col_;
+    while (saved_end < kScreenCols && !same(v, saved_row, saved_end)) ++saved_end;
+    out += "\0337";  // ESC 7
+  }
+  const bool screen_erase = saved_row < 0 && screen_erase_fits();
+  for (int r = 0; r < kScreenRows; ++r) {
+    if (!row_shown(r) || row_same(v, r)) continue;
+    bool more = true;
+    if (r == saved_row) {
+      more = paint_span(v, r, 0, saved_col, false, out) && paint_span(v, r, saved_end, kScreenCols, false, out);
+    } else {
+      more = paint_span(v, r, 0, kScreenCols, screen_erase, out);
+    }
+    if (!more) break;
+  }
+  if (saved_row >= 0) {
+    out += "\0338";  // ESC 8
+    row_ = saved_row;
+    col_ = saved_col;
+    attr_ = saved_attr;
+    paint_span(v, saved_row, saved_col, saved_end, false, out);
   }
   shown_ = v.bytes;
+  stale_.fill(false);
   valid_ = true;
-  if (visible) {
+  if (!v.cursor.hidden()) {
     const int shape = (v.cursor.start_line & 0x1F) <= 3 ? 1 : 3;  // block, else underline
     if (visible_ != 1) {
       out += "\x1b[?25h";

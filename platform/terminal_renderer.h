@@ -25,9 +25,16 @@ struct TerminalCaps {
   // The locale is not UTF-8: glyphs go out as ASCII stand-ins (frames as
   // + - |, accented letters as their letter).
   bool ascii = false;
+  // Erasing (EL, ED, ECH, and the lines IL and DL bring in) fills with the
+  // current background colour ("bce"). Without it blanks are written out.
+  bool erase = false;
+  // The cursor may be saved and restored (ESC 7, ESC 8) while the programs
+  // run: the terminal keeps the cursor it saved on entering the alternate
+  // screen apart from it, or has no alternate screen.
+  bool save_cursor = false;
 
-  // From TERM and the environment (TMUX, STY, XTERM_VERSION, TAMBO_TERM_REP,
-  // LC_ALL, LC_CTYPE, LANG).
+  // From TERM and the environment (TMUX, STY, XTERM_VERSION, VTE_VERSION,
+  // KONSOLE_VERSION, TAMBO_TERM_REP, LC_ALL, LC_CTYPE, LANG).
   static TerminalCaps from_env();
 };
 
@@ -87,6 +94,35 @@ class TerminalRenderer {
   int term_row(int row) const;
   bool row_shown(int row) const { return row != hidden_; }
   void paint_margins(const VideoMemory& v, std::string& out);
+  // A block of shown rows that moved up (rows > 0) or down (rows < 0) by
+  // some rows: first..last are window rows (0 = the first row shown) of the
+  // terminal's scroll region.
+  struct Shift {
+    int first = 0, last = -1, rows = 0;
+  };
+  // The blocks of rows most worth moving by a scroll region, best first.
+  int find_shifts(const VideoMemory& v, Shift* best, int max) const;
+  // Moves the block on the terminal (and in what it shows) by deleting or
+  // inserting lines in a scroll region.
+  void shift(const Shift& s, std::string& out);
+  // Clears the terminal, in the commonest background where erasing fills
+  // with it; what it shows is then known to be that blank.
+  void clear(const VideoMemory& v, std::string& out);
+  // Sends the cells that differ from what the terminal shows, then the
+  // cursor; save_cursor: the cells from the cursor on last, by a saved cursor.
+  void paint(const VideoMemory& v, std::string& out, bool save_cursor = false);
+  bool paint_span(const VideoMemory& v, int row, int from, int to, bool screen_erase, std::string& out);
+  // The cell under the terminal's cursor (known) is to change.
+  bool cursor_on_change(const VideoMemory& v) const;
+  // The cell shows what v holds there (a NUL and a space look the same).
+  bool same(const VideoMemory& v, int row, int col) const;
+  // The whole row is as the terminal shows it.
+  bool row_same(const VideoMemory& v, int row) const;
+  // Erasing leaves a blank of this attribute.
+  bool erases_to(uint8_t attr) const;
+  // An erase to the end of a line (or of the screen) takes only the picture's cells.
+  bool line_erase_fits() const { return caps_.erase && left_ == 0 && win_cols_ == kScreenCols; }
+  bool screen_erase_fits() const { return line_erase_fits() && top_ == 0 && win_rows_ == view_rows_; }
   void position(int row, int col, std::string& out) const;
   void move_to(const VideoMemory& v, int row, int col, std::string& out);
   int glyph_len(uint8_t c) const;
@@ -96,6 +132,7 @@ class TerminalRenderer {
 
   TerminalCaps caps_;
   std::array<uint8_t, kVideoBytes> shown_{};
+  std::array<bool, kScreenRows> stale_{};  // rows whose cells the terminal may not show as shown_ says
   bool valid_ = false;
   int row_ = -1, col_ = -1;   // terminal cursor, -1 unknown
   int attr_ = -1;             // current SGR: an attribute, kSgrReset or -1 unknown

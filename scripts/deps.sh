@@ -19,9 +19,10 @@ run_pkgs=(cmake g++ make pkg-config libinih-dev
 # clang with its runtime libraries: the test script's second compiler and
 # the fuzz build (libFuzzer, the sanitizers); clang-tidy runs the checks of
 # .clang-tidy. Samba's server and client: the shared-drive test starts its
-# own smbd and plays the other workstation with smbclient.
+# own smbd and plays the other workstations with smbclient and with a FUSE
+# mount of the share by smbnetfs.
 test_pkgs=(libgtest-dev libgmock-dev libvterm-dev libncurses-dev tmux poppler-utils cups cups-daemon
-  clang libclang-rt-dev clang-tidy imagemagick samba smbclient)
+  clang libclang-rt-dev clang-tidy imagemagick samba smbclient smbnetfs)
 
 pkgs=("${run_pkgs[@]}")
 [ "${1:-}" = "--test" ] && pkgs+=("${test_pkgs[@]}")

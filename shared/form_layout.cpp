@@ -10,7 +10,7 @@
 //   cell(row, col)    an option cell (no label of its own; a fixed text of
 //                     the screen table names it)
 // A wrapping text field's value position is the first cell of its layout
-// record (formpad/screen_tables.cpp).
+// record (formpad/screens/screen_tables.cpp).
 #include "shared/form_layout.h"
 
 #include <array>

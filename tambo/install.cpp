@@ -34,8 +34,6 @@ const std::vector<std::string> kInstallFolders = {"DATA", "DEFAULTS", "DOCS", "P
 
 namespace {
 
-constexpr const char* kLauncherMark = "# tambo launcher";
-
 std::string env_or(const char* name, const std::string& fallback) {
   const char* v = std::getenv(name);
   return (v && *v == '/') ? std::string(v) : fallback;
@@ -73,12 +71,6 @@ bool write_new_file(const std::string& to, const std::vector<uint8_t>& bytes) {
 }
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::string shell_quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += (c == '\'') ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string file_text(const std::string& path) { return plat::read_host_text(path).value_or(""); }
 
@@ -538,20 +530,6 @@ bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<s
   }
   update_config_file(paths, notes);
   return true;
-}
-
-std::string launcher_text(const std::string& target) {
-  return std::string("#!/bin/sh\n") + kLauncherMark +
-         ": starts the built program; rewritten by tambo when the program moves\n" + "exec " + shell_quote(target) +
-         " \"$@\"\n";
-}
-
-bool is_launcher(const std::string& host_file) {
-  std::ifstream in(host_file, std::ios::binary);
-  std::string first, second;
-  std::getline(in, first);
-  std::getline(in, second);
-  return first == "#!/bin/sh" && second.compare(0, std::strlen(kLauncherMark), kLauncherMark) == 0;
 }
 
 bool write_launcher(const std::string& host_file, const std::string& target, std::string& error) {

@@ -2,9 +2,11 @@
 // user's home, how the first run lays out C:\TAMBO with the shipped files,
 // and the launcher files that stand for the suite's programs on a drive.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/launcher.h"
 #include "tambo/config.h"
 
 namespace tambo {
@@ -58,11 +60,13 @@ void add_shipped_files(const std::string& drive_c, const std::string& shipped_di
 // Where a shipped file goes below C:\TAMBO ("" for TAMBO itself, "PAK", "DATA", ...).
 std::string shipped_folder_for(const std::string& file_name);
 
-// Launcher files: small shell scripts named as the DOS programs, which start
-// the built executables. A launcher tambo wrote is rewritten when the built
-// program moved; any other file of that name is left alone.
-std::string launcher_text(const std::string& target);
-bool is_launcher(const std::string& host_file);
+// Launcher files (platform/launcher.h): small shell scripts named as the
+// DOS programs, which start the built executables. A launcher tambo wrote
+// is rewritten when the built program moved; any other file of that name is
+// left alone.
+using plat::is_launcher;
+using plat::launcher_target;
+using plat::launcher_text;
 // Writes (or refreshes) the launcher host_file for target. Returns false when
 // a foreign file is in the way or the write fails.
 bool write_launcher(const std::string& host_file, const std::string& target, std::string& error);

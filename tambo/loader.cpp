@@ -17,10 +17,11 @@
 #include "platform/fd.h"
 #include "platform/machine.h"
 #include "platform/process.h"
-#include "platform/terminal.h"
 #include "platform/session_env.h"
+#include "platform/terminal.h"
 #include "platform/text_case.h"
 #include "tambo/group_move.h"
+#include "tambo/install.h"
 #include "tambo/selector.h"
 
 extern char** environ;
@@ -264,6 +265,10 @@ int Loader::run_one(const std::string& line, bool& started, std::string& message
     return 1;
   }
   started = true;
+  // A launcher tambo wrote stands for a built program: that program is
+  // started itself, without a shell between (any other script keeps its
+  // interpreter).
+  if (auto target = launcher_target(*exe)) exe = std::move(*target);
 
   std::string host_dir = start_host_dir_;
   if (!dos_dir.empty())

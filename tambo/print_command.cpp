@@ -6,7 +6,10 @@
 #include "platform/safe_replace.h"
 #include "platform/snapshot.h"
 #include "platform/text_case.h"
+#include "shared/form_def.h"
 #include "shared/loader_block.h"
+#include "shared/report_damage.h"
+#include "shared/report_file.h"
 #include "shared/report_name.h"
 #include "tambo/loader.h"
 
@@ -143,7 +146,18 @@ std::vector<std::string> queue_problems(const std::string& queue_file, const Con
       continue;
     }
     const std::string dir = dos_dir_of(cfg.paths[ldr::is_defaults_report(line) ? 2 : 1], cfg);  // DEFPATH, DATPATH
-    if (!dos::exists(dir + line)) out.push_back(where + line + " is not in " + dir + ", skipped");
+    if (!dos::exists(dir + line)) {
+      out.push_back(where + line + " is not in " + dir + ", skipped");
+      continue;
+    }
+    // A report that cannot be read is passed over by the pass.
+    form::FormDef def;
+    rpt::Report report(def);
+    if (report.load(dir + line) != 0) {
+      const std::string fault = rpt::damage_text(report);
+      if (!fault.empty() && !report.header_old_format())
+        out.push_back(where + "report " + line + " " + fault + ", skipped");
+    }
   }
   return out;
 }

@@ -2,8 +2,8 @@
 // file bytes written and read back, and the file chooser's rules.
 #include <gtest/gtest.h>
 
-#include "formpad/addendum_blocks.h"
-#include "formpad/addendum_files_ui.h"
+#include "formpad/addendum/addendum_blocks.h"
+#include "formpad/addendum/addendum_files_ui.h"
 #include "tests/addendum/pool_text.h"
 
 namespace addtest {

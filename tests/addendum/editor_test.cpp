@@ -3,7 +3,7 @@
 // text is lost.
 #include <gtest/gtest.h>
 
-#include "formpad/addendum_editor.h"
+#include "formpad/addendum/addendum_editor.h"
 #include "tests/addendum/pool_text.h"
 #include "tests/field_entry/entry_fixture.h"
 

@@ -2,7 +2,7 @@
 // defaults text, damaged files and a full pool.
 #include <gtest/gtest.h>
 
-#include "formpad/addendum_file.h"
+#include "formpad/addendum/addendum_file.h"
 #include "tests/addendum/pool_text.h"
 
 namespace addtest {

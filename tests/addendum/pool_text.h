@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "formpad/addendum_lines.h"
+#include "formpad/addendum/addendum_lines.h"
 
 namespace addtest {
 

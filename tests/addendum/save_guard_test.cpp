@@ -2,7 +2,7 @@
 // one folder, a save of the addendum leaves the report alone.
 #include <gtest/gtest.h>
 
-#include "formpad/addendum_file.h"
+#include "formpad/addendum/addendum_file.h"
 #include "platform/dos.h"
 #include "tests/field_entry/entry_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "formpad/addendum_file.h"
+#include "formpad/addendum/addendum_file.h"
 #include "shared/form_def.h"
 #include "tests/formpad_e2e/formpad_home.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "formpad/calculator_eval.h"
+#include "formpad/calculator/calculator_eval.h"
 #include "shared/number_text.h"
 
 namespace {

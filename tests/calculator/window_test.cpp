@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "formpad/calculator.h"
-#include "formpad/formpad_state.h"
+#include "formpad/app/formpad_state.h"
+#include "formpad/calculator/calculator.h"
 #include "platform/snapshot.h"
 #include "tests/support/runtime_fixture.h"
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "formpad/companion_commands.h"
+#include "formpad/companions/companion_commands.h"
 
 namespace {
 

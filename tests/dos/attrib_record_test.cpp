@@ -9,16 +9,6 @@
 
 namespace {
 
-std::string hex_of(const std::string& v) {
-  std::string out;
-  char b[4];
-  for (unsigned char c : v) {
-    std::snprintf(b, sizeof b, "%02x ", c);
-    out += b;
-  }
-  return out;
-}
-
 using namespace testsupport::samba_records;
 
 TEST(DosAttribRecord, ReadsEveryFormSambaWrites) {
@@ -40,6 +30,8 @@ TEST(DosAttribRecord, ReadsEveryFormSambaWrites) {
       {"-h", v5("04"), F::kRecord, 5, true, 0x04},
       {"-s", v5("00"), F::kRecord, 5, true, 0x00},
       {"+r", v5("01"), F::kRecord, 5, true, 0x01},
+      {"+rh", v5("03"), F::kRecord, 5, true, 0x03},
+      {"+rhsa", v5("27"), F::kRecord, 5, true, 0x27},
       {"v5 without the word's flag", bytes("00 00 05 00 05 00 00 00 10 00 00 00 22" + std::string(kV5Time)), F::kRecord,
        5, false, 0x22},
       {"v4", bytes(kV4HiddenArchive), F::kRecord, 4, true, 0x22},
@@ -109,7 +101,7 @@ TEST(DosAttribRecord, ChangesOnlyTheAttributes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string got = dos::dos_attrib_with(c.old, c.attr);
-    EXPECT_EQ(hex_of(got), hex_of(c.want));
+    EXPECT_EQ(hex(got), hex(c.want));
     const dos::AttribValue back = dos::parse_dos_attrib(got);
     EXPECT_TRUE(back.word_valid);
     EXPECT_EQ(back.word & 0x37, c.attr);

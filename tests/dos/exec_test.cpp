@@ -6,6 +6,7 @@
 
 #include "dos_fixture.h"
 #include "platform/headless.h"
+#include "platform/launcher.h"
 #include "platform/machine.h"
 
 namespace {
@@ -23,6 +24,11 @@ TEST_F(ExecTest, ResultWord) {
   script("BIN/KILL.COM", "#!/bin/sh\nkill -9 $$\n");
   script("BIN/NOBANG.EXE", "exit 4\n");  // no "#!": run by the shell
   script("BIN/PLAIN.EXE", "#!/bin/sh\n", false);
+  // Launchers of the suite: the program named runs without the shell, so a
+  // program that has gone is not found rather than a shell's failure.
+  script("BIN/TARGET", "#!/bin/sh\nexit 5\n");
+  script("BIN/LAUNCH.EXE", plat::launcher_text(host("BIN/TARGET")));
+  script("BIN/GONE.EXE", plat::launcher_text(host("BIN/NOSUCH")));
   struct Case {
     const char* program;
     uint16_t result;
@@ -34,6 +40,8 @@ TEST_F(ExecTest, ResultWord) {
       {"\\BIN\\PLAIN.EXE", 0xFF00 | dos::kFileNotFound},
       {"\\BIN\\NONE.EXE", 0xFF00 | dos::kFileNotFound},
       {"Q:\\X.EXE", 0xFF00 | dos::kFileNotFound},
+      {"\\BIN\\LAUNCH.EXE", 5},
+      {"\\BIN\\GONE.EXE", 0xFF00 | dos::kFileNotFound},
   };
   for (const auto& c : cases) EXPECT_EQ(dos::exec(c.program, ""), c.result) << c.program;
 }

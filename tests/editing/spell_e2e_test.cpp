@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <fstream>
 
-#include "formpad/spell_checker.h"
+#include "formpad/spelling/spell_checker.h"
 #include "tests/formpad_e2e/formpad_home.h"
 
 namespace fpe2e {

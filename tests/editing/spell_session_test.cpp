@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "formpad/spell_checker.h"
-#include "formpad/spell_session.h"
+#include "formpad/spelling/spell_checker.h"
+#include "formpad/spelling/spell_session.h"
 
 namespace {
 

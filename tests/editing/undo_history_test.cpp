@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formpad/undo_history.h"
+#include "formpad/undo/undo_history.h"
 
 namespace {
 

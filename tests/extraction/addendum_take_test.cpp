@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formpad/addendum_file.h"
-#include "formpad/extraction.h"
+#include "formpad/addendum/addendum_file.h"
+#include "formpad/extraction/extraction.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "formpad/addendum_file.h"
-#include "formpad/extraction.h"
-#include "formpad/formpad_state.h"
+#include "formpad/addendum/addendum_file.h"
+#include "formpad/app/formpad_state.h"
+#include "formpad/extraction/extraction.h"
 #include "platform/snapshot.h"
 #include "tests/report/report_bytes.h"
 #include "tests/support/runtime_fixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "formpad/extraction.h"
+#include "formpad/extraction/extraction.h"
 #include "shared/form_def.h"
 #include "tests/report/report_bytes.h"
 #include "tests/support/runtime_fixture.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "formpad/field_entry.h"
-#include "formpad/formpad_state.h"
-#include "formpad/marks.h"
-#include "formpad/paint.h"
-#include "formpad/screen_tables.h"
+#include "formpad/app/formpad_state.h"
+#include "formpad/screens/field_entry.h"
+#include "formpad/screens/marks.h"
+#include "formpad/screens/paint.h"
+#include "formpad/screens/screen_tables.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace fetest {

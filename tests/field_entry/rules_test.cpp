@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "entry_fixture.h"
-#include "formpad/buffer_pool.h"
+#include "formpad/app/buffer_pool.h"
 
 namespace fetest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <csignal>
 
-#include "formpad/startup.h"
+#include "formpad/app/startup.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 // own (in-process: the slots as formpad wrote them, before a loader runs them).
 #include <gtest/gtest.h>
 
-#include "formpad/exit_path.h"
-#include "formpad/formpad_state.h"
+#include "formpad/app/exit_path.h"
+#include "formpad/app/formpad_state.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "formpad/screen_support.h"
-#include "formpad/screen_tables.h"
+#include "formpad/screens/screen_support.h"
+#include "formpad/screens/screen_tables.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {

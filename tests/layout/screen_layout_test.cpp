@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "formpad/screen_tables.h"
-#include "formpad/text_editor.h"
+#include "formpad/screens/screen_tables.h"
+#include "formpad/text_editor/text_editor.h"
 #include "screen_map.h"
 #include "shared/form_def.h"
 #include "shared/form_layout.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "formpad/screen_tables.h"
+#include "formpad/screens/screen_tables.h"
 #include "shared/form_def.h"
 
 namespace layout_test {

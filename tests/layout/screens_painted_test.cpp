@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formpad/screen_support.h"
-#include "formpad/screen_tables.h"
+#include "formpad/screens/screen_support.h"
+#include "formpad/screens/screen_tables.h"
 #include "screen_map.h"
 #include "shared/form_def.h"
 #include "tests/formpad_e2e/formpad_home.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "formpad/formpad_state.h"
+#include "formpad/app/formpad_state.h"
 #include "tests/support/runtime_fixture.h"
 
 namespace {

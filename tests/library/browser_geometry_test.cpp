@@ -1,7 +1,7 @@
 // Where the library browser opens, by the shape of the field's documents.
 #include <gtest/gtest.h>
 
-#include "formpad/library_browser.h"
+#include "formpad/library/library_browser.h"
 
 namespace {
 

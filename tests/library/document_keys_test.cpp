@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "formpad/document_keys.h"
+#include "formpad/library/document_keys.h"
 #include "shared/keyboard.h"
 
 namespace {

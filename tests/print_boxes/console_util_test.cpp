@@ -1,7 +1,7 @@
 // Console line input, print at and the text and path utilities.
 #include <gtest/gtest.h>
 
-#include "print/console_util.h"
+#include "print/console/console_util.h"
 #include "tests/print_boxes/box_probe.h"
 
 namespace {

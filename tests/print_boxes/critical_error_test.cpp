@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/dos.h"
-#include "print/critical_error.h"
+#include "print/console/critical_error.h"
 #include "tests/print_boxes/box_probe.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "print/diagnostics.h"
-#include "print/printer_defs.h"
+#include "print/devices/printer_defs.h"
+#include "print/diagnostics/diagnostics.h"
 #include "shared/memory.h"
 
 namespace {

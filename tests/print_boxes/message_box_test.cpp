@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "print/message_box.h"
+#include "print/console/message_box.h"
 #include "tests/print_boxes/box_probe.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "print/pak_parser.h"
-#include "print/printer_defs.h"
+#include "print/devices/printer_defs.h"
+#include "print/pak/pak_parser.h"
 
 namespace {
 

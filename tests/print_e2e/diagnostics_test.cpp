@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "print/diagnostics.h"
+#include "print/diagnostics/diagnostics.h"
 #include "tests/print_e2e/print_home.h"
 
 namespace printe2e {

@@ -40,10 +40,9 @@ TEST_F(ShellFailures, DamagedReportsAndBadQueueFilesAreNamedWithTheirCause) {
        1},
       {{"--print-queue", "MISSING.ECQ"},
        "tambo: MISSING.ECQ line 1: NONE.ECA is not in C:\\TAMBO\\DATA\\, skipped\n" + printed, 1},
+      // The pass goes on after a report it cannot read.
       {{"--print-queue", "DAMAGED.ECQ"},
-       "tambo: printing DAMAGED.ECQ failed: Report CUT.ECA is cut short in field 16 of 337. Nothing is printed from "
-       "it.\n",
-       0},
+       "tambo: DAMAGED.ECQ line 1: report CUT.ECA is cut short in field 16 of 337, skipped\n" + printed, 1},
       {{"--print-queue", "LOCKED.ECQ"},
        "tambo: cannot print: C:\\TAMBO\\DATA\\LOCKED.ECQ cannot be opened for reading and writing (Access denied)\n",
        0},

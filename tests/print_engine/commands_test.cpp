@@ -7,8 +7,8 @@
 #include <sstream>
 
 #include "platform/dos.h"
-#include "print/pak_commands.h"
-#include "print/stateline_job.h"
+#include "print/pak_run/pak_commands.h"
+#include "print/stateline/stateline_job.h"
 #include "tests/print_engine/engine_fixture.h"
 
 namespace {

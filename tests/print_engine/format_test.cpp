@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "print/page_map.h"
+#include "print/pages/page_map.h"
 #include "shared/form_def.h"
 #include "shared/number_text.h"
 

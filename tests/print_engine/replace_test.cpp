@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "print/pak_replace.h"
+#include "print/pak_run/pak_replace.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "print/pak_run.h"
+#include "print/pak_run/pak_run.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // interpreter runs.
 #include <gtest/gtest.h>
 
-#include "print/pak_commands.h"
+#include "print/pak_run/pak_commands.h"
 #include "tests/print_engine/engine_fixture.h"
 
 namespace {

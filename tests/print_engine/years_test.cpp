@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "print/page_map.h"
+#include "print/pages/page_map.h"
 #include "shared/form_def.h"
 #include "shared/number_text.h"
 #include "shared/report_file.h"

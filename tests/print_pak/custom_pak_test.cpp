@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "print/custom_pak.h"
-#include "print/pak_parser.h"
-#include "print/pak_run.h"
+#include "print/menus/custom_pak.h"
+#include "print/pak/pak_parser.h"
+#include "print/pak_run/pak_run.h"
 
 namespace {
 

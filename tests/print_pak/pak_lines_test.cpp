@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "print/pak_parser.h"
+#include "print/pak/pak_parser.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "print/pak_parser.h"
+#include "print/pak/pak_parser.h"
 
 namespace {
 

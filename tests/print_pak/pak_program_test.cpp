@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "platform/machine.h"
-#include "print/pak_parser.h"
+#include "print/pak/pak_parser.h"
 #include "tests/print_boxes/box_probe.h"
 #include "tests/support/runtime_fixture.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "print/job_queue.h"
-#include "print/print_job.h"
-#include "print/stateline_job.h"
-#include "print/vantex_startup.h"
+#include "print/app/job_queue.h"
+#include "print/app/vantex_startup.h"
+#include "print/job/print_job.h"
+#include "print/stateline/stateline_job.h"
 #include "shared/report_file.h"
 #include "tests/support/runtime_fixture.h"
 

@@ -5,10 +5,10 @@
 #include <regex>
 #include <sstream>
 
-#include "print/page_map.h"
-#include "print/sheet_layout.h"
-#include "print/sheet_render.h"
-#include "print/work_file.h"
+#include "print/pages/page_map.h"
+#include "print/pages/work_file.h"
+#include "print/sheets/sheet_layout.h"
+#include "print/sheets/sheet_render.h"
 #include "shared/form_def.h"
 #include "shared/number_text.h"
 #include "shared/report_file.h"
@@ -153,8 +153,8 @@ TEST(SheetFormPage, ValuesStayWhereThePageMapPutsThem) {
       for (const auto& l : pages[0]) s += l + "\n";
       return s;
     }();
-    for (const char* label : {"ERC CONDOMINIUM ADDENDUM (ERCCA)", "Owner:", "[X] Condo",
-                              "Rights:", "If Completed:", "C. MARKETABILITY", "Budget appears:", "Appraiser:"})
+    for (const char* label : {"ERC CONDOMINIUM ADDENDUM (ERCCA)", "Owner:", "[X] Condo", "Rights:", "If Completed:",
+                              "C. MARKETABILITY", "Budget appears:", "Appraiser:", "Stor. 12", "Client:"})
       EXPECT_NE(all.find(label), std::string::npos) << label;
   }
 }
@@ -184,6 +184,7 @@ TEST(SheetFormPage, PdfDrawsLabelsBoxesAndKeepsTheQuarterInch) {
   }
   const std::string form = sheet::render(sheet::form_page(f.in, Kind::kPdf), Kind::kPdf);
   EXPECT_NE(form.find(" r Homeowner:\a"), std::string::npos);
+  EXPECT_NE(form.find(" r Ratio\a"), std::string::npos);  // the whole word where "Rati." would be the cut
   // The values go as grid text, where the device's grid puts them.
   EXPECT_NE(form.find("Margaret and Daniel Whitfield"), std::string::npos);
   EXPECT_EQ(form.back(), '\f');
@@ -240,6 +241,61 @@ TEST(SheetInvoice, AmountsRightAlignedUnderTheirColumn) {
       if (l.size() == amount_end && l.compare(l.size() - a.size(), a.size(), a) == 0) found = true;
     EXPECT_TRUE(found) << a;
   }
+}
+
+// A value longer than the invoice's room goes on under itself, whole.
+TEST(SheetInvoice, ALongPropertyIsWrappedNotCut) {
+  Fixture f;
+  testsupport::set_field(f.report, 0, 3, "1250 Lakeshore Drive North, Building Two");
+  f.in.work = wrk::work_file_lines(f.def, {}, f.number);
+  for (Kind k : {Kind::kText, Kind::kPdf}) {
+    SCOPED_TRACE(static_cast<int>(k));
+    const auto sh = sheet::invoice(f.in, k);
+    ASSERT_EQ(sh.pages.size(), 1u);
+    const auto& texts = sh.pages[0].texts;
+    double from = -1, to = -1, value_col = -1;
+    for (const auto& t : texts) {
+      if (t.text == "Property:") from = t.row;
+      if (t.text == "Report:") to = t.row;
+      if (t.text == "Daniel Whitfield") value_col = t.col;
+    }
+    ASSERT_TRUE(from >= 0 && to > from && value_col > 0);
+    std::string joined;
+    for (const auto& t : texts)
+      if (t.row >= from && t.row < to && t.col == value_col) joined += (joined.empty() ? "" : " ") + t.text;
+    EXPECT_EQ(joined, "1250 Lakeshore Drive North, Building Two, 14B, Cleveland, OH 44114");
+  }
+}
+
+// Section G: each defined field with its label; a hot box as a box with its
+// mark, the fill-in line of a text under the text, not through it.
+TEST(SheetCustom, LabelsValuesAndBoxes) {
+  Fixture f;
+  f.def.set_custom_label(0, "Management company", 18);
+  f.def.set_custom_label(1, "Pets allowed", 12);
+  f.def.table(form::kCustomTable)[1].kind = form::kBox;
+  testsupport::set_field(f.report, 13, 0, "Lakeview Property Management");
+  testsupport::set_field(f.report, 13, 1, "X");
+  const std::string text = sheet::render(sheet::custom_section(f.in, Kind::kText), Kind::kText);
+  EXPECT_NE(text.find("Management company  Lakeview Property Management"), std::string::npos) << text;
+  EXPECT_NE(text.find("Pets allowed        [X]"), std::string::npos) << text;
+  const auto pdf = sheet::custom_section(f.in, Kind::kPdf);
+  ASSERT_EQ(pdf.pages.size(), 1u);
+  const auto& page = pdf.pages[0];
+  for (const auto& t : page.texts) {
+    if (t.text == "Lakeview Property Management") {
+      bool underlined = false;
+      for (const auto& r : page.rules)
+        underlined |= r.col1 == t.col && r.row1 >= t.row + sheet::kPdfBaseline / sheet::kPdfRow && r.row1 < t.row + 1.5;
+      EXPECT_TRUE(underlined);
+    }
+    if (t.text == "X") {
+      bool boxed = false;
+      for (const auto& b : page.frames) boxed |= b.col < t.col && t.col < b.col + b.cols && b.row <= t.row;
+      EXPECT_TRUE(boxed);
+    }
+  }
+  EXPECT_TRUE(sheet::custom_section(Fixture().in, Kind::kText).pages.empty());
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "print/print_job.h"
-#include "print/stateline.h"
+#include "print/job/print_job.h"
+#include "print/stateline/stateline.h"
 
 namespace {
 

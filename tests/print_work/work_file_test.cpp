@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/dos.h"
-#include "print/work_file.h"
+#include "print/pages/work_file.h"
 #include "shared/form_def.h"
 #include "shared/number_text.h"
 #include "shared/report_file.h"

@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,7 +43,8 @@ class SambaShare : public ::testing::Test {
     ::setenv("TAMBO_REMOTE_C", "1", 1);
   }
   void TearDown() override {
-    for (const char* v : {"TAMBO_REMOTE_C", "TAMBO_STALE_CLAIMS", "TAMBO_DOS_SHARED_C"}) ::unsetenv(v);
+    for (const char* v : {"TAMBO_REMOTE_C", "TAMBO_REMOTE_D", "TAMBO_STALE_CLAIMS", "TAMBO_DOS_SHARED_C"})
+      ::unsetenv(v);
     dos::unmap_all_drives();
   }
 
@@ -140,6 +144,59 @@ TEST_F(SambaShare, ALibraryClaimSeenByTheWorkstation) {
   }
 }
 
+// Each change of the attributes a workstation makes gives the record smbd
+// writes (version 5: the word as the client set it, the creation time of
+// the file's first record kept), and the suite reads hidden, system and
+// archive from it. The read-only mark lives in the record only (the file
+// stays writable on the server), so the suite does not see it.
+TEST_F(SambaShare, TheRecordsSmbdWritesForAWorkstationsChanges) {
+  namespace rec = testsupport::samba_records;
+  std::string out;
+  const fs::path lib = home_.home() / "lib.ecd";
+  SuiteHome::write_file(lib, "library");
+  ASSERT_TRUE(smb_->client("put " + lib.string() + " tambo/data/marks.ecd", out)) << out;
+  const fs::path file = home_.data_file("MARKS.ECD");
+  const auto stored = [&] {
+    std::string v(256, '\0');
+    const ssize_t n = ::getxattr(file.c_str(), "user.DOSATTRIB", v.data(), v.size());
+    v.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return v;
+  };
+  const std::string first = stored();
+  ASSERT_EQ(first.size(), 24u) << "a version 5 record";
+  const std::string created = first.substr(16);
+  EXPECT_EQ(first, rec::v5("20").substr(0, 16) + created) << "put: archive";
+  struct Case {
+    const char* setmode;
+    const char* word;  // the record's attribute word, low byte
+    uint8_t suite;     // what the suite reads
+  };
+  const Case cases[] = {
+      {"+h", "22", dos::kHidden | dos::kArchive},
+      {"+s", "26", dos::kHidden | dos::kSystem | dos::kArchive},
+      {"-a", "06", dos::kHidden | dos::kSystem},
+      {"+r", "07", dos::kHidden | dos::kSystem},
+      {"-r", "06", dos::kHidden | dos::kSystem},
+      {"-h", "04", dos::kSystem},
+      {"-s", "00", 0},
+      {"+a", "20", dos::kArchive},
+      {"+hsa", "26", dos::kHidden | dos::kSystem | dos::kArchive},
+      {"+rhsa", "27", dos::kHidden | dos::kSystem | dos::kArchive},
+      {"-rhsa", "00", 0},
+      {"+rh", "03", dos::kHidden},
+  };
+  map_drive_c();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setmode);
+    ASSERT_TRUE(smb_->client(std::string("setmode tambo/data/marks.ecd ") + c.setmode, out)) << out;
+    const std::string want = rec::v5(c.word).substr(0, 16) + created;
+    EXPECT_EQ(rec::hex(stored()), rec::hex(want));
+    uint8_t attr = 0xFF;
+    ASSERT_EQ(dos::get_attributes("C:\\TAMBO\\DATA\\MARKS.ECD", attr), 0);
+    EXPECT_EQ(attr, c.suite);
+  }
+}
+
 // The suite's change of a mark in each version of Samba's record is what
 // smbd shows its client, the creation time the record keeps included.
 TEST_F(SambaShare, MarksChangedInEveryRecordVersion) {
@@ -147,11 +204,13 @@ TEST_F(SambaShare, MarksChangedInEveryRecordVersion) {
   struct Case {
     const char* what;
     std::string record;  // hidden and archive
+    bool timed;          // smbd takes the creation time from it
   };
+  // smbd 4.17 takes no times from a version 2 record (the file's own stand in).
   const Case cases[] = {
-      {"version 5 (smbd's own)", rec::v5("22")},        {"version 4", rec::bytes(rec::kV4HiddenArchive)},
-      {"version 3", rec::bytes(rec::kV3HiddenArchive)}, {"version 2", rec::bytes(rec::kV2HiddenArchive)},
-      {"version 1", rec::bytes(rec::kV1HiddenArchive)},
+      {"version 5 (smbd's own)", rec::v5("22"), true},        {"version 4", rec::bytes(rec::kV4HiddenArchive), true},
+      {"version 3", rec::bytes(rec::kV3HiddenArchive), true}, {"version 2", rec::bytes(rec::kV2HiddenArchive), false},
+      {"version 1", rec::bytes(rec::kV1HiddenArchive), true},
   };
   map_drive_c();
   const fs::path file = home_.data_file("REC.ECD");
@@ -166,7 +225,9 @@ TEST_F(SambaShare, MarksChangedInEveryRecordVersion) {
     EXPECT_EQ(attr, dos::kHidden | dos::kArchive);
     ASSERT_EQ(dos::set_attributes("C:\\TAMBO\\DATA\\REC.ECD", dos::kSystem), 0);  // a shorter text: the record moves
     EXPECT_EQ(smb_->attributes("TAMBO\\DATA\\REC.ECD"), "S");
-    EXPECT_EQ(smb_->create_time("TAMBO\\DATA\\REC.ECD"), created);
+    if (c.timed) {
+      EXPECT_EQ(smb_->create_time("TAMBO\\DATA\\REC.ECD"), created);
+    }
     fs::remove(file);
   }
   // A read-only mark a Windows user set stays in the record through the
@@ -234,7 +295,8 @@ TEST_F(SambaShare, AWorkstationsMarkCounts) {
 // holds for smbd: a region lock of the suite on the same bytes is refused.
 // The claims lock a byte far beyond any data, which a DOS program's record
 // locks never reach: its locks and the suite's claims do not meet, unless a
-// workstation locks that very byte.
+// workstation locks that very byte: then the first to take it has it, the
+// workstation's lock waiting for the suite's claim to end.
 TEST_F(SambaShare, AWorkstationsByteRangeLock) {
   std::string out;
   const fs::path lib = home_.home() / "lib.ecd";
@@ -255,14 +317,54 @@ TEST_F(SambaShare, AWorkstationsByteRangeLock) {
   {
     sys::Runtime rt;
     EXPECT_TRUE(rt.claim_file("C:\\TAMBO\\DATA\\LOCKED.ECD")) << "a record lock is not a claim";
+    // The workstation's lock of the claim's byte (smbclient asks for one
+    // that waits) waits for the claim, and has the byte once it is released.
+    EXPECT_FALSE(ws.lock(fnum, "4000000000000010", "1", 1500)) << "the suite's claim is on the file";
     EXPECT_TRUE(rt.release_file("C:\\TAMBO\\DATA\\LOCKED.ECD"));
+    EXPECT_EQ(ws.wait_for("lock failed|lock-done"), "lock-done") << ws.pending();
   }
-  // The claim's own byte, 2^62 + 16, locked by the workstation.
-  ASSERT_TRUE(ws.lock(fnum, "4000000000000010", "1")) << ws.pending();
   {
     sys::Runtime rt;
-    EXPECT_FALSE(rt.claim_file("C:\\TAMBO\\DATA\\LOCKED.ECD")) << "the claim's byte is taken";
+    EXPECT_FALSE(rt.claim_file("C:\\TAMBO\\DATA\\LOCKED.ECD")) << "the claim's byte is the workstation's";
   }
+}
+
+// Two workstations' formpads on one report, the second on a Linux
+// workstation that mounts the share through FUSE (smbnetfs) as its drive D
+// with the data folders, its programs on its own drive C: it sees the
+// first one's mark through the mount and is refused.
+TEST_F(SambaShare, TwoFormpadsOneThroughAFuseMount) {
+  auto first = start_formpad("SAMPLE.ECA");
+  ASSERT_TRUE(first->wait_for_text("A-1-1")) << first->screen_text();
+  ASSERT_EQ(smb_->attributes("TAMBO\\DATA\\SAMPLE.ECA"), "H");
+  testsupport::SmbnetfsMount mount(*smb_);
+  if (!mount.missing().empty()) GTEST_SKIP() << mount.missing();
+  ASSERT_EQ(mount.error(), "");
+  const fs::path report = mount.share() / "TAMBO/DATA/SAMPLE.ECA";
+  ASSERT_TRUE(fs::exists(report));
+  char value[64];
+  if (::getxattr(report.c_str(), "user.DOSATTRIB", value, sizeof value) < 0) {
+    const int err = errno;
+    // Nor does it carry locks: that workstation's formpad opens the report
+    // (docs/claims.md, what is not safe).
+    GTEST_SKIP() << "smbnetfs carries no extended attributes here (" << std::strerror(err)
+                 << "): a formpad there cannot see the other one's claim";
+  }
+  // The second workstation: its programs on its own drive C, the data
+  // folders on drive D, the share through the mount.
+  const std::string config = SuiteHome::read_file(home_.config_file());
+  const size_t at = config.find("[drives]\n");
+  ASSERT_NE(at, std::string::npos) << config;
+  SuiteHome::write_file(home_.config_file(), config.substr(0, at + 9) + "D = " + mount.share().string() + "\n" +
+                                                 config.substr(at + 9) + "\n[dos workstations]\nD = yes\n");
+  ASSERT_TRUE(home_.set_config("DATPATH", "D:\\TAMBO\\DATA\\"));
+  ASSERT_TRUE(home_.set_config("ADDPATH", "D:\\TAMBO\\ADDENDA\\"));
+  ::setenv("TAMBO_REMOTE_D", "1", 1);
+  EXPECT_EQ(second_formpad("SAMPLE.ECA", true), "Report in use on another workstation");
+  ::unsetenv("TAMBO_REMOTE_D");
+  SuiteHome::write_file(home_.config_file(), config);
+  first->send("\x1bOR\x1b");  // F3, Esc
+  first->wait_exit(5000);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // marks, shown fields, text fields over their layouts and the invalid kinds.
 #include <gtest/gtest.h>
 
-#include "formpad/marks.h"
+#include "formpad/screens/marks.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace screens {

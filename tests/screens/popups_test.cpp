@@ -2,7 +2,7 @@
 // their texts and the screen they put back.
 #include <gtest/gtest.h>
 
-#include "formpad/popups.h"
+#include "formpad/screens/popups.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace screens {

@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "formpad/marks.h"
-#include "formpad/screen_loop.h"
+#include "formpad/screens/marks.h"
+#include "formpad/screens/screen_loop.h"
 #include "tests/screens/screens_fixture.h"
 
 namespace screens {

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "formpad/command_loop.h"
-#include "formpad/exit_path.h"
-#include "formpad/field_editor.h"
-#include "formpad/formpad_state.h"
-#include "formpad/paint.h"
-#include "formpad/screen_support.h"
-#include "formpad/screen_tables.h"
+#include "formpad/app/command_loop.h"
+#include "formpad/app/exit_path.h"
+#include "formpad/app/formpad_state.h"
+#include "formpad/screens/field_editor.h"
+#include "formpad/screens/paint.h"
+#include "formpad/screens/screen_support.h"
+#include "formpad/screens/screen_tables.h"
 #include "platform/snapshot.h"
 #include "tests/support/runtime_fixture.h"
 

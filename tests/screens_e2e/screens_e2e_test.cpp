@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "formpad/marks.h"
-#include "formpad/paint.h"
-#include "formpad/screen_tables.h"
+#include "formpad/screens/marks.h"
+#include "formpad/screens/paint.h"
+#include "formpad/screens/screen_tables.h"
 #include "shared/form_def.h"
 #include "tests/formpad_e2e/formpad_home.h"
 

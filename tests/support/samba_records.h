@@ -23,6 +23,18 @@ inline std::string bytes(std::string_view hex) {
   return out;
 }
 
+// The bytes as "00 0a ff ".
+inline std::string hex(std::string_view v) {
+  static const char* digits = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : v) {
+    out.push_back(digits[c >> 4]);
+    out.push_back(digits[c & 15]);
+    out.push_back(' ');
+  }
+  return out;
+}
+
 // Version 5 as smbd wrote it: the empty text, version 5 twice, valid flags
 // 0x11 (attributes, creation time), the attribute word, the creation time.
 inline constexpr const char* kV5Head = "00 00 05 00 05 00 00 00 11 00 00 00 ";

@@ -19,11 +19,14 @@
 #include <pty.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -114,6 +117,9 @@ class SambaServer {
   const std::string& missing() const { return missing_; }
   int port() const { return port_; }
   std::string conf() const { return (dir_ / "smb.conf").string(); }
+  // Whom the clients log in as, and with what.
+  const std::string& user() const { return user_; }
+  const std::string& password() const { return password_; }
 
   // The smbclient command line that reaches the share, with extra options.
   std::string client_command(const std::string& options = "") const {
@@ -280,14 +286,14 @@ class SmbSession {
     return line.empty() ? "" : line.substr(5);
   }
   // A write lock of length bytes from offset (hexadecimal texts); whether
-  // the server granted it.
-  bool lock(const std::string& fnum, const std::string& hex_offset, const std::string& hex_length) {
+  // the server granted it within ms (a lock that waits goes on waiting:
+  // wait_for("lock failed|lock-done") then tells how it ended).
+  bool lock(const std::string& fnum, const std::string& hex_offset, const std::string& hex_length, int ms = 10000) {
     send("lock " + fnum + " w " + hex_offset + " " + hex_length);
     // Nothing is printed for a granted lock; a shell command run after it
     // prints a word that the typed line does not hold.
     send("!printf 'lock-%s\\n' done");
-    const std::string r = wait_for("lock failed|lock-done");
-    return r == "lock-done";
+    return wait_for("lock failed|lock-done", ms) == "lock-done";
   }
 
  private:
@@ -295,6 +301,90 @@ class SmbSession {
   int master_ = -1;
   std::string out_;
   std::string log_;
+};
+
+// The share mounted through FUSE by smbnetfs, as a Linux workstation
+// without the kernel's SMB client mounts it: a folder of this machine whose
+// files are the share's. smbnetfs runs in the foreground with a home of its
+// own (its configuration and libsmbclient's); the mount goes with this.
+//
+//   testsupport::SmbnetfsMount m(smb);   // missing() says why it cannot
+//   m.share() / "TAMBO/DATA/SMITH.ECA"
+class SmbnetfsMount {
+ public:
+  explicit SmbnetfsMount(const SambaServer& server) {
+    namespace fs = std::filesystem;
+    if (::access("/usr/bin/smbnetfs", X_OK) != 0) {
+      missing_ = "smbnetfs is not installed (Debian package smbnetfs)";
+      return;
+    }
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+      missing_ = "/dev/fuse is not there for this user";
+      return;
+    }
+    if (::geteuid() != 0 && ::access("/bin/fusermount", X_OK) != 0) {
+      missing_ = "a FUSE mount without root needs fusermount (Debian package fuse)";
+      return;
+    }
+    std::string tmpl = (fs::temp_directory_path() / "smbnetfs-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    dir_ = tmpl;
+    fs::create_directories(dir_ / "home/.smb");
+    fs::create_directories(dir_ / "mnt");
+    std::ofstream(dir_ / "home/.smb/smb.conf") << "[global]\n  client min protocol = NT1\n  disable netbios = yes\n";
+    const fs::path conf = dir_ / "home/.smb/smbnetfs.conf";
+    std::ofstream(conf) << "auth \"127.0.0.1\" \"" << server.user() << "\" \"" << server.password() << "\"\n"
+                        << "log_file \"" << (dir_ / "smbnetfs.log").string() << "\"\n"
+                        << "free_space_size 262144\n";
+    ::chmod(conf.c_str(), 0600);
+    share_ = dir_ / "mnt" / ("127.0.0.1:" + std::to_string(server.port())) / SambaServer::kShare;
+    const std::string home = (dir_ / "home").string();
+    const std::string mnt = (dir_ / "mnt").string();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("HOME", home.c_str(), 1);
+      ::execl("/usr/bin/smbnetfs", "smbnetfs", mnt.c_str(), "-f", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    for (int i = 0; i < 100; ++i) {
+      std::error_code ec;
+      if (fs::is_directory(share_, ec)) return;
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    error_ = "smbnetfs did not show the share: " + SambaServer::read(dir_ / "smbnetfs.log");
+  }
+  ~SmbnetfsMount() {
+    if (dir_.empty()) return;
+    const std::string mnt = (dir_ / "mnt").string();
+    if (::geteuid() == 0)
+      ::umount2(mnt.c_str(), MNT_DETACH);
+    else
+      (void)!std::system(("/bin/fusermount -u -z " + mnt).c_str());
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      ::waitpid(pid_, &status, 0);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  SmbnetfsMount(const SmbnetfsMount&) = delete;
+  SmbnetfsMount& operator=(const SmbnetfsMount&) = delete;
+
+  const std::string& missing() const { return missing_; }
+  const std::string& error() const { return error_; }
+  // The share's folder in the mount.
+  const std::filesystem::path& share() const { return share_; }
+
+ private:
+  std::filesystem::path dir_, share_;
+  pid_t pid_ = -1;
+  std::string missing_, error_;
 };
 
 }  // namespace testsupport

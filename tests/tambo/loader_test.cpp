@@ -5,14 +5,14 @@
 #include <fstream>
 #include <vector>
 
-#include "formpad/exit_path.h"
+#include "formpad/app/exit_path.h"
+#include "platform/dos.h"
+#include "shared/form_def.h"
 #include "shared/loader_block.h"
+#include "shared/report_file.h"
 #include "tambo/app.h"
 #include "tambo/install.h"
 #include "tambo/loader.h"
-#include "platform/dos.h"
-#include "shared/form_def.h"
-#include "shared/report_file.h"
 #include "tambo/sample_report.h"
 #include "tambo/selector.h"
 
@@ -243,6 +243,35 @@ TEST(Install, LaunchersAreRefreshedButForeignFilesLeftAlone) {
   write_file(dos_exe, "MZ\x90");
   EXPECT_FALSE(tambo::write_launcher(dos_exe, "/bin/vantex", err));
   EXPECT_EQ(read_file(dos_exe), "MZ\x90");
+}
+
+TEST(Install, ALauncherNamesItsProgramOnlyAsTamboWroteIt) {
+  TempDir d;
+  std::string err;
+  for (const char* target : {"/usr/libexec/tambo/formpad", "/home/o'neil/my suite/bin/vantex", "/a/b'c'/d"}) {
+    SCOPED_TRACE(target);
+    const std::string f = d.path + "/FORMPAD.EXE";
+    ASSERT_TRUE(tambo::write_launcher(f, target, err)) << err;
+    EXPECT_EQ(tambo::launcher_target(f), std::optional<std::string>(target));
+  }
+  const std::string ours = tambo::launcher_text("/bin/formpad");
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case others[] = {
+      {"a line added", ours + "echo after\n"},
+      {"an option added", std::string(ours).replace(ours.find(" \"$@\""), 0, " -x")},
+      {"another script", "#!/bin/sh\nexec /bin/formpad \"$@\"\n"},
+      {"a DOS program", "MZ\x90"},
+      {"empty", ""},
+  };
+  for (const Case& k : others) {
+    SCOPED_TRACE(k.what);
+    const std::string f = d.path + "/OTHER.EXE";
+    write_file(f, k.text);
+    EXPECT_EQ(tambo::launcher_target(f), std::nullopt);
+  }
 }
 
 TEST(Selector, ReportNamesAndStamps) {

@@ -18,6 +18,7 @@
 #include "shared/loader_block.h"
 #include "shared/report_file.h"
 #include "shared/screen.h"
+#include "tambo/install.h"
 #include "tests/support/suite_run.h"
 
 namespace fs = std::filesystem;
@@ -302,6 +303,13 @@ TEST_F(LoaderChain, ProgramThatCannotRunIsNamedAndTheSelectorComesBack) {
     std::ofstream(p, std::ios::binary) << "MZ\x90\x00\x03";
     if (std::string(name) == "OLDDOSX.EXE") fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
   }
+  // A launcher whose program has gone: the loader starts the program
+  // itself, so it is the loader that says it cannot.
+  {
+    fs::path p = home.tambo_dir() / "GONE.EXE";
+    std::ofstream(p, std::ios::binary) << tambo::launcher_text((home.home() / "gone/formpad").string());
+    fs::permissions(p, fs::perms::owner_all, fs::perm_options::add);
+  }
   // A program that fills next_command to the end of its slot, no NUL.
   write_program("FILLSLOT.EXE", "printf '%0126d' 0 | dd of=\"$TAMBO_SEGMENT\" bs=1 conv=notrunc 2>/dev/null\n");
   struct Case {
@@ -313,6 +321,7 @@ TEST_F(LoaderChain, ProgramThatCannotRunIsNamedAndTheSelectorComesBack) {
       {{"NOSUCH"}, "Program not found: NOSUCH"},
       {{"OLDDOS.EXE"}, "Cannot start OLDDOS.EXE: not a program of this system"},
       {{"C:\\TAMBO\\OLDDOSX.EXE"}, "Cannot start C:\\TAMBO\\OLDDOSX.EXE: not a program of this system"},
+      {{"GONE.EXE"}, "Cannot start GONE.EXE: No such file or directory"},
       {{"FILLSLOT.EXE"}, "longer than 124 characters; not run"},
   };
   for (const Case& k : cases) {

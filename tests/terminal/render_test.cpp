@@ -161,10 +161,19 @@ struct CapsCase {
   TerminalCaps caps;
 };
 
+TerminalCaps erasing(TerminalCaps caps) {
+  caps.erase = true;
+  caps.save_cursor = true;
+  return caps;
+}
+
 const CapsCase kCaps[] = {
     {"plain", TerminalCaps{false, false}},
     {"repeat", TerminalCaps{false, true}},
     {"linux", TerminalCaps{true, false}},
+    {"plain, erasing", erasing(TerminalCaps{false, false})},
+    {"repeat, erasing", erasing(TerminalCaps{false, true})},
+    {"linux, erasing", erasing(TerminalCaps{true, false})},
 };
 
 TEST(TerminalRender, FirstPaintShowsVideoMemoryAndAnUnchangedFlushWritesNothing) {
@@ -519,6 +528,328 @@ TEST(TerminalRender, TmuxGetsRepeatOnlyForAsciiRuns) {
   for (size_t p = out.find("\u2500"); p != std::string::npos; p = out.find("\u2500", p + 1)) ++lines;
   EXPECT_EQ(lines, 40u);
   EXPECT_NE(out.find("x\x1b[39b"), std::string::npos);
+}
+
+// Where the terminal erases with the background colour, blanks go out as
+// erases; everywhere the screen must come out as video memory holds it.
+struct EraseCase {
+  const char* name;
+  void (*change)(VideoMemory&);
+  const char* sequence;  // what the change is sent as when erasing
+};
+
+void clear_tail(VideoMemory& v) { fill(v, 3, 20, 3, 79, ' ', 0x1F); }
+void clear_to_bottom(VideoMemory& v) { fill(v, 9, 40, 24, 79, ' ', 0x2F), fill(v, 10, 0, 24, 79, ' ', 0x2F); }
+void clear_inside(VideoMemory& v) { fill(v, 6, 10, 6, 50, ' ', 0x1F); }
+
+const EraseCase kErases[] = {
+    {"the end of a line", clear_tail, "\x1b[K"},
+    {"the rest of the screen", clear_to_bottom, "\x1b[J"},
+    {"blanks inside a line", clear_inside, "X"},
+};
+
+VideoMemory text_screen() {
+  VideoMemory v;
+  fill(v, 0, 0, 24, 79, '.', 0x1F);
+  for (int r = 0; r < 25; ++r) put(v, r, 0, "Row " + std::to_string(r) + " of the screen", 0x1E);
+  v.cursor.row = 0;
+  v.cursor.col = 0;
+  return v;
+}
+
+TEST(TerminalRender, BlanksAreErasedInTheirColourWhereTheTerminalDoes) {
+  for (const CapsCase& cc : kCaps) {
+    for (const EraseCase& ec : kErases) {
+      for (const Placement& at : {Placement{}, Placement{0, 25, 2, 10}}) {
+        SCOPED_TRACE(std::string(cc.name) + ", " + ec.name + (at.top ? ", bigger window" : ""));
+        Emulator e(at.top ? 30 : 25, at.top ? 100 : 80);
+        TerminalRenderer r(cc.caps);
+        if (at.top) r.set_window(30, 100);
+        VideoMemory v = text_screen();
+        e.feed(r.render(v));
+        ec.change(v);
+        const std::string bytes = r.render(v);
+        e.feed(bytes);
+        EXPECT_EQ(difference(e, v, cc.caps, at), "");
+        const bool may_erase = cc.caps.erase && !cc.caps.repeat && !cc.caps.linux_console;
+        const bool whole_lines = std::string(ec.sequence) != "X";
+        if (may_erase && !(whole_lines && at.top)) {
+          EXPECT_NE(bytes.find(ec.sequence), std::string::npos) << bytes;
+        }
+        if (!cc.caps.erase || (whole_lines && at.top)) {
+          EXPECT_EQ(bytes.find(ec.sequence), std::string::npos) << bytes;
+        }
+        if (at.top) {  // the margins keep the border colour
+          const VTermScreenCell m = e.cell(13, 95);
+          ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&m.bg));
+          EXPECT_EQ(m.bg.indexed.idx, 0);
+        }
+      }
+    }
+  }
+}
+
+TEST(TerminalRender, ABlankScreenCostsAClearInItsColour) {
+  VideoMemory v;
+  fill(v, 0, 0, 24, 79, ' ', 0x1F);
+  put(v, 12, 24, "ERC CONDOMINIUM ADDENDUM (ERCCA)", 0x1E);
+  for (const CapsCase& cc : kCaps) {
+    SCOPED_TRACE(cc.name);
+    Emulator e;
+    e.feed("\x1b[41mstale colours");
+    TerminalRenderer r(cc.caps);
+    const std::string bytes = r.render(v);
+    e.feed(bytes);
+    EXPECT_EQ(difference(e, v, cc.caps), "");
+    if (cc.caps.erase && !cc.caps.linux_console) {
+      EXPECT_LT(bytes.size(), 100u) << bytes;
+    }
+  }
+}
+
+// What a window of 25 or 24 rows must show of v.
+std::string shown_difference(const Emulator& e, const VideoMemory& v, const TerminalRenderer& r,
+                             const TerminalCaps& caps) {
+  if (r.hidden_row() < 0) return difference(e, v, caps);
+  return difference(e, view_24(v, r.hidden_row()), caps, {0, 24, 0, 0});
+}
+
+// A block of rows that moved (the addendum editor's text scrolling, a line
+// carried down) goes by a scroll region, in a 25-row window and in a 24-row
+// one, where the region must leave the hidden row and the status row alone.
+struct ShiftCase {
+  const char* name;
+  int first, last, by;  // rows first..last move by rows (up when negative)
+  int window_rows;
+  bool full;  // text on every row: a 24-row window leaves out row 23
+};
+
+const ShiftCase kShifts[] = {
+    {"text up one row", 14, 23, -1, 25, false},
+    {"text down two rows", 14, 21, 2, 25, false},
+    {"the top rows down", 1, 10, 1, 25, true},
+    {"up one row, 24 rows", 14, 23, -1, 24, false},
+    {"down one row, 24 rows", 14, 22, 1, 24, false},
+    {"up one row above the hidden row 23", 14, 22, -1, 24, true},
+    {"down two rows above the hidden row 23", 2, 20, 2, 24, true},
+};
+
+// Text in the addendum editor's window (rows 13-23), and above it where full.
+VideoMemory editor_screen(bool full = false) {
+  VideoMemory v;
+  fill(v, 0, 0, 24, 79, ' ', 0x07);
+  frame(v, 12, 0, 24, 79, 0x09);
+  put(v, 0, 2, "A-1-1", 0x1C);
+  const char* words[] = {"the", "appraised", "unit",        "is",     "in",         "average", "condition", "with",
+                         "no",  "deferred",  "maintenance", "noted,", "comparable", "sales",   "support",   "value"};
+  for (int r = full ? 1 : 13; r < 24; ++r) {
+    if (r == 12) continue;
+    fill(v, r, 1, r, 78, '_', 0x02);
+    std::string line;
+    for (int w = r; line.size() < 60; w += 3) line += std::string(words[w % 16]) + " ";
+    put(v, r, 1, line, 0x0A);
+  }
+  v.cursor.row = 20;
+  v.cursor.col = 30;
+  return v;
+}
+
+TEST(TerminalRender, MovedRowsGoByAScrollRegion) {
+  for (const CapsCase& cc : kCaps) {
+    for (const ShiftCase& sc : kShifts) {
+      SCOPED_TRACE(std::string(cc.name) + ", " + sc.name);
+      Emulator e(sc.window_rows, 80);
+      TerminalRenderer r(cc.caps);
+      r.set_window(sc.window_rows, 80);
+      VideoMemory v = editor_screen(sc.full);
+      e.feed(r.render(v));
+      const int hidden = r.hidden_row();
+      VideoMemory next = v;
+      for (int row = sc.first; row <= sc.last; ++row)
+        for (int c = 0; c < 80; ++c) {
+          const int to = row + sc.by;
+          next.ch(to, c) = v.ch(row, c);
+          next.attr(to, c) = v.attr(row, c);
+        }
+      const int gap = sc.by < 0 ? sc.last : sc.first;  // a new line where the block left
+      fill(next, gap, 1, gap, 78, '_', 0x02);
+      put(next, gap, 1, "a new line", 0x0A);
+      const std::string bytes = r.render(next);
+      e.feed(bytes);
+      EXPECT_EQ(shown_difference(e, next, r, cc.caps), "");
+      EXPECT_EQ(r.hidden_row(), hidden);
+      EXPECT_NE(bytes.find(sc.by < 0 ? "M" : "L"), std::string::npos) << bytes;
+      EXPECT_LT(bytes.size(), 400u);
+      // The status row and what follows still land where they belong.
+      put(next, 24, 30, "<Doc saved>", 0x1E);
+      put(next, 5, 5, "after", 0x4F);
+      e.feed(r.render(next));
+      EXPECT_EQ(shown_difference(e, next, r, cc.caps), "");
+    }
+  }
+}
+
+TEST(TerminalRender, BiggerWindowKeepsItsMarginsWhenRowsMove) {
+  Emulator e(30, 100);
+  TerminalCaps caps;
+  caps.erase = true;
+  TerminalRenderer r(caps);
+  r.set_window(30, 100);
+  VideoMemory v = editor_screen();
+  v.border = 1;
+  e.feed(r.render(v));
+  VideoMemory next = v;
+  for (int row = 14; row < 23; ++row)
+    for (int c = 0; c < 80; ++c) {
+      next.ch(row, c) = v.ch(row + 1, c);
+      next.attr(row, c) = v.attr(row + 1, c);
+    }
+  e.feed(r.render(next));
+  EXPECT_EQ(difference(e, next, caps, {0, 25, 2, 10}), "");
+  for (const auto& [row, col] : {std::pair{18, 5}, {18, 95}, {1, 50}}) {
+    const VTermScreenCell c = e.cell(row, col);
+    ASSERT_TRUE(VTERM_COLOR_IS_INDEXED(&c.bg));
+    EXPECT_EQ(c.bg.indexed.idx, kAnsi[1]) << row << "," << col;
+  }
+}
+
+// A key typed in the editor changes its cell and a counter elsewhere: the
+// counter goes first from a saved cursor, which brings back the place and
+// the colour of the typing.
+TEST(TerminalRender, ATypedKeyWithACounterElsewhereComesBackBySavedCursor) {
+  for (const CapsCase& cc : kCaps) {
+    SCOPED_TRACE(cc.name);
+    Emulator e;
+    TerminalRenderer r(cc.caps);
+    VideoMemory v = editor_screen();
+    put(v, 13, 60, "Column: 29", 0x0E);
+    e.feed(r.render(v));
+    std::string all;
+    for (int col = 30; col < 40; ++col) {
+      put(v, 20, col, "x", 0x0A);
+      put(v, 13, 68, std::to_string(col), 0x0E);
+      v.cursor.col = col + 1;
+      const std::string bytes = r.render(v);
+      e.feed(bytes);
+      ASSERT_EQ(difference(e, v, cc.caps), "") << col;
+      all += bytes;
+    }
+    EXPECT_EQ(all.find("\0337") != std::string::npos, cc.caps.save_cursor);  // ESC 7
+    EXPECT_LT(all.size(), 10u * (cc.caps.save_cursor ? 22u : 30u)) << all;
+  }
+}
+
+// Random moves of row blocks, blanked spans and typing, in windows of 25
+// and 24 rows, stay in step with the emulator.
+TEST(TerminalRender, RandomScrollsAndErasesStayInStep) {
+  for (const CapsCase& cc : kCaps) {
+    for (int rows : {25, 24}) {
+      SCOPED_TRACE(std::string(cc.name) + ", " + std::to_string(rows) + " rows");
+      Emulator e(rows, 80);
+      TerminalRenderer r(cc.caps);
+      r.set_window(rows, 80);
+      VideoMemory v = editor_screen();
+      e.feed(r.render(v));
+      std::mt19937 rng(99);
+      auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+      for (int step = 0; step < 300; ++step) {
+        switch (pick(4)) {
+          case 0: {  // a block of rows moves
+            const int first = pick(24), last = first + pick(24 - first), by = pick(7) - 3;
+            const VideoMemory was = v;
+            for (int row = first; row <= last; ++row) {
+              const int to = row + by;
+              if (to < 0 || to > 23) continue;
+              for (int c = 0; c < 80; ++c) {
+                v.ch(to, c) = was.ch(row, c);
+                v.attr(to, c) = was.attr(row, c);
+              }
+            }
+            break;
+          }
+          case 1: {  // blanks to the end of a line or of the screen, or inside one
+            const int row = pick(25), col = pick(80);
+            const uint8_t attr = static_cast<uint8_t>(pick(2) ? 0x07 : 0x1F);
+            if (pick(3) == 0) fill(v, row, 0, 24, 79, ' ', attr);
+            fill(v, row, col, row, pick(2) ? 79 : col + pick(80 - col), pick(4) ? ' ' : 0, attr);
+            break;
+          }
+          case 2:  // a typed character and the cursor after it
+            v.ch(v.cursor.row, v.cursor.col) = static_cast<uint8_t>('a' + pick(26));
+            v.cursor.col = std::min(79, v.cursor.col + 1);
+            put(v, 13, 70, std::to_string(step), 0x0E);
+            break;
+          default:
+            v.cursor.row = pick(25);
+            v.cursor.col = pick(80);
+            put(v, pick(25), pick(70), "text", static_cast<uint8_t>(pick(256)));
+            break;
+        }
+        e.feed(r.render(v));
+        ASSERT_EQ(shown_difference(e, v, r, cc.caps), "") << "after step " << step;
+      }
+    }
+  }
+}
+
+struct EnvCase {
+  const char* term;
+  const char* tmux;     // TMUX, nullptr: not set
+  const char* sty;      // STY
+  const char* program;  // TERM_PROGRAM
+  const char* rep;      // TAMBO_TERM_REP
+  const char* xterm;    // XTERM_VERSION
+  bool repeat, erase, save_cursor;
+};
+
+TEST(TerminalCapsFromEnv, RepeatOnlyWhereSurelyKnownAndErasingWhereItFillsWithColour) {
+  const char* tmux = "/tmp/tmux-1/default,1,0";
+  const EnvCase cases[] = {
+      {"xterm-256color", nullptr, nullptr, nullptr, nullptr, nullptr, false, true, false},
+      {"xterm-256color", nullptr, nullptr, nullptr, nullptr, "XTerm(379)", true, true, true},
+      {"xterm-256color", nullptr, nullptr, nullptr, "1", nullptr, true, true, false},
+      {"xterm-256color", nullptr, nullptr, nullptr, "0", "XTerm(379)", false, true, true},
+      {"xterm-256color", nullptr, nullptr, "WezTerm", nullptr, nullptr, true, true, false},
+      {"wezterm", nullptr, nullptr, nullptr, nullptr, nullptr, true, true, false},
+      {"foot", nullptr, nullptr, nullptr, "0", nullptr, false, true, false},
+      {"tmux-256color", tmux, nullptr, nullptr, nullptr, nullptr, true, true, true},
+      {"screen-256color", tmux, nullptr, nullptr, nullptr, nullptr, true, true, true},
+      {"screen-256color", nullptr, "1234.pts-0", nullptr, nullptr, nullptr, false, false, false},
+      {"screen", nullptr, nullptr, nullptr, nullptr, nullptr, false, false, false},
+      {"linux", nullptr, nullptr, nullptr, nullptr, nullptr, false, true, true},
+      {"vt100", nullptr, nullptr, nullptr, nullptr, nullptr, false, false, false},
+      {"hp2621", nullptr, nullptr, nullptr, nullptr, nullptr, false, false, false},
+  };
+  const char* vars[] = {"TERM", "TMUX", "STY", "TERM_PROGRAM", "TAMBO_TERM_REP", "XTERM_VERSION"};
+  std::string saved[6];
+  bool had[6];
+  for (int i = 0; i < 6; ++i) {
+    const char* s = std::getenv(vars[i]);
+    had[i] = s != nullptr;
+    saved[i] = s ? s : "";
+  }
+  for (const EnvCase& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + (c.tmux ? " in tmux" : "") + (c.sty ? " in screen" : "") +
+                 (c.program ? std::string(" from ") + c.program : "") + (c.rep ? std::string(" REP=") + c.rep : "") +
+                 (c.xterm ? " in xterm" : ""));
+    const char* values[] = {c.term, c.tmux, c.sty, c.program, c.rep, c.xterm};
+    for (int i = 0; i < 6; ++i) {
+      if (values[i])
+        ::setenv(vars[i], values[i], 1);
+      else
+        ::unsetenv(vars[i]);
+    }
+    const TerminalCaps caps = TerminalCaps::from_env();
+    EXPECT_EQ(caps.repeat, c.repeat);
+    EXPECT_EQ(caps.erase, c.erase);
+    EXPECT_EQ(caps.save_cursor, c.save_cursor);
+  }
+  for (int i = 0; i < 6; ++i) {
+    if (had[i])
+      ::setenv(vars[i], saved[i].c_str(), 1);
+    else
+      ::unsetenv(vars[i]);
+  }
 }
 
 }  // namespace

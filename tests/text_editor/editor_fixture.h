@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "formpad/text_editor.h"
+#include "formpad/text_editor/text_editor.h"
 #include "shared/field_layout.h"
 #include "shared/loader_block.h"
 #include "tests/support/runtime_fixture.h"

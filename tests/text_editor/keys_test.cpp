@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "formpad/formpad_state.h"
+#include "formpad/app/formpad_state.h"
 #include "tests/text_editor/editor_fixture.h"
 
 namespace te_test {
