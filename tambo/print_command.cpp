@@ -153,7 +153,7 @@ std::vector<std::string> queue_problems(const std::string& queue_file, const Con
     // A report that cannot be read is passed over by the pass.
     form::FormDef def;
     rpt::Report report(def);
-    if (report.load(dir + line) != 0) {
+    if (!report.load(dir + line)) {
       const std::string fault = rpt::damage_text(report);
       if (!fault.empty() && !report.header_old_format())
         out.push_back(where + "report " + line + " " + fault + ", skipped");
