@@ -7,6 +7,7 @@
 
 #include "dos_fixture.h"
 #include "platform/digits.h"
+#include "platform/result.h"
 #include "platform/stream.h"
 
 namespace {
@@ -61,6 +62,20 @@ TEST(Digits, SingleDigits) {
   EXPECT_EQ(plat::decimal_digit('7'), 7);
   EXPECT_EQ(plat::hex_digit('b'), 11);
   EXPECT_EQ(plat::hex_digit('F'), 15);
+}
+
+TEST(Result, AValueAndAFailureOfTheSameTypeStayApart) {
+  const plat::Result<std::string> value(std::string("Disk full"));
+  const plat::Result<std::string> failed = plat::failure("Disk full");
+  ASSERT_TRUE(value);
+  EXPECT_EQ(*value, "Disk full");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.why(), "Disk full");
+  EXPECT_EQ(failed.value_or("none"), "none");
+  const plat::Done done, refused = plat::failure(std::string("read-only"));
+  EXPECT_TRUE(done);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.why(), "read-only");
 }
 
 TEST(OwnedStream, CloseTellsAWriteThatDidNotReachTheFile) {
