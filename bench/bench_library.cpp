@@ -114,9 +114,9 @@ int main(int argc, char** argv) {
   // Alphabetizing as the browser does it: load, sort, put in place.
   auto t0 = Clock::now();
   for (int r = 0; r < runs; ++r) {
-    lib::Bytes b;
-    if (lib::load("C:\\LIB.ECD", b) != lib::Load::kOk) return 1;
-    if (!lib::store(rt, "C:\\SORTED.ECD", lib::alphabetize(b, 1000))) return 1;
+    const auto b = lib::load("C:\\LIB.ECD");
+    if (!b) return 1;
+    if (!lib::store(rt, "C:\\SORTED.ECD", lib::alphabetize(*b, 1000))) return 1;
   }
   const double ours = millis_since(t0, runs);
   t0 = Clock::now();
@@ -131,9 +131,9 @@ int main(int argc, char** argv) {
   t0 = Clock::now();
   size_t made = 0;
   for (int r = 0; r < runs; ++r) {
-    lib::Bytes b;
-    if (lib::load("C:\\LIB.ECD", b) != lib::Load::kOk) return 1;
-    made += lib::alphabetize(b, 1000).size();
+    const auto b = lib::load("C:\\LIB.ECD");
+    if (!b) return 1;
+    made += lib::alphabetize(*b, 1000).size();
   }
   const double unwritten = millis_since(t0, runs);
   // The sort alone, in memory.

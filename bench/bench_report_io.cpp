@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
 
   auto t0 = Clock::now();
   for (int i = 0; i < runs; ++i) {
-    if (report.load("C:\\FULL.ECA") != 0) return 1;
+    if (!report.load("C:\\FULL.ECA")) return 1;
   }
   const double load_us = micros_since(t0, runs);
 

@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   std::FILE* f = std::tmpfile();
   std::fwrite(image.data(), 1, image.size(), f);
   std::rewind(f);
-  if (report.load_stream(f) != 0) return 1;
+  if (!report.load_stream(f)) return 1;
   std::fclose(f);
   for (int i = 0; i < reports; ++i) {
     char name[16];

@@ -28,9 +28,9 @@ std::optional<DosPath> parse_path(std::string_view s) {
     return std::nullopt;
   }
   DosPath p;
-  p.drive = state().current;
-  if (s.size() >= 2 && s[1] == ':') {
-    char d = upper(s[0]);
+  p.drive = drive_of(s);
+  if (names_drive(s)) {
+    const char d = p.drive;
     if (d < 'A' || d > 'Z') {
       fail(kInvalidDrive);
       return std::nullopt;
@@ -581,6 +581,11 @@ std::string fd_path(int fd) {
 }  // namespace detail
 
 using namespace detail;
+
+char drive_of(std::string_view dos_path) {
+  if (names_drive(dos_path)) return upper(dos_path[0]);
+  return state().current;
+}
 
 std::optional<std::string> full_path(std::string_view dos_path) {
   auto p = parse_path(dos_path);

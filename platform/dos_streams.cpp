@@ -338,4 +338,15 @@ int commit_stream(std::FILE* f) {
   return 0;
 }
 
+plat::Result<plat::Bytes, Failure> read_file(std::string_view dos_path) {
+  plat::Stream f(fopen(dos_path, "rb"));
+  if (!f) return plat::failure(last_failure());
+  auto bytes = plat::read_rest(f.get());
+  if (!bytes) {
+    fail(kReadFault);
+    return plat::failure(last_failure());
+  }
+  return std::move(*bytes);
+}
+
 }  // namespace dos

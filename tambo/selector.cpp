@@ -290,14 +290,13 @@ void add_recoverable(sys::Runtime& rt, std::vector<ReportEntry>& list) {
     if (listed) continue;
     const std::string host = folder + "/" + std::string(n);
     struct stat st {};
-    std::FILE* f = std::fopen(host.c_str(), "rb");
+    plat::Stream f(std::fopen(host.c_str(), "rb"));
     if (!f) continue;
     ReportEntry r;
     r.file = file;
     r.recoverable = true;
-    r.client = client_of(f);
-    if (::fstat(::fileno(f), &st) == 0) dos_stamp(st.st_mtime, r.date, r.time);
-    std::fclose(f);
+    r.client = client_of(f.get());
+    if (::fstat(::fileno(f.get()), &st) == 0) dos_stamp(st.st_mtime, r.date, r.time);
     list.push_back(r);
   }
   ::closedir(d);
@@ -306,11 +305,8 @@ void add_recoverable(sys::Runtime& rt, std::vector<ReportEntry>& list) {
 }  // namespace
 
 std::string read_client(std::string_view dos_path) {
-  std::FILE* f = dos::fopen(dos_path, "rb");
-  if (!f) return "";
-  std::string client = client_of(f);
-  std::fclose(f);
-  return client;
+  plat::Stream f(dos::fopen(dos_path, "rb"));
+  return f ? client_of(f.get()) : "";
 }
 
 void sort_by_name(std::vector<ReportEntry>& list) {

@@ -159,13 +159,13 @@ std::string bad_config_text(int n) {
 
 // --- pure readers --------------------------------------------------------------
 
-bool parse_printer_tables(pak::LineSource& source, const std::string& file_name, PrinterTables& out,
-                          pak::Failure& failure) {
+plat::Result<void, pak::Failure> parse_printer_tables(pak::LineSource& source, const std::string& file_name,
+                                                      PrinterTables& out) {
   out.clear();
   pak::Reader r(source, file_name);
-  auto done = [&](bool ok) {
-    if (!ok) failure = r.failure();
-    return ok;
+  auto done = [&](bool ok) -> plat::Result<void, pak::Failure> {
+    if (!ok) return plat::failure(r.failure());
+    return {};
   };
   if (!r.check_version()) return done(false);
 
@@ -237,21 +237,21 @@ bool parse_printer_tables(pak::LineSource& source, const std::string& file_name,
   return done(true);
 }
 
-bool parse_printer_def(pak::LineSource& source, const std::string& file_name, int n,
-                       const PrinterTables& tables, PrinterDef& out, pak::Failure& failure) {
+plat::Result<void, pak::Failure> parse_printer_def(pak::LineSource& source, const std::string& file_name, int n,
+                                                   const PrinterTables& tables, PrinterDef& out) {
   out.clear();
   pak::Reader r(source, file_name, tables.modifier_limits());
-  auto done = [&](bool ok) {
-    if (!ok) failure = r.failure();
-    return ok;
+  auto done = [&](bool ok) -> plat::Result<void, pak::Failure> {
+    if (!ok) return plat::failure(r.failure());
+    return {};
   };
   if (!r.check_version()) return done(false);
   if (n < 1 || n > kMaxPrinters) {
-    failure = pak::Failure{};
+    pak::Failure failure;
     failure.fatal_text = bad_config_text(n);
     failure.line = r.line_number();
     failure.file = file_name;
-    return false;
+    return plat::failure(std::move(failure));
   }
   if (r.skip_to_section(n + 1) != 0) {
     if (!r.failed()) r.fail(pak::kPrematureEof);
@@ -312,16 +312,14 @@ std::string read_definitions(sys::Runtime& rt, std::string& path, pak::FileCache
 void read_printer_tables(sys::Runtime& rt, PrinterTables& out, pak::FileCache* cache) {
   std::string path;
   pak::TextBytes src(read_definitions(rt, path, cache));
-  pak::Failure failure;
-  if (!parse_printer_tables(src, path, out, failure)) pak::report_failure(rt, failure);
+  if (const auto parsed = parse_printer_tables(src, path, out); !parsed) pak::report_failure(rt, parsed.why());
 }
 
 int load_printer(sys::Runtime& rt, int n, const PrinterTables& tables, PrinterDef& out, pak::FileCache* cache) {
   out.clear();
   std::string path;
   pak::TextBytes src(read_definitions(rt, path, cache));
-  pak::Failure failure;
-  if (!parse_printer_def(src, path, n, tables, out, failure)) pak::report_failure(rt, failure);
+  if (const auto parsed = parse_printer_def(src, path, n, tables, out); !parsed) pak::report_failure(rt, parsed.why());
   return n;
 }
 

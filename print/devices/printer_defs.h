@@ -105,13 +105,13 @@ struct PrinterDef {
 
 // Pure readers over a definition file's lines. False with the failure set
 // (errmsg number, line, file name) when the file is malformed.
-bool parse_printer_tables(pak::LineSource& source, const std::string& file_name, PrinterTables& out,
-                          pak::Failure& failure);
+plat::Result<void, pak::Failure> parse_printer_tables(pak::LineSource& source, const std::string& file_name,
+                                                      PrinterTables& out);
 // Definition n (1-10) into out. n outside 1-10 fails with the text
 // "loadpt() Bad config table value? location=%d"; the modifier ranges of the
 // control lines come from the tables' first and third lists.
-bool parse_printer_def(pak::LineSource& source, const std::string& file_name, int n,
-                       const PrinterTables& tables, PrinterDef& out, pak::Failure& failure);
+plat::Result<void, pak::Failure> parse_printer_def(pak::LineSource& source, const std::string& file_name, int n,
+                                                   const PrinterTables& tables, PrinterDef& out);
 std::string bad_config_text(int n);
 
 // The program's readers: open PAKPATH\velm.pcd and end the program on any

@@ -23,10 +23,10 @@ bool prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::s
   // The report as formpad saved it last, whole: a save of the report and
   // its addendum going on right now finishes first.
   const bool open_in_formpad = rpt::held_by_formpad(dos_path);
-  int failed = 0;
+  bool failed = false;
   {
     const rpt::PairLock saved_version(dos_path, rpt::PairLock::Mode::kRead);
-    failed = report.load(dos_path);
+    failed = !report.load(dos_path);
   }
   // Reports of versions 3 and 4 are converted while loading; only one that
   // cannot be read and carries an older version asks for the conversion.

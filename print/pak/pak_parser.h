@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/result.h"
+
 namespace sys { class Runtime; }
 
 namespace pak {
@@ -213,10 +215,10 @@ struct BlockTable {
   int count() const;  // up to the first block without a title
 };
 
-// Loads a whole PAK into the table (which is emptied first). False with the
-// failure filled in when the file is malformed; the table is then emptied.
-bool load_blocks(LineSource& source, const std::string& file_name, ModifierLimits limits, BlockTable& table,
-                 Failure& failure);
+// Loads a whole PAK into the table (which is emptied first). A malformed
+// file fails with what is wrong, and the table is then emptied.
+plat::Result<void, Failure> load_blocks(LineSource& source, const std::string& file_name, ModifierLimits limits,
+                                        BlockTable& table);
 
 struct PakHeader {
   std::string title;
@@ -225,8 +227,8 @@ struct PakHeader {
 // The title of a PAK and the number (1-based) of the first configuration
 // whose ptype equals the first block's final-ptype. config_ptypes holds the
 // ptypes of the configurations in use, configuration 1 first.
-bool read_header(LineSource& source, const std::string& file_name, ModifierLimits limits,
-                 std::span<const int16_t> config_ptypes, PakHeader& header, Failure& failure);
+plat::Result<PakHeader, Failure> read_header(LineSource& source, const std::string& file_name, ModifierLimits limits,
+                                             std::span<const int16_t> config_ptypes);
 
 // --- the program side ------------------------------------------------------
 // The error box for a failure (after the version list when asked for), then

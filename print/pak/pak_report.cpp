@@ -61,10 +61,9 @@ std::optional<PakHeader> read_pak_header(sys::Runtime& rt, std::string_view dos_
   auto bytes = read_source(dos_path, cache);
   if (!bytes) return std::nullopt;
   TextBytes src(*bytes);
-  PakHeader header;
-  Failure failure;
-  if (!read_header(src, std::string(dos_path), limits, config_ptypes, header, failure)) report_failure(rt, failure);
-  return header;
+  auto header = read_header(src, std::string(dos_path), limits, config_ptypes);
+  if (!header) report_failure(rt, header.why());
+  return std::move(*header);
 }
 
 void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits, BlockTable& table,
@@ -74,8 +73,7 @@ void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits
   auto bytes = read_source(path, cache);
   if (!bytes) prt::error(rt, "loadpak() PAK file [%s] not found", path.c_str());
   TextBytes src(*bytes);
-  Failure failure;
-  if (!load_blocks(src, path, limits, table, failure)) report_failure(rt, failure);
+  if (const auto loaded = load_blocks(src, path, limits, table); !loaded) report_failure(rt, loaded.why());
 }
 
 }  // namespace pak

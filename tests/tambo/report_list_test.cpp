@@ -48,7 +48,7 @@ class ReportList : public ::testing::Test {
     std::FILE* f = std::tmpfile();
     std::fwrite(image.data(), 1, image.size(), f);
     std::rewind(f);
-    ASSERT_EQ(report.load_stream(f), 0);
+    ASSERT_TRUE(report.load_stream(f));
     std::fclose(f);
     report.set_value(0, client);
     auto bytes = report.image();
