@@ -1,12 +1,15 @@
 // Alphabetizing a 512-document library of realistic texts (made here with a
 // fixed seed) against GNU `sort -f` of the same first texts, and find over
 // the same library. Prints milliseconds per run, their ratio, and MB/s of
-// library text searched.
+// library text searched. Beside `sort -f`, the same sort done in this
+// process (read the texts, sort them without regard to case, write them):
+// the floor without a process start.
 //   bench_library [runs] [folder]   (folder: where the files go; default a temp folder)
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,15 +42,34 @@ bool run_sort(const std::string& in, const std::string& out) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// What that `sort -f` does, in this process.
+bool sort_in_process(const std::string& in, const std::string& out) {
+  std::ifstream f(in, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(f, line);) lines.push_back(line);
+  auto folded = [](const std::string& s) {
+    std::string u = s;
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+  };
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&](const std::string& a, const std::string& b) { return folded(a) < folded(b); });
+  std::ofstream o(out, std::ios::binary | std::ios::trunc);
+  for (const auto& l : lines) o << l << '\n';
+  return static_cast<bool>(o);
+}
+
 // Sentences an appraiser writes again and again.
 std::string sentence(std::mt19937& rng) {
   static const char* const words[] = {
-      "the", "subject", "unit", "is", "located", "in", "a", "well", "maintained", "condominium", "project",
-      "with", "adequate", "parking", "and", "amenities", "typical", "for", "the", "market", "area", "no",
-      "adverse", "conditions", "were", "noted", "at", "time", "of", "inspection", "association", "fees",
-      "include", "water", "sewer", "trash", "exterior", "maintenance", "insurance", "reserves", "appear",
-      "adequate", "management", "company", "reports", "special", "assessments", "pending", "litigation",
-      "none", "known", "Comparable", "sales", "were", "taken", "from", "within", "the", "complex"};
+      "the",        "subject",     "unit",       "is",         "located",  "in",          "a",           "well",
+      "maintained", "condominium", "project",    "with",       "adequate", "parking",     "and",         "amenities",
+      "typical",    "for",         "the",        "market",     "area",     "no",          "adverse",     "conditions",
+      "were",       "noted",       "at",         "time",       "of",       "inspection",  "association", "fees",
+      "include",    "water",       "sewer",      "trash",      "exterior", "maintenance", "insurance",   "reserves",
+      "appear",     "adequate",    "management", "company",    "reports",  "special",     "assessments", "pending",
+      "litigation", "none",        "known",      "Comparable", "sales",    "were",        "taken",       "from",
+      "within",     "the",         "complex"};
   const int n = 4 + static_cast<int>(rng() % 30);
   std::string s;
   for (int i = 0; i < n; ++i) {
@@ -86,30 +108,32 @@ int main(int argc, char** argv) {
     if (lib::write_document(file, d, 0, index) != lib::Fault::kNone) return 1;
     firsts += d[0] + "\n";
   }
-  {
-    std::ofstream(folder + "/firsts.txt", std::ios::binary) << firsts;
-  }
+  { std::ofstream(folder + "/firsts.txt", std::ios::binary) << firsts; }
   if (!lib::store(rt, "C:\\LIB.ECD", file)) return 1;
 
   // Alphabetizing as the browser does it: load, sort, put in place.
   auto t0 = Clock::now();
   for (int r = 0; r < runs; ++r) {
-    lib::Bytes b;
-    if (lib::load("C:\\LIB.ECD", b) != lib::Load::kOk) return 1;
-    if (!lib::store(rt, "C:\\SORTED.ECD", lib::alphabetize(b, 1000))) return 1;
+    const auto b = lib::load("C:\\LIB.ECD");
+    if (!b) return 1;
+    if (!lib::store(rt, "C:\\SORTED.ECD", lib::alphabetize(*b, 1000))) return 1;
   }
   const double ours = millis_since(t0, runs);
   t0 = Clock::now();
   for (int r = 0; r < runs; ++r)
     if (!run_sort(folder + "/firsts.txt", folder + "/sorted.txt")) return 1;
   const double sort_ms = millis_since(t0, runs);
+  t0 = Clock::now();
+  for (int r = 0; r < runs; ++r)
+    if (!sort_in_process(folder + "/firsts.txt", folder + "/sorted2.txt")) return 1;
+  const double sort_floor_ms = millis_since(t0, runs);
   // Load and alphabetize, the new library's bytes made but not written.
   t0 = Clock::now();
   size_t made = 0;
   for (int r = 0; r < runs; ++r) {
-    lib::Bytes b;
-    if (lib::load("C:\\LIB.ECD", b) != lib::Load::kOk) return 1;
-    made += lib::alphabetize(b, 1000).size();
+    const auto b = lib::load("C:\\LIB.ECD");
+    if (!b) return 1;
+    made += lib::alphabetize(*b, 1000).size();
   }
   const double unwritten = millis_since(t0, runs);
   // The sort alone, in memory.
@@ -131,7 +155,9 @@ int main(int argc, char** argv) {
   std::printf("  load and alphabetize, not written:    %.3f ms\n", unwritten);
   std::printf("  the sort alone, in memory:            %.3f ms\n", in_memory);
   std::printf("sort -f of the first texts:             %.3f ms\n", sort_ms);
+  std::printf("the same sort in this process (floor):  %.3f ms\n", sort_floor_ms);
   std::printf("ratio alphabetize / sort -f:            %.2f (goal at most 2)\n", ours / sort_ms);
+  std::printf("ratio alphabetize / floor:              %.2f\n", ours / sort_floor_ms);
   std::printf("ratio without the flushed write:        %.2f\n", unwritten / sort_ms);
   std::printf("find over the library:                  %.3f ms, %.0f MB/s (goal at least 50)\n", find_ms, mb_per_s);
   if (argc <= 2) std::filesystem::remove_all(folder);

@@ -57,7 +57,7 @@ void measure(const char* what, const fs::path& folder, bool network, int runs) {
   sys::Runtime rt;
   auto t0 = Clock::now();
   for (int i = 0; i < runs; ++i) {
-    if (!rt.claim_file("C:\\FULL.ECA") || report.load("C:\\FULL.ECA") != 0 || !rt.release_file("C:\\FULL.ECA")) {
+    if (!rt.claim_file("C:\\FULL.ECA") || !report.load("C:\\FULL.ECA") || !rt.release_file("C:\\FULL.ECA")) {
       std::printf("%-28s open failed\n", what);
       return;
     }

@@ -35,7 +35,7 @@ struct Sample {
     if (!f || !out) std::abort();
     std::fwrite(image.data(), 1, image.size(), f);
     std::rewind(f);
-    if (report.load_stream(f) != 0) std::abort();
+    if (!report.load_stream(f)) std::abort();
     std::fclose(f);
     env.zero_screen = {"0", "", "NONE", "N/A"};
     env.zero_print = {"0", "", "NONE", "N/A"};
@@ -134,10 +134,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const pak::ModifierLimits limits{5, 3};
 
   pak::BlockTable table;
-  pak::Failure failure;
   pak::TextBytes src(bytes);
-  bool ok = pak::load_blocks(src, "FUZZ.PAK", limits, table, failure);
-  if (ok == failure.failed()) std::abort();
+  const auto loaded = pak::load_blocks(src, "FUZZ.PAK", limits, table);
+  const bool ok = loaded.ok();
+  if (!ok && !loaded.why().failed()) std::abort();  // a failure always says why
   if (ok) {
     int n = table.count();
     for (int i = 0; i < n; ++i) {
@@ -151,10 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   const std::vector<int16_t> ptypes = {1, 2, 3};
   pak::TextBytes src2(bytes);
-  pak::PakHeader header;
-  pak::Failure hf;
-  bool hok = pak::read_header(src2, "FUZZ.PAK", limits, ptypes, header, hf);
-  if (hok == hf.failed()) std::abort();
-  if (hok && header.printer != pak::kNoPrinterMatch && (header.printer < 1 || header.printer > 3)) std::abort();
+  const auto header = pak::read_header(src2, "FUZZ.PAK", limits, ptypes);
+  if (!header && !header.why().failed()) std::abort();
+  if (header && header->printer != pak::kNoPrinterMatch && (header->printer < 1 || header->printer > 3)) std::abort();
   return 0;
 }

@@ -10,17 +10,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   prt::PrinterTables tables;
-  pak::Failure failure;
   pak::TextBytes src(bytes);
-  bool ok = prt::parse_printer_tables(src, "velm.pcd", tables, failure);
-  if (!ok && !failure.failed()) __builtin_trap();  // a failure always says why
+  const auto parsed = prt::parse_printer_tables(src, "velm.pcd", tables);
+  const bool ok = parsed.ok();
+  if (!ok && !parsed.why().failed()) __builtin_trap();  // a failure always says why
   if (ok && (tables.config_count < 0 || tables.config_count > prt::kConfigEntries)) __builtin_trap();
   // The definition a configuration names, and the numbers next to the range.
   for (int n : {static_cast<int>(tables.pconfig[1].printer), 0, 1, 10, 11}) {
     prt::PrinterDef def;
-    pak::Failure f;
     pak::TextBytes again(bytes);
-    if (!prt::parse_printer_def(again, "velm.pcd", n, tables, def, f) && !f.failed()) __builtin_trap();
+    const auto read = prt::parse_printer_def(again, "velm.pcd", n, tables, def);
+    if (!read && !read.why().failed()) __builtin_trap();
   }
   return 0;
 }

@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::FILE* f = ::fmemopen(copy.data(), copy.size(), "rb");
   if (!f) return 0;
   if (size == 0) std::fgetc(f);
-  const int loaded = report.load_stream(f);
+  const bool loaded = report.load_stream(f).ok();
   std::fclose(f);
 
   for (int n = 0; n < form::kFieldCount; ++n) {
@@ -31,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // What a save would write loads back to the same values, with a checksum
   // that matches.
-  if (loaded == 0) {
+  if (loaded) {
     static form::FormDef def2;
     static rpt::Report again(def2);
     std::vector<uint8_t> bytes = image;
     std::FILE* g = ::fmemopen(bytes.data(), bytes.size(), "rb");
     if (!g) return 0;
-    if (again.load_stream(g) != 0 || !again.checksum_matches()) std::abort();
+    if (!again.load_stream(g) || !again.checksum_matches()) std::abort();
     std::fclose(g);
     for (int n = 0; n < form::kFieldCount; ++n) {
       if (again.value(n) != report.value(n)) std::abort();

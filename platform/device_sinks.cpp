@@ -10,6 +10,7 @@
 
 #include <filesystem>
 
+#include "platform/digits.h"
 #include "platform/dos_internal.h"
 #include "platform/headless.h"
 #include "platform/machine.h"
@@ -25,16 +26,9 @@ namespace {
 class DosImageFiles : public plat::ImageFiles {
  public:
   std::optional<std::string> read(const std::string& dos_path) override {
-    std::FILE* f = dos::fopen(dos_path, "rb");
-    if (!f) return std::nullopt;
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
-    if (!ok) return std::nullopt;
-    return out;
+    const auto bytes = dos::read_file(dos_path);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
   }
 };
 
@@ -58,16 +52,14 @@ std::string creation_date() {
 uint64_t email_size() {
   const char* v = std::getenv(plat::env::kPdfEmailSize);
   if (!v || !*v) return 0;
-  char* end = nullptr;
-  const unsigned long long n = std::strtoull(v, &end, 10);
-  return end && *end == 0 ? n : 0;
+  return plat::read_decimal(v).value_or(0);
 }
 
 // The host file of a PDF pattern, its folder made when missing; "" when
 // it cannot be.
 std::string pdf_host_file(const std::string& pattern, const PrintJob& job) {
   const std::string file = dos::pdf_file_for(pattern, job.report);
-  if (file.size() >= 2 && file[1] == ':') {
+  if (dos::names_drive(file)) {
     // A DOS path: every folder on the way made through the DOS layer.
     const size_t leaf = file.find_last_of('\\');
     if (leaf != std::string::npos && leaf > 2) {

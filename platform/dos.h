@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "platform/fd.h"
+#include "platform/result.h"
+#include "platform/stream.h"
 
 namespace dos {
 
@@ -51,6 +53,16 @@ enum Error : uint16_t {
 uint16_t last_error();
 void set_last_error(uint16_t e);
 
+// A failed DOS step as the layers above carry it in a plat::Result: the
+// words for the user ("Disk full", "File not found", ...), and DOS's code
+// for the few places that show or test DOS's own number.
+struct Failure {
+  uint16_t code = 0;
+  std::string why;
+};
+// The failure the last failing call left.
+Failure last_failure();
+
 // File attributes.
 enum Attr : uint8_t {
   kReadOnly = 0x01, kHidden = 0x02, kSystem = 0x04, kVolume = 0x08, kDirectory = 0x10, kArchive = 0x20,
@@ -77,6 +89,12 @@ int chdir(std::string_view dos_path);  // 0 or -1 (last_error set)
 int mkdir(std::string_view dos_path);
 int rmdir(std::string_view dos_path);
 
+// Whether a path begins with a drive ("A:...").
+constexpr bool names_drive(std::string_view dos_path) { return dos_path.size() >= 2 && dos_path[1] == ':'; }
+// The drive a path names, upper case; the current drive for a path that
+// names none.
+char drive_of(std::string_view dos_path);
+
 // The canonical DOS form of a path: "C:\TAMBO\FORM.HLP" (absolute, upper case).
 std::optional<std::string> full_path(std::string_view dos_path);
 // The host path a DOS path names, resolved below its drive's root. With
@@ -88,8 +106,12 @@ std::optional<std::string> host_path(std::string_view dos_path, bool must_exist 
 // Streams. mode as in C ("r", "rb", "w", "wb", "a", "r+b", ...). Without "b" the
 // stream is in DOS text mode: writes turn "\n" into "\r\n"; reads turn "\r\n"
 // into "\n" and stop at Ctrl-Z. Device names (CON, PRN, LPT1-3, AUX, COM1-2)
-// open what the loader maps them to. Close with std::fclose.
+// open what the loader maps them to. Close with std::fclose, or hand the
+// stream to a plat::Stream.
 std::FILE* fopen(std::string_view dos_path, const char* mode);
+// The whole of a file (binary); a failure to open it, or kReadFault when a
+// read fails. An empty file gives an empty result.
+plat::Result<plat::Bytes, Failure> read_file(std::string_view dos_path);
 
 // Handles (INT 21h 3Dh/3Ch/3Eh/3Fh/40h/42h). open mode: low bits 0 read,
 // 1 write, 2 read/write; share bits 0x10 deny all, 0x20 deny write, 0x30 deny read,
@@ -122,6 +144,9 @@ int get_attributes(std::string_view dos_path, uint8_t& attr);
 int set_attributes(std::string_view dos_path, uint8_t attr);
 bool exists(std::string_view dos_path);
 long file_size(std::string_view dos_path);  // -1 if missing
+// The whole of a file, read at once (as a binary stream would read it;
+// devices are refused). 0, or -1 (last_error).
+int read_file(std::string_view dos_path, std::string& bytes);
 
 // find-first / find-next with DOS wildcards in 8.3 form and the attribute mask.
 struct FindData {

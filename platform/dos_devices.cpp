@@ -258,7 +258,7 @@ std::string device_destination(std::string_view name) {
   };
   if (m.rfind("pdf:", 0) == 0) {
     std::string f = pdf_file_for(m.substr(4), state().print_job.report);
-    if (f.size() >= 2 && f[1] == ':') return upper(f);
+    if (names_drive(f)) return upper(f);
     return in_drives(f);
   }
   // The default queue is not looked up here: the menus ask on every redraw.

@@ -83,6 +83,7 @@ void unmap_all_drives() {
     d = Drive{};
   }
   state().current = 'C';
+  forget_folder_listings();
 }
 
 bool drive_mapped(char letter) {
@@ -106,7 +107,7 @@ void init_from_env() {
     if (v && *v) map_device(name, v);
   }
   const char* cwd = std::getenv(plat::env::kCurrentDir);
-  if (cwd && cwd[0] && cwd[1] == ':' && set_current_drive(cwd[0])) {
+  if (cwd && names_drive(cwd) && set_current_drive(cwd[0])) {
     // A missing directory leaves the drive at its root rather than failing start-up.
     if (cwd[2]) (void)dos::chdir(cwd);
   }

@@ -151,7 +151,7 @@ uint16_t run_command_interpreter(std::string_view command) {
   std::string shell;
   if (const char* c = std::getenv("COMSPEC"); c && *c) {
     std::string cs = c;
-    bool dos_form = (cs.size() >= 2 && cs[1] == ':') || cs.find('\\') != std::string::npos;
+    bool dos_form = names_drive(cs) || cs.find('\\') != std::string::npos;
     if (dos_form) {
       if (auto h = find_program(cs)) shell = *h;
     } else if (::access(cs.c_str(), X_OK) == 0) {

@@ -112,6 +112,34 @@ int open_file(const Resolved& r, int flags, mode_t mode, const CritCtx& ctx) {
   }
 }
 
+int open_direct(const DosPath& p, int flags, struct stat& st) {
+  const bool writing = (flags & O_ACCMODE) != O_RDONLY;
+  // The path under its upper-case names, in one lookup below the drive's
+  // folder (no link leads out of it). Non-blocking, so that a named pipe
+  // there cannot hold the open; a regular file does not mind.
+  const int root_fd = state().drives[p.drive - 'A'].root_fd;
+  if (root_fd < 0 || p.parts.empty() || (flags & (O_CREAT | O_TRUNC))) return -1;
+  std::string rel;
+  for (const auto& c : p.parts) rel += (rel.empty() ? "" : "/") + c;
+  const int fd = open_in_root(root_fd, rel, flags | O_NONBLOCK);
+  if (fd < 0) return -1;
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (!writing || (st.st_mode & S_IWUSR))) return fd;
+  // Not a regular file, or read-only: the full road says so.
+  ::close(fd);
+  return -1;
+}
+
+int open_existing(const DosPath& p, int flags, struct stat& st) {
+  const int fd = open_direct(p, flags, st);
+  if (fd >= 0) return fd;
+  // Another case, a link into another drive, or an error: the road that
+  // knows all of them.
+  auto r = resolve(p, true);
+  if (!r) return -1;
+  st = r->st;
+  return open_file(*r, flags, 0, disk_ctx(p.drive));
+}
+
 // Handles are host descriptors moved to 5 or above, as DOS keeps 0-4 for
 // its standard devices.
 static int add_handle(HandleInfo h) {
@@ -157,8 +185,11 @@ int change_entry(const Resolved& r, int (*op)(int dir_fd, const char* leaf), std
   for (;;) {
     int dfd = open_in_root(r.entry_root_fd(), r.entry_parent_rel(), O_PATH | O_DIRECTORY);
     if (dfd < 0) return fail(kPathNotFound);
+    struct stat before;
+    const bool seen = fstat(dfd, &before) == 0;
     int rc = op(dfd, r.entry_leaf().c_str());
     int err = errno;
+    if (rc == 0 && seen) folder_changed(before, dfd, r.entry_leaf());
     ::close(dfd);
     if (rc == 0) return 0;
     for (int refused : refusals)
@@ -179,25 +210,29 @@ int open(std::string_view dos_path, int mode) {
   if (!p) return -1;
   std::string dev = device_in(*p);
   if (!dev.empty()) return open_device_handle(dev, access);
-  auto r = resolve(*p, true);
-  if (!r) return -1;
   bool exclusive = share == 0x10;
   // The share marker needs write access for deny-all and read access for the
   // shared form; DOS access itself is enforced on each read and write.
   bool want_rw = access != 2 && (exclusive ? access == 0 : access == 1);
-  int fd = -1;
-  if (want_rw && S_ISREG(r->st.st_mode) && (r->st.st_mode & S_IWUSR)) {
-    fd = open_in_root(r->root_fd(), r->rel, O_RDWR);
-    struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-      ::close(fd);
-      fd = -1;
-    }
-  }
+  static const int kAcc[] = {O_RDONLY, O_WRONLY, O_RDWR};
+  struct stat direct;
+  // An existing file under its upper-case names opens in one lookup.
+  int fd = open_direct(*p, want_rw ? O_RDWR : kAcc[access], direct);
   if (fd < 0) {
-    static const int kAcc[] = {O_RDONLY, O_WRONLY, O_RDWR};
-    fd = open_file(*r, kAcc[access], 0, disk_ctx(p->drive));
-    if (fd < 0) return -1;
+    auto r = resolve(*p, true);
+    if (!r) return -1;
+    if (want_rw && S_ISREG(r->st.st_mode) && (r->st.st_mode & S_IWUSR)) {
+      fd = open_in_root(r->root_fd(), r->rel, O_RDWR);
+      struct stat st;
+      if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    if (fd < 0) {
+      fd = open_file(*r, kAcc[access], 0, disk_ctx(p->drive));
+      if (fd < 0) return -1;
+    }
   }
   if (!take_share_lock(fd, exclusive)) {
     ::close(fd);
@@ -337,6 +372,8 @@ static int do_rename(std::string_view from, std::string_view to, bool replace) {
       if (dto >= 0) ::close(dto);
       return fail(kPathNotFound);
     }
+    struct stat from_before, to_before;
+    const bool seen = fstat(dfrom, &from_before) == 0 && fstat(dto, &to_before) == 0;
     int rc;
     if (replace) {
       rc = ::renameat(dfrom, rf->entry_leaf().c_str(), dto, rt->entry_leaf().c_str());
@@ -353,6 +390,14 @@ static int do_rename(std::string_view from, std::string_view to, bool replace) {
       }
     }
     int err = errno;
+    if (rc == 0 && seen) {
+      if (from_before.st_dev == to_before.st_dev && from_before.st_ino == to_before.st_ino) {
+        folder_changed(from_before, dfrom, rf->entry_leaf(), rt->entry_leaf());
+      } else {
+        folder_changed(from_before, dfrom, rf->entry_leaf());
+        folder_changed(to_before, dto, rt->entry_leaf());
+      }
+    }
     ::close(dfrom);
     ::close(dto);
     if (rc == 0) return 0;
@@ -376,6 +421,38 @@ long file_size(std::string_view dos_path) {
   auto r = resolve(*p, true);
   if (!r || !S_ISREG(r->st.st_mode)) return -1;
   return static_cast<long>(r->st.st_size);
+}
+
+int read_file(std::string_view dos_path, std::string& bytes) {
+  bytes.clear();
+  auto p = parse_path(dos_path);
+  if (!p) return -1;
+  if (!device_in(*p).empty() || p->parts.empty()) return fail(kAccessDenied);
+  struct stat st {};
+  const int fd = open_existing(*p, O_RDONLY, st);
+  if (fd < 0) return -1;
+  const CritCtx ctx = disk_ctx(p->drive);
+  int rc = 0;
+  if (!take_share_lock(fd, false)) {
+    rc = fail(kAccessDenied);
+  } else {
+    // One read for the whole file as it stands, and one more to see its end.
+    bytes.resize(static_cast<size_t>(st.st_size) + 1);
+    size_t have = 0;
+    for (;;) {
+      if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+      const long n = read_some(fd, bytes.data() + have, bytes.size() - have, ctx);
+      if (n < 0) {
+        rc = -1;
+        break;
+      }
+      if (n == 0) break;
+      have += static_cast<size_t>(n);
+    }
+    bytes.resize(rc == 0 ? have : 0);
+  }
+  ::close(fd);
+  return rc;
 }
 
 }  // namespace dos

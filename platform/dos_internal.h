@@ -123,6 +123,20 @@ struct Resolved {
 // set, which every writer refuses (refuse_outside_link).
 std::optional<Resolved> resolve(const DosPath& p, bool must_exist);
 std::optional<Resolved> resolve(std::string_view dos_path, bool must_exist);
+// This program added, removed or replaced the entry leaf in the folder
+// dir_fd, whose stat was before just before: the folder's kept listing
+// follows, unless the folder had changed otherwise too (then it is read
+// again when next needed).
+void folder_changed(const struct stat& before, int dir_fd, std::string_view leaf, std::string_view leaf2 = {});
+// This program replaced or created leaf in a folder at a host path by a
+// rename (the safe replace), right after resolving its DOS path: the kept
+// listing follows when that lookup found the folder unchanged.
+void folder_replaced(const std::string& host_folder, std::string_view leaf);
+// Something else changed the folder at a host path: its kept listing is
+// read again when next needed.
+void folder_unknown(const std::string& host_folder);
+// Drops every kept listing (tests; drives mapped anew).
+void forget_folder_listings();
 // The mapped drive whose folder holds a canonical host path (the innermost
 // one when folders nest), or 0 when it is outside every drive.
 char drive_of_host_path(const std::string& canonical_host_path);
@@ -182,6 +196,15 @@ bool take_share_lock(int fd, bool exclusive);
 // Opens a file below its drive root as the DOS file layer does (read-only
 // check, upper-case names for new files). O_* flags; returns fd or -1.
 int open_file(const Resolved& r, int flags, mode_t mode, const CritCtx& ctx);
+// Opens an existing regular file (no O_CREAT, no O_TRUNC) the short way:
+// one open of the path under its upper-case names, then a stat of the file
+// (write access needs the write permission). -1 when that does not find it,
+// with no error set: the caller goes the full road.
+int open_direct(const DosPath& p, int flags, struct stat& st);
+// Opens an existing file (no O_CREAT, no O_TRUNC) the short way when its
+// path holds its upper-case names (one lookup, then a stat of the file),
+// else as resolve() and open_file() do. st is the file's. fd or -1.
+int open_existing(const DosPath& p, int flags, struct stat& st);
 
 // Runs op(parent folder descriptor, leaf name) on the entry r names, again
 // while the critical-error handler answers retry. Errors listed in refusals

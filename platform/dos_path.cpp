@@ -5,9 +5,12 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
@@ -25,9 +28,9 @@ std::optional<DosPath> parse_path(std::string_view s) {
     return std::nullopt;
   }
   DosPath p;
-  p.drive = state().current;
-  if (s.size() >= 2 && s[1] == ':') {
-    char d = upper(s[0]);
+  p.drive = drive_of(s);
+  if (names_drive(s)) {
+    const char d = p.drive;
     if (d < 'A' || d > 'Z') {
       fail(kInvalidDrive);
       return std::nullopt;
@@ -199,6 +202,159 @@ static bool is_link(int root_fd, const std::string& dir, const std::string& name
   return link;
 }
 
+// --- folder listings ---------------------------------------------------------
+// The names of a folder read once and kept, so that a case-blind lookup of a
+// name that is not there under its upper-case form does not read the whole
+// folder again each time. A listing is used only while the folder's change
+// and modification times are those it was read at: a name another program
+// or workstation adds or removes meanwhile changes them, and the folder is
+// read again. The program's own changes through this layer keep the listing
+// up to date instead, when the folder had not changed just before them.
+//
+// Folder times have a coarse tick (a few milliseconds, and whatever a file
+// server keeps), so a name added in the same tick as the folder was read
+// leaves the times as they were. A listing is therefore kept only when the
+// folder's times are clearly older than the moment its names were read: a
+// lookup in a folder changed within that margin waits the margin out once
+// before reading it, and a folder that changes again meanwhile (or whose
+// times lie ahead of this machine's clock) is read for that lookup alone.
+namespace {
+
+// How much older than the reading the folder's times must be.
+constexpr long kSettleNanos = 20'000'000;
+
+struct Stamp {
+  dev_t dev = 0;
+  ino_t ino = 0;
+  timespec mtime{}, ctime{};
+};
+
+Stamp stamp_of(const struct stat& st) { return {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim}; }
+
+bool same_time(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+bool same_folder(const Stamp& a, const Stamp& b) { return a.dev == b.dev && a.ino == b.ino; }
+bool unchanged(const Stamp& a, const Stamp& b) {
+  return same_folder(a, b) && same_time(a.mtime, b.mtime) && same_time(a.ctime, b.ctime);
+}
+
+// Nanoseconds since the epoch, the clock file times are taken from.
+int64_t nanos(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+int64_t wall_now() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return nanos(t);
+}
+int64_t latest_time(const Stamp& s) { return std::max(nanos(s.mtime), nanos(s.ctime)); }
+
+struct Listing {
+  Stamp stamp;
+  bool settled = false;                                   // the folder's times were clearly older than the reading
+  uint64_t confirmed = 0;                                 // the lookup that last found the folder unchanged
+  std::map<std::string, std::vector<std::string>> names;  // upper-case name -> host names
+};
+
+// Keyed by device and inode: the same folder whatever path reached it.
+std::map<std::pair<dev_t, ino_t>, Listing>& listings() {
+  static std::map<std::pair<dev_t, ino_t>, Listing> m;
+  return m;
+}
+
+// Counts the lookups (resolve() calls), so that a change can tell whether
+// the folder was found unchanged by the lookup just before it.
+uint64_t lookups = 0;
+
+// Takes the program's own change to leaf into the listing and the folder's
+// new stamp.
+void take_change(Listing& l, const Stamp& after, const std::string& leaf, bool present) {
+  auto& hosts = l.names[upper(leaf)];
+  std::erase(hosts, leaf);
+  if (present) hosts.push_back(leaf);
+  if (hosts.empty()) l.names.erase(upper(leaf));
+  l.stamp = after;
+}
+
+// The folder's listing, read again when it changed. dfd: the folder opened
+// for reading, st its stat. nullptr when it cannot be read.
+const Listing* listing_of(int dfd, const struct stat& st) {
+  const Stamp now = stamp_of(st);
+  auto& all = listings();
+  auto it = all.find({now.dev, now.ino});
+  if (it != all.end() && it->second.settled && unchanged(it->second.stamp, now)) {
+    it->second.confirmed = lookups;
+    return &it->second;
+  }
+  Stamp stamp = now;
+  int64_t read_at = wall_now();
+  const int64_t wait = latest_time(stamp) + kSettleNanos - read_at;
+  if (wait > 0 && wait <= 2 * kSettleNanos) {
+    // Changed just now: once the margin has passed, whatever changes the
+    // folder from then on changes its times.
+    const timespec pause{0, static_cast<long>(wait)};
+    nanosleep(&pause, nullptr);
+    struct stat again;
+    if (fstat(dfd, &again) == 0) stamp = stamp_of(again);
+    read_at = wall_now();
+  }
+  int dup_fd = fcntl(dfd, F_DUPFD_CLOEXEC, 0);
+  if (dup_fd < 0) return nullptr;
+  DIR* d = fdopendir(dup_fd);
+  if (!d) {
+    ::close(dup_fd);
+    return nullptr;
+  }
+  Listing l;
+  l.stamp = stamp;
+  l.settled = latest_time(stamp) + kSettleNanos <= read_at;
+  l.confirmed = lookups;
+  while (dirent* e = readdir(d)) {
+    const std::string_view n = e->d_name;
+    if (n == "." || n == "..") continue;
+    l.names[upper(n)].emplace_back(n);
+  }
+  closedir(d);
+  return &(all[{now.dev, now.ino}] = std::move(l));
+}
+
+}  // namespace
+
+void folder_changed(const struct stat& before, int dir_fd, std::string_view leaf, std::string_view leaf2) {
+  auto& all = listings();
+  auto it = all.find({before.st_dev, before.st_ino});
+  if (it == all.end()) return;
+  struct stat after;
+  if (!it->second.settled || !unchanged(it->second.stamp, stamp_of(before)) || fstat(dir_fd, &after) != 0) {
+    all.erase(it);  // changed by someone else too: read it again when next needed
+    return;
+  }
+  for (std::string_view l : {leaf, leaf2}) {
+    if (l.empty()) continue;
+    const std::string name(l);
+    struct stat entry;
+    take_change(it->second, stamp_of(after), name, fstatat(dir_fd, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0);
+  }
+}
+
+void folder_replaced(const std::string& host_folder, std::string_view leaf) {
+  struct stat after, entry;
+  if (::stat(host_folder.c_str(), &after) != 0) return;
+  auto& all = listings();
+  auto it = all.find({after.st_dev, after.st_ino});
+  if (it == all.end()) return;
+  if (!it->second.settled || it->second.confirmed != lookups) {
+    all.erase(it);  // not looked at just before: read it again when next needed
+    return;
+  }
+  const std::string name(leaf);
+  take_change(it->second, stamp_of(after), name, ::lstat((host_folder + "/" + name).c_str(), &entry) == 0);
+}
+
+void folder_unknown(const std::string& host_folder) {
+  struct stat st;
+  if (::stat(host_folder.c_str(), &st) == 0) listings().erase({st.st_dev, st.st_ino});
+}
+
+void forget_folder_listings() { listings().clear(); }
+
 // Finds the host name of one component: the exact (upper-case) name, else
 // the one host name that matches without regard to case. 1 found, 0 none,
 // 2 a symbolic link that leads nowhere inside the drive, -1 error (errno;
@@ -217,24 +373,21 @@ static int lookup(int root_fd, const std::string& dir, const std::string& comp, 
   if (errno != ENOENT && errno != ELOOP) return -1;
   int dfd = open_in_root(root_fd, dir, O_RDONLY | O_DIRECTORY);
   if (dfd < 0) return -1;
-  DIR* d = fdopendir(dfd);
-  if (!d) {
-    ::close(dfd);
+  struct stat dst;
+  const Listing* l = fstat(dfd, &dst) == 0 ? listing_of(dfd, dst) : nullptr;
+  const int err = errno;
+  ::close(dfd);
+  if (!l) {
+    errno = err;
     return -1;
   }
-  int matches = 0;
-  while (dirent* e = readdir(d)) {
-    if (equal_no_case(e->d_name, comp)) {
-      ++matches;
-      host = e->d_name;
-    }
-  }
-  closedir(d);
-  if (matches == 0) return 0;
-  if (matches > 1) {
+  auto it = l->names.find(comp);
+  if (it == l->names.end() || it->second.empty()) return 0;
+  if (it->second.size() > 1) {
     errno = EACCES;  // ambiguous: refuse rather than pick one
     return -1;
   }
+  host = it->second.front();
   fd = open_in_root(root_fd, join(dir, host), O_PATH);
   if (fd < 0) {
     if (errno != ENOENT && errno != ELOOP) return -1;
@@ -305,6 +458,7 @@ static std::optional<LinkTarget> link_target(int root_fd, const std::string& dir
 }
 
 std::optional<Resolved> resolve(const DosPath& p, bool must_exist) {
+  ++lookups;
   Resolved r;
   r.dos = p;
   r.root = p.drive;
@@ -312,6 +466,21 @@ std::optional<Resolved> resolve(const DosPath& p, bool must_exist) {
   if (root_fd < 0) {
     fail(kInvalidDrive);
     return std::nullopt;
+  }
+  if (!p.parts.empty()) {
+    // The whole path under its upper-case names, in one lookup.
+    std::string rel;
+    for (const auto& c : p.parts) rel = join(rel, c);
+    int fd = open_in_root(root_fd, rel, O_PATH);
+    if (fd >= 0) {
+      const int rc = fstat(fd, &r.st);
+      ::close(fd);
+      if (rc == 0) {
+        r.rel = std::move(rel);
+        r.exists = true;
+        return r;
+      }
+    }
   }
   if (fstat(root_fd, &r.st) != 0) {
     fail(kPathNotFound);
@@ -412,6 +581,11 @@ std::string fd_path(int fd) {
 }  // namespace detail
 
 using namespace detail;
+
+char drive_of(std::string_view dos_path) {
+  if (names_drive(dos_path)) return upper(dos_path[0]);
+  return state().current;
+}
 
 std::optional<std::string> full_path(std::string_view dos_path) {
   auto p = parse_path(dos_path);

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/digits.h"
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 #include "platform/fd.h"
@@ -81,10 +82,9 @@ std::string reason_for(int err, const std::string& folder) {
 uint32_t workstation_id() {
   static const uint32_t id = [] {
     std::string name;
-    if (std::FILE* f = std::fopen("/etc/machine-id", "r")) {
+    if (plat::Stream f{std::fopen("/etc/machine-id", "r")}) {
       char buf[64] = {};
-      if (std::fgets(buf, sizeof buf, f)) name = buf;
-      std::fclose(f);
+      if (std::fgets(buf, sizeof buf, f.get())) name = buf;
     }
     while (!name.empty() && (name.back() == '\n' || name.back() == ' ')) name.pop_back();
     if (name.empty()) {
@@ -128,13 +128,12 @@ bool parse_temp(std::string_view leaf, TempName& out) {
   if (dot != std::string_view::npos) {
     const std::string_view owner = rest.substr(dot + 1);
     const size_t dash = owner.find('-');
-    if (dash == 8 && owner.size() > 9 && owner.size() <= 9 + 10 &&
-        std::all_of(owner.begin(), owner.begin() + 8,
-                    [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }) &&
-        std::all_of(owner.begin() + 9, owner.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    const auto workstation = dash == 8 ? plat::read_hex(owner.substr(0, 8)) : std::nullopt;
+    const auto pid = dash == 8 && owner.size() <= 9 + 10 ? plat::read_decimal(owner.substr(9)) : std::nullopt;
+    if (workstation && pid) {
       out.target = rest.substr(0, dot);
-      out.workstation = static_cast<uint32_t>(std::strtoul(std::string(owner.substr(0, 8)).c_str(), nullptr, 16));
-      out.pid = std::strtol(std::string(owner.substr(9)).c_str(), nullptr, 10);
+      out.workstation = static_cast<uint32_t>(*workstation);
+      out.pid = static_cast<long>(*pid);
     }
   }
   return !out.target.empty();
@@ -228,6 +227,10 @@ bool FileReplacer::begin_at(const std::string& host_path, const ReplaceOptions& 
     temp_.clear();
     return fail(err);
   }
+  struct stat folder {};
+  folder_seen_ = ::stat(folder_.c_str(), &folder) == 0;
+  folder_times_[0] = folder.st_mtim;
+  folder_times_[1] = folder.st_ctim;
   if (had_old) {
     ::fchmod(fd_, old.st_mode & 07777);
     // Keeps the owner where the process may (an administrator's save).
@@ -269,6 +272,14 @@ bool FileReplacer::commit() {
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) return fail(errno);
   if (options_.fail_before_replace) return fail(EIO);
+  // Did anything else change the folder while the file was written? Then
+  // the names this program keeps of it are read again when next needed.
+  struct stat folder {};
+  const bool quiet =
+      folder_seen_ && ::stat(folder_.c_str(), &folder) == 0 && folder.st_mtim.tv_sec == folder_times_[0].tv_sec &&
+      folder.st_mtim.tv_nsec == folder_times_[0].tv_nsec && folder.st_ctim.tv_sec == folder_times_[1].tv_sec &&
+      folder.st_ctim.tv_nsec == folder_times_[1].tv_nsec;
+  if (!quiet) detail::folder_unknown(folder_);
   if (options_.create_only) {
     // link fails when the target appeared meanwhile.
     if (::link(temp_.c_str(), target_.c_str()) != 0) {
@@ -286,6 +297,7 @@ bool FileReplacer::commit() {
   }
   temp_.clear();
   if (!options_.scratch) sync_folder(folder_);
+  detail::folder_replaced(folder_, leaf_of(target_));
   folder_.clear();
   return true;
 }
@@ -359,6 +371,8 @@ int sweep_replace_leftovers(std::string_view dos_folder) {
   auto host = host_path(dos_folder, true);
   return host ? sweep_replace_leftovers_host(*host) : 0;
 }
+
+Failure last_failure() { return Failure{last_error(), last_error_reason()}; }
 
 std::string last_error_reason() {
   const uint16_t e = last_error();

@@ -288,23 +288,32 @@ std::FILE* fopen(std::string_view dos_path, const char* mode) {
     errno = EISDIR;
     return nullptr;
   }
-  auto r = resolve(*p, !m.create);
-  if (!r) {
-    if (m.create && last_error() == kFileNotFound) fail(kPathNotFound);
-    errno = ENOENT;
-    return nullptr;
-  }
   // Text append reads the last byte (a Ctrl-Z to drop), so it needs reading too;
   // the cookie still refuses reads the mode does not allow.
   bool rw = (m.read && m.write) || (m.append && m.text);
   int flags = rw ? O_RDWR : m.write ? O_WRONLY : O_RDONLY;
-  if (m.create) flags |= O_CREAT;
-  if (m.trunc) flags |= O_TRUNC;
   if (m.append) flags |= O_APPEND;
-  int fd = open_file(*r, flags, 0666, disk_ctx(p->drive));
+  // An existing file under its upper-case names opens in one lookup (not
+  // when it is to be emptied: that waits for the full checks).
+  // A writer opens for reading too where it may, so that it holds the
+  // shared marker at the first try.
+  const int direct_flags = (flags & O_ACCMODE) == O_WRONLY ? (flags & ~O_ACCMODE) | O_RDWR : flags;
+  struct stat direct;
+  int fd = m.trunc ? -1 : open_direct(*p, direct_flags, direct);
   if (fd < 0) {
-    errno = last_error() == kAccessDenied ? EACCES : ENOENT;
-    return nullptr;
+    auto r = resolve(*p, !m.create);
+    if (!r) {
+      if (m.create && last_error() == kFileNotFound) fail(kPathNotFound);
+      errno = ENOENT;
+      return nullptr;
+    }
+    if (m.create) flags |= O_CREAT;
+    if (m.trunc) flags |= O_TRUNC;
+    fd = open_file(*r, flags, 0666, disk_ctx(p->drive));
+    if (fd < 0) {
+      errno = last_error() == kAccessDenied ? EACCES : ENOENT;
+      return nullptr;
+    }
   }
   // Streams respect a holder that denies all sharing.
   if (!take_share_lock(fd, false)) {
@@ -355,6 +364,17 @@ int commit_stream(std::FILE* f) {
   if (fd < 0) return fail(kInvalidHandle);
   if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return fail(error_from_errno(errno));
   return 0;
+}
+
+plat::Result<plat::Bytes, Failure> read_file(std::string_view dos_path) {
+  plat::Stream f(fopen(dos_path, "rb"));
+  if (!f) return plat::failure(last_failure());
+  auto bytes = plat::read_rest(f.get());
+  if (!bytes) {
+    fail(kReadFault);
+    return plat::failure(last_failure());
+  }
+  return std::move(*bytes);
 }
 
 }  // namespace dos

@@ -9,6 +9,7 @@
 
 #include "platform/fd.h"
 #include "platform/headless.h"
+#include "platform/stream.h"
 
 namespace plat {
 
@@ -164,16 +165,14 @@ void ScriptKeys::load_position() {
 
 std::unique_ptr<KeySource> make_script_keys(const std::string& script_file, const std::string& position_file,
                                             Display& display) {
-  std::ifstream f(script_file, std::ios::binary);
-  if (!f) {
+  const auto text = read_host_text(script_file);
+  if (!text) {
     std::fprintf(stderr, "key script %s: cannot be read\n", script_file.c_str());
     return nullptr;
   }
-  std::ostringstream ss;
-  ss << f.rdbuf();
   std::vector<ScriptItem> items;
   std::string error;
-  if (!parse_key_script(ss.str(), items, error)) {
+  if (!parse_key_script(*text, items, error)) {
     std::fprintf(stderr, "key script %s: %s\n", script_file.c_str(), error.c_str());
     return nullptr;
   }

@@ -3,10 +3,9 @@
 // repeats, <paste>text</paste>, <click:R,C>, <wheelup:R,C>, <wheeldown:R,C>
 // and "##" comment lines. Line ends are not keys (inside a paste they are
 // its line breaks).
-#include <cctype>
-#include <charconv>
 
 #include "platform/cp437.h"
+#include "platform/digits.h"
 #include "platform/headless.h"
 #include "platform/key_decoder.h"
 #include "platform/key_names.h"
@@ -54,12 +53,10 @@ struct Parser {
     if (star == std::string_view::npos || star == 0 || star + 1 == name.size()) return 1;
     std::string_view digits = name.substr(star + 1);
     for (char c : digits)
-      if (!std::isdigit(static_cast<unsigned char>(c))) return 1;
-    int n = 0;
-    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+      if (decimal_digit(c) < 0) return 1;
     name = name.substr(0, star);
-    if (ec != std::errc() || p != digits.data() + digits.size() || n < 1 || n > kMaxRepeat) return 0;
-    return n;
+    const auto n = read_decimal(digits, kMaxRepeat);
+    return n && *n >= 1 ? static_cast<int>(*n) : 0;
   }
 
   bool named(size_t open, std::string_view name) {
@@ -114,9 +111,9 @@ struct Parser {
   }
 
   static bool number(std::string_view digits, int& out) {
-    if (digits.empty() || digits.size() > 3) return false;
-    auto [p, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), out);
-    return ec == std::errc() && p == digits.data() + digits.size() && out >= 0;
+    const auto n = digits.size() <= 3 ? read_decimal(digits) : std::nullopt;
+    if (n) out = static_cast<int>(*n);
+    return n.has_value();
   }
 
   // "<paste>" at open, its name ending at close: the text up to

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/digits.h"
 #include "platform/text_case.h"
 
 namespace plat {
@@ -106,14 +107,9 @@ std::optional<char32_t> single_utf8(std::string_view s) {
 
 std::optional<uint16_t> parse_hex(std::string_view s) {
   if (s.size() < 3 || s.size() > 6 || s[0] != '0' || (s[1] != 'x' && s[1] != 'X')) return std::nullopt;
-  unsigned v = 0;
-  for (char c : s.substr(2)) {
-    int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-    if (d < 0) return std::nullopt;
-    v = v * 16 + static_cast<unsigned>(d);
-  }
-  if (v == 0) return std::nullopt;
-  return static_cast<uint16_t>(v);
+  const auto v = read_hex(s.substr(2));
+  if (!v || *v == 0) return std::nullopt;
+  return static_cast<uint16_t>(*v);
 }
 
 }  // namespace

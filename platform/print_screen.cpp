@@ -27,10 +27,10 @@ std::string print_screen_text(const VideoMemory& v) {
 void print_screen_service() {
   std::string text = print_screen_text(machine().video);
   // The printer may be missing or refuse: the BIOS service just gives up.
-  std::FILE* f = dos::fopen("PRN", "wb");
+  Stream f(dos::fopen("PRN", "wb"));
   if (!f) return;
-  std::fwrite(text.data(), 1, text.size(), f);
-  std::fclose(f);
+  std::fwrite(text.data(), 1, text.size(), f.get());
+  (void)f.close();
   // The critical-error handler may have ended the program inside stdio.
   end_if_held();
 }

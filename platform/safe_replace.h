@@ -74,6 +74,10 @@ class FileReplacer {
   bool fail(int err);
   int fd_ = -1;
   std::string target_, temp_, folder_;
+  // The folder's modification and change times once the temporary file was
+  // in it: other changes while it is written show as other times.
+  timespec folder_times_[2]{};
+  bool folder_seen_ = false;
   ReplaceOptions options_;
   long written_ = 0;
 };

@@ -3,9 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 #include "platform/cp437.h"
+#include "platform/digits.h"
+#include "platform/stream.h"
 
 namespace plat {
 
@@ -14,13 +17,6 @@ namespace {
 constexpr const char* kHeader = "@@ snapshot ";
 
 const char kHex[] = "0123456789ABCDEF";
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Byte offsets of the first col cells of a UTF-8 line (and the end).
 size_t cell_offset(const std::string& line, int col) {
@@ -114,7 +110,7 @@ std::vector<Snapshot> parse_snapshots(const std::string& text) {
     {
       std::string rest = lines[i].substr(std::string_view(kHeader).size());
       size_t sp1 = rest.find(' ');
-      s.seq = std::atoi(rest.substr(0, sp1).c_str());
+      s.seq = static_cast<int>(read_decimal(rest.substr(0, sp1), std::numeric_limits<int>::max()).value_or(0));
       if (sp1 != std::string::npos) {
         size_t sp2 = rest.find(' ', sp1 + 1);
         s.program = rest.substr(sp1 + 1, sp2 == std::string::npos ? std::string::npos : sp2 - sp1 - 1);
@@ -165,11 +161,8 @@ std::vector<Snapshot> parse_snapshots(const std::string& text) {
 }
 
 std::vector<Snapshot> read_snapshots(const std::string& file) {
-  std::ifstream f(file, std::ios::binary);
-  if (!f) return {};
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  return parse_snapshots(ss.str());
+  const auto text = read_host_text(file);
+  return text ? parse_snapshots(*text) : std::vector<Snapshot>();
 }
 
 int count_snapshots(const std::string& file) {

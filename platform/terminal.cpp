@@ -17,6 +17,7 @@
 #include "platform/fd.h"
 #include "platform/key_decoder.h"
 #include "platform/session_env.h"
+#include "platform/stream.h"
 #include "platform/terminal_renderer.h"
 
 namespace plat {
@@ -165,11 +166,11 @@ class TerminalKeys final : public KeySource {
     if (!file || !*file) return;
     // A held Esc or sequence start is decided first (a few tens of ms).
     for (int i = 0; i < 20 && decoder_.holding() && !hangup_; ++i) pump(poll_timeout(-1));
-    std::FILE* f = std::fopen(file, "w");
+    Stream f(std::fopen(file, "w"));
     if (!f) return;
     for (const Input& in : keys_)
-      if (in.kind == Input::kKey) std::fprintf(f, "0x%04X\n", in.key);
-    std::fclose(f);
+      if (in.kind == Input::kKey) std::fprintf(f.get(), "0x%04X\n", in.key);
+    f.reset();
     keys_.clear();
   }
 
@@ -177,14 +178,14 @@ class TerminalKeys final : public KeySource {
   void load_position() override {
     const char* file = std::getenv(env::kTypeAhead);
     if (!file || !*file) return;
-    std::FILE* f = std::fopen(file, "r");
+    Stream f(std::fopen(file, "r"));
     if (!f) return;
     std::deque<uint16_t> earlier;
     unsigned code = 0;
-    while (earlier.size() < kMaxTypeAhead && std::fscanf(f, "%x", &code) == 1)
+    while (earlier.size() < kMaxTypeAhead && std::fscanf(f.get(), "%x", &code) == 1)
       if (code > 0 && code <= 0xFFFF) earlier.push_back(static_cast<uint16_t>(code));
-    std::fclose(f);
-    if (std::FILE* empty = std::fopen(file, "w")) std::fclose(empty);
+    f.reset();
+    (void)Stream(std::fopen(file, "w")).close();  // emptied: the keys are taken once
     for (auto it = earlier.rbegin(); it != earlier.rend(); ++it) keys_.push_front(Input{Input::kKey, *it});
   }
 

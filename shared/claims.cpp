@@ -38,11 +38,6 @@ plat::UniqueFd open_lock_fd(std::string_view dos_path) {
   return plat::UniqueFd(::open(host->c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
 }
 
-char drive_of(std::string_view path) {
-  if (path.size() >= 2 && path[1] == ':') return scr::upper(path[0]);
-  return dos::current_drive();
-}
-
 std::string claim_key(std::string_view path) {
   auto full = dos::full_path(path);
   return full ? *full : std::string(path);
@@ -71,7 +66,7 @@ bool Runtime::network_drive(char letter) {
   return locked;
 }
 
-bool Runtime::network_path(std::string_view dos_path) { return network_drive(drive_of(dos_path)); }
+bool Runtime::network_path(std::string_view dos_path) { return network_drive(dos::drive_of(dos_path)); }
 
 namespace {
 // The check of a claim or a release: the file opened, denying all sharing.
@@ -145,7 +140,7 @@ bool Runtime::claim_file(std::string_view path) {
   if (attr & dos::kHidden) {
     // Marked, and nobody holds the lock: a stale claim, unless the lock could
     // not be tried at all or stale marks are to be honoured.
-    if (lock != Lock::kTaken || dos::marks_count_without_lock(drive_of(path))) return false;
+    if (lock != Lock::kTaken || dos::marks_count_without_lock(dos::drive_of(path))) return false;
     h.reset();
   } else {
     h.reset();

@@ -105,11 +105,9 @@ int read_custom_fields(FormDef& def, num::NumberText& num) {
   } else {
     return 0;
   }
-  std::FILE* f = dos::fopen(name, "rb");
+  plat::Stream f(dos::fopen(name, "rb"));
   if (!f) return 0;
-  const int n = read_custom_fields(def, num, f);
-  std::fclose(f);
-  return n;
+  return read_custom_fields(def, num, f.get());
 }
 
 }  // namespace form

@@ -19,7 +19,8 @@ void Screen::show_help(std::string_view help_file, int page, Keyboard& kb, uint8
   save_area(whole);
   hide_cursor();
 
-  std::FILE* f = dos::fopen(help_file, "rb");
+  plat::Stream file(dos::fopen(help_file, "rb"));
+  std::FILE* f = file.get();
   if (!f) {
     plat::ring_bell();
   } else {
@@ -54,7 +55,6 @@ void Screen::show_help(std::string_view help_file, int page, Keyboard& kb, uint8
         break;
       }
     }
-    std::fclose(f);
   }
 
   restore_area(whole);

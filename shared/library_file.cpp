@@ -247,67 +247,46 @@ int find_text(std::span<const uint8_t> file, std::string_view needle, int after)
 
 // --- file shell --------------------------------------------------------------
 
-Load load(std::string_view dos_path, Bytes& out, uint16_t* dos_error) {
-  out.clear();
-  int h = dos::open(dos_path, 0);
-  if (h < 0) {
-    const uint16_t e = dos::last_error();
-    if (dos_error) *dos_error = e;
-    return e == dos::kFileNotFound ? Load::kMissing : Load::kError;
-  }
-  uint8_t chunk[4096];
-  for (;;) {
-    const long n = dos::read(h, chunk, sizeof chunk);
-    if (n < 0) {
-      if (dos_error) *dos_error = dos::last_error();
-      dos::close(h);
-      out.clear();
-      return Load::kError;
-    }
-    if (n == 0) break;
-    out.insert(out.end(), chunk, chunk + n);
-  }
-  dos::close(h);
-  return Load::kOk;
-}
+plat::Result<Bytes, dos::Failure> load(std::string_view dos_path) { return dos::read_file(dos_path); }
 
-bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes, const dos::ReplaceOptions& options) {
+plat::Result<void, dos::Failure> store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes,
+                                       const dos::ReplaceOptions& options) {
   const bool existed = dos::exists(dos_path);
   dos::FileReplacer r;
-  if (!r.begin(dos_path, options) || !r.write(bytes.data(), bytes.size())) return false;
+  if (!r.begin(dos_path, options) || !r.write(bytes.data(), bytes.size())) return plat::failure(dos::last_failure());
   // The claim moves to the new file before it takes the old one's place.
   plat::UniqueFd lock = rt.lock_replacement(dos_path, r.temp_host_path());
-  if (!r.commit()) return false;
+  if (!r.commit()) return plat::failure(dos::last_failure());
   rt.adopt_claim_lock(dos_path, std::move(lock));
   // A new library on a network drive that supports locking starts hidden,
   // as DOS workstations create it: claimed by this program.
   if (!existed && rt.network_path(dos_path)) (void)rt.claim_file(dos_path);
-  return true;
+  return {};
 }
 
-bool remove_library(sys::Runtime& rt, std::string_view dos_path) {
+plat::Result<void, dos::Failure> remove_library(sys::Runtime& rt, std::string_view dos_path) {
   rt.release_file(dos_path);
-  return dos::remove(dos_path) == 0 || dos::last_error() == dos::kFileNotFound;
+  if (dos::remove(dos_path) != 0 && dos::last_error() != dos::kFileNotFound) return plat::failure(dos::last_failure());
+  return {};
 }
 
 bool read_doc(sys::Runtime& rt, std::string_view dos_path, int number, Document& out) {
   out.clear();
-  Bytes file;
-  if (load(dos_path, file) != Load::kOk) return false;
-  const Fault f = read_document(file, number, out);
+  const auto file = load(dos_path);
+  if (!file) return false;
+  const Fault f = read_document(*file, number, out);
   if (f == Fault::kBadVersion) rt.screen.message_line(kBadVersionMessage, rt.kb);
   return f == Fault::kNone;
 }
 
 int write_doc(sys::Runtime& rt, std::string_view dos_path, const Document& doc, int number) {
-  Bytes file;
-  uint16_t err = 0;
-  const Load l = load(dos_path, file, &err);
-  if (l == Load::kError) {
-    rt.screen.message_line("write_doc - ERROR #" + std::to_string(err), rt.kb);
+  auto loaded = load(dos_path);
+  const bool created = !loaded && loaded.why().code == dos::kFileNotFound;
+  if (!loaded && !created) {
+    rt.screen.message_line("write_doc - ERROR #" + std::to_string(loaded.why().code), rt.kb);
     return -1;
   }
-  const bool created = l == Load::kMissing;
+  Bytes file = loaded ? std::move(*loaded) : Bytes();
   int index = -1;
   const Fault f = write_document(file, doc, number, index);
   if (f == Fault::kBadVersion) rt.screen.message_line(kBadVersionMessage, rt.kb);
@@ -317,9 +296,8 @@ int write_doc(sys::Runtime& rt, std::string_view dos_path, const Document& doc, 
 }
 
 int doc_count(std::string_view dos_path) {
-  Bytes file;
-  if (load(dos_path, file) != Load::kOk) return 0;
-  return document_count(file);
+  const auto file = load(dos_path);
+  return file ? document_count(*file) : 0;
 }
 
 }  // namespace lib

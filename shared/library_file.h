@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/dos.h"
+#include "platform/result.h"
 #include "platform/safe_replace.h"
 #include "shared/loader_block.h"
 
@@ -110,18 +112,18 @@ Bytes alphabetize(std::span<const uint8_t> file, int capacity);
 int find_text(std::span<const uint8_t> file, std::string_view needle, int after);
 
 // --- file shell --------------------------------------------------------------
-enum class Load { kOk, kMissing, kError };
-// Reads a whole library file (DOS path). kError carries the DOS error in dos_error.
-[[nodiscard]] Load load(std::string_view dos_path, Bytes& out, uint16_t* dos_error = nullptr);
+// Reads a whole library file (DOS path). A missing file fails with
+// dos::kFileNotFound.
+plat::Result<Bytes, dos::Failure> load(std::string_view dos_path);
 // Puts bytes in place as the library at dos_path through the one safe file
 // replace (written whole beside it, flushed, then renamed over it). The old file's attributes (the hidden mark
 // of a claim) and the claim this program holds on it carry over to the new
 // file; a new file on a network drive that supports locking is claimed
-// (and so hidden) at once. On failure the old file is untouched and false is returned.
-[[nodiscard]] bool store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes,
-                         const dos::ReplaceOptions& options = {});
+// (and so hidden) at once. On failure the old file is untouched.
+plat::Result<void, dos::Failure> store(sys::Runtime& rt, std::string_view dos_path, const Bytes& bytes,
+                                       const dos::ReplaceOptions& options = {});
 // Removes a library that no longer holds any document.
-[[nodiscard]] bool remove_library(sys::Runtime& rt, std::string_view dos_path);
+plat::Result<void, dos::Failure> remove_library(sys::Runtime& rt, std::string_view dos_path);
 
 // The library operations as the programs use them, with their answers.
 // read: the document, or false (bad version shows the message line).

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
@@ -18,20 +16,8 @@
 namespace rpt {
 
 std::string damage_text(const Report& report) {
-  switch (report.load_fault()) {
-    case LoadFault::kNone:
-    case LoadFault::kNoFile: return "";
-    case LoadFault::kUnreadable: return "cannot be read: " + dos::last_error_reason();
-    case LoadFault::kShortHeader: return "is cut short in its header";
-    case LoadFault::kNotAReport: return "is not a report file (no report tag)";
-    case LoadFault::kOldFormat: return "has an unknown format version";
-    case LoadFault::kNoTextMark: return "is damaged after its header";
-    case LoadFault::kCutShort:
-      return "is cut short in field " + std::to_string(report.fields_read() + 1) + " of " +
-             std::to_string(form::kFieldCount);
-    case LoadFault::kTrailingBytes: return "has unknown bytes after its last field";
-  }
-  return "";
+  const LoadFault f = report.load_fault();
+  return f == LoadFault::kNone || f == LoadFault::kNoFile ? "" : report.load_fault_text();
 }
 
 bool damage_left_values(const Report& report) {
@@ -58,12 +44,11 @@ std::string keep_damaged_copy(std::string_view dos_path) {
     if (::link(host->c_str(), (folder + name).c_str()) == 0) return dos_folder + name;
     if (errno == EEXIST) continue;
     // No hard links here: a copy, written the safe way.
-    std::ifstream in(*host, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return "";
+    const auto bytes = plat::read_host_file(*host);
+    if (!bytes) return "";
     dos::ReplaceOptions create;
     create.create_only = true;
-    if (dos::replace_host_file(folder + name, bytes, create) == 0) return dos_folder + name;
+    if (dos::replace_host_file(folder + name, *bytes, create) == 0) return dos_folder + name;
     if (dos::last_error() != dos::kFileExists) return "";
   }
   return "";

@@ -231,23 +231,37 @@ void Report::start_new(num::NumberText& num) {
 
 // --- load -----------------------------------------------------------------------
 
-int Report::load_stream(std::FILE* f) {
+plat::Unexpected<std::string> Report::fail_load(LoadFault fault) {
+  load_fault_ = fault;
+  switch (fault) {
+    case LoadFault::kNone: load_fault_text_.clear(); break;
+    case LoadFault::kNoFile: load_fault_text_ = "is not there or is empty"; break;
+    case LoadFault::kUnreadable: load_fault_text_ = "cannot be read: " + dos::last_failure().why; break;
+    case LoadFault::kShortHeader: load_fault_text_ = "is cut short in its header"; break;
+    case LoadFault::kNotAReport: load_fault_text_ = "is not a report file (no report tag)"; break;
+    case LoadFault::kOldFormat: load_fault_text_ = "has an unknown format version"; break;
+    case LoadFault::kNoTextMark: load_fault_text_ = "is damaged after its header"; break;
+    case LoadFault::kCutShort:
+      load_fault_text_ =
+          "is cut short in field " + std::to_string(fields_read_ + 1) + " of " + std::to_string(form::kFieldCount);
+      break;
+    case LoadFault::kTrailingBytes: load_fault_text_ = "has unknown bytes after its last field"; break;
+  }
+  return plat::failure(load_fault_text_);
+}
+
+plat::Done Report::load_stream(std::FILE* f) {
   running_checksum_ = 0;
   fields_read_ = 0;
   load_fault_ = LoadFault::kNone;
+  load_fault_text_.clear();
   stateline.clear();
   ByteReader in(f);
   // A read error is not damage in the file: it says why it cannot be read.
-  auto fault = [&](LoadFault why) {
-    load_fault_ = in.failed() ? LoadFault::kUnreadable : why;
-    return 1;
-  };
+  auto fault = [&](LoadFault why) { return fail_load(in.failed() ? LoadFault::kUnreadable : why); };
   std::array<uint8_t, kHeaderSize> header{};
   const size_t got = in.read(header.data(), header.size());
-  if (got == 0 && !in.failed()) {
-    load_fault_ = LoadFault::kNoFile;  // an empty file holds nothing to lose
-    return 1;
-  }
+  if (got == 0 && !in.failed()) return fail_load(LoadFault::kNoFile);  // an empty file holds nothing to lose
   if (got != header.size()) return fault(LoadFault::kShortHeader);
   loaded_header_ = header;
   if (!header_tagged()) return fault(LoadFault::kNotAReport);
@@ -287,25 +301,32 @@ int Report::load_stream(std::FILE* f) {
     if (c == EOF) return fault(LoadFault::kCutShort);
     fields_read_ = n + 1;
   }
-  if (in.get() != EOF) load_fault_ = LoadFault::kTrailingBytes;
-  return in.failed() ? fault(LoadFault::kUnreadable) : 0;
+  const bool more = in.get() != EOF;
+  if (in.failed()) return fault(LoadFault::kUnreadable);
+  // The fields are all there: the load is done, and the bytes after them
+  // are told.
+  if (more) (void)fail_load(LoadFault::kTrailingBytes);
+  return {};
 }
 
-int Report::load(std::string_view dos_path) {
+plat::Done Report::load(std::string_view dos_path) {
   loaded_header_.fill(0);
   running_checksum_ = 0;
   fields_read_ = 0;
   load_fault_ = LoadFault::kNone;
+  load_fault_text_.clear();
   if (buffers_.empty()) allocate_values(nullptr);
-  std::FILE* f = dos::fopen(dos_path, "rb");
+  plat::Stream f(dos::fopen(dos_path, "rb"));
   if (!f) {
     const uint16_t e = dos::last_error();
-    load_fault_ = e == dos::kFileNotFound || e == dos::kPathNotFound ? LoadFault::kNoFile : LoadFault::kUnreadable;
-    return 1;
+    return fail_load(e == dos::kFileNotFound || e == dos::kPathNotFound ? LoadFault::kNoFile : LoadFault::kUnreadable);
   }
-  const int result = load_stream(f);
-  const int closed = std::fclose(f);
-  return result != 0 || closed != 0 ? 1 : 0;
+  plat::Done read = load_stream(f.get());
+  if (!f.close() && read) {
+    dos::set_last_error(dos::kReadFault);
+    return fail_load(LoadFault::kUnreadable);
+  }
+  return read;
 }
 
 // --- size and image -------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/result.h"
 #include "shared/form_def.h"
 
 namespace sys { class Runtime; }
@@ -156,12 +157,14 @@ class Report {
   void set_value(int n, std::string_view text);
 
   // --- load --------------------------------------------------------------------
-  // Reads the report file at a DOS path. Returns 0 when the whole file was
-  // read, 1 otherwise. Allocates the values first when that was not done.
-  int load(std::string_view dos_path);
+  // Reads the report file at a DOS path: done when the whole file was read
+  // (unknown bytes after the last field included), else the fault in words
+  // (load_fault() tells which). Allocates the values first when that was
+  // not done.
+  plat::Done load(std::string_view dos_path);
   // The same from an open binary stream (not closed here); for readers of
   // report bytes from elsewhere.
-  int load_stream(std::FILE* f);
+  plat::Done load_stream(std::FILE* f);
   // The 128 header bytes of the last load; all zero when none was read.
   const std::array<uint8_t, kHeaderSize>& loaded_header() const { return loaded_header_; }
   bool header_tagged() const;                  // begins with "ECA:" and a NUL
@@ -171,6 +174,9 @@ class Report {
   bool header_old_format() const { return header_tagged() && header_version() != kVersion; }
   uint8_t running_checksum() const { return running_checksum_; }  // the 8-bit counter
   LoadFault load_fault() const { return load_fault_; }
+  // The words for the fault of the last load, such as "is cut short in
+  // field 124 of 337" or "cannot be read: Access denied"; "" for none.
+  const std::string& load_fault_text() const { return load_fault_text_; }
   // Values taken from the file by the last load (inserted empty fields of a
   // converted file count); the fields from here on were not read.
   int fields_read() const { return fields_read_; }
@@ -240,6 +246,9 @@ class Report {
   std::array<uint8_t, kHeaderSize> loaded_header_{};
   uint8_t running_checksum_ = 0;
   LoadFault load_fault_ = LoadFault::kNone;
+  std::string load_fault_text_;
+  // Takes fault as the last load's, with its words; the failure to return.
+  plat::Unexpected<std::string> fail_load(LoadFault fault);
   int fields_read_ = 0;
   std::string save_problem_;
   std::vector<Buffer> buffers_;            // one per field, field order

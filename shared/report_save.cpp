@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "platform/dos.h"
@@ -27,11 +25,10 @@ std::string_view file_part(std::string_view dos_path) {
 
 // Devices take the bytes as they come; there is nothing to replace.
 int save_to_device(std::string_view dos_path, const std::vector<uint8_t>& bytes) {
-  std::FILE* f = dos::fopen(dos_path, "wb");
+  plat::Stream f(dos::fopen(dos_path, "wb"));
   if (!f) return 1;
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  const bool closed = std::fclose(f) == 0;
-  return written && closed ? 0 : 1;
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
+  return f.close() && written ? 0 : 1;
 }
 
 // 1466 as "1,466".
@@ -59,23 +56,21 @@ int keep_backup(std::string_view report_dos_path, std::string_view backup_dos_pa
   // way: the report keeps its own name, so a save that fails afterwards
   // still leaves it in place, and an old backup stays until the new one is
   // whole.
-  std::ifstream in(*host, std::ios::binary);
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return 1;
-  return dos::replace_host_file(*backup, bytes) == 0 ? 0 : 1;
+  const auto bytes = plat::read_host_file(*host);
+  if (!bytes) return 1;
+  return dos::replace_host_file(*backup, *bytes) == 0 ? 0 : 1;
 }
 
 int Report::save(std::string_view dos_path, SaveUi& ui, const SaveOptions& options) {
   if (before_save) before_save(*this);
   ui.saving();
-  // The drive named by the path; a path without a drive is on the current one.
-  const char letter = dos_path.size() >= 2 && dos_path[1] == ':' ? scr::upper(dos_path[0]) : 0;
+  const char letter = dos::drive_of(dos_path);
   save_problem_.clear();
   for (;;) {
     const int64_t free = options.free_space ? options.free_space(letter) : dos::free_space(letter);
     if (free < 0 || free >= size()) break;
     if (ui.disk_full() == 'A') {
-      save_problem_ = disk_full_text(letter ? letter : dos::current_drive(), free, size());
+      save_problem_ = disk_full_text(letter, free, size());
       return kSaveGivenUp;
     }
   }

@@ -80,7 +80,8 @@ bool read_line(std::FILE* f, std::string& line, int max) {
 void Runtime::read_map_file() {
   if (!segment_valid_) return;
   const std::string name = seg_.form_code() + "_MAP.FMI";
-  std::FILE* f = dos::fopen(name, "rb");
+  plat::Stream file(dos::fopen(name, "rb"));
+  std::FILE* f = file.get();
   if (!f) return;
   int c;
   while ((c = std::fgetc(f)) != EOF && c != 26) {
@@ -98,7 +99,6 @@ void Runtime::read_map_file() {
       }
     }
   }
-  std::fclose(f);
 }
 
 void Runtime::allocate_shared_buffers() {
@@ -142,7 +142,7 @@ const char* Runtime::make_path(const char* drive_text, const char* dir_text, std
   if (dir == "0:") dir = bounded(mas_dir, 64);
   if (dir.empty() && !drive.empty()) {
     std::string cur = dos::current_dir(scr::upper(drive[0])).substr(0, 78);
-    if (cur.size() >= 2 && cur[1] == ':') cur.erase(0, 2);
+    if (dos::names_drive(cur)) cur.erase(0, 2);
     if (cur.empty() || cur.back() != '\\') cur += '\\';
     dir = cur;
   }

@@ -30,9 +30,7 @@ struct HeadlessPrint {
     dir = tmpl;
     const std::string keys = dir + "/keys.txt";
     snapshots = dir + "/snaps.txt";
-    std::FILE* f = std::fopen(keys.c_str(), "w");
-    if (!f) return false;
-    std::fclose(f);
+    if (!plat::Stream(std::fopen(keys.c_str(), "w")).close()) return false;
     ::setenv(plat::env::kKeys, keys.c_str(), 1);
     ::setenv(plat::env::kSnapshots, snapshots.c_str(), 1);
     ::unsetenv(plat::env::kKeyPos);
@@ -42,11 +40,10 @@ struct HeadlessPrint {
   }
   // What the print runs said they printed where, on standard output.
   void say_printed() const {
-    std::FILE* f = std::fopen(printed.c_str(), "r");
+    plat::Stream f(std::fopen(printed.c_str(), "r"));
     if (!f) return;
     char buf[512];
-    while (std::fgets(buf, sizeof buf, f)) std::fputs(buf, stdout);
-    std::fclose(f);
+    while (std::fgets(buf, sizeof buf, f.get())) std::fputs(buf, stdout);
     std::fflush(stdout);
   }
   ~HeadlessPrint() {
@@ -194,13 +191,18 @@ int main_entry(const std::vector<std::string>& args) {
   if (opt.keytest) return plat::run_key_test();
 
   Config cfg;
-  ConfigError err;
+  // A configuration that cannot be read or used ends the loader with 2.
+  auto take = [&cfg](plat::Result<Config, ConfigError> read) {
+    if (!read) {
+      std::fprintf(stderr, "tambo: %s\n", read.why().text().c_str());
+      return false;
+    }
+    cfg = std::move(*read);
+    return true;
+  };
   std::string bin_dir = own_bin_dir();
   if (!opt.config_file.empty()) {
-    if (!load_config(opt.config_file, cfg, err)) {
-      std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
-      return 2;
-    }
+    if (!take(load_config(opt.config_file))) return 2;
   } else {
     InstallPaths paths = default_install_paths();
     if (paths.config_file.empty()) {
@@ -219,10 +221,7 @@ int main_entry(const std::vector<std::string>& args) {
       std::fprintf(stderr, "tambo: set up the default installation in %s (configuration %s)\n",
                    paths.drive_c.c_str(), paths.config_file.c_str());
     }
-    if (!load_config(paths.config_file, cfg, err)) {
-      std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
-      return 2;
-    }
+    if (!take(load_config(paths.config_file))) return 2;
     // The default installation takes in shipped files a newer build adds.
     auto c = cfg.drives.find('C');
     if (!first_run && c != cfg.drives.end() && same_folder(c->second, paths.drive_c)) {
@@ -231,14 +230,11 @@ int main_entry(const std::vector<std::string>& args) {
       // said once, before a program takes the screen.
       for (const std::string& n : notes)
         if (n.rfind("updated ", 0) == 0 || n.rfind("kept ", 0) == 0) std::fprintf(stderr, "tambo: %s\n", n.c_str());
-      if (!load_config(paths.config_file, cfg, err)) {
-        std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
-        return 2;
-      }
+      if (!take(load_config(paths.config_file))) return 2;
     }
   }
-  if (!check_config(cfg, err)) {
-    std::fprintf(stderr, "tambo: %s\n", err.text().c_str());
+  if (const auto checked = check_config(cfg); !checked) {
+    std::fprintf(stderr, "tambo: %s\n", checked.why().text().c_str());
     return 2;
   }
   // The programs (this one's screens too) leave the mouse to the terminal.

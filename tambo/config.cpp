@@ -11,6 +11,8 @@
 #include <sstream>
 #include <vector>
 
+#include "platform/digits.h"
+#include "platform/stream.h"
 #include "platform/text_case.h"
 #include "shared/screen.h"
 
@@ -53,14 +55,13 @@ bool parse_byte(const std::string& v, uint8_t& out, std::string& why) {
   if (s == "no" || s == "off" || s == "false") { out = 0; return true; }
   if (s.empty()) { why = "a number is missing"; return false; }
   // Decimal, or hexadecimal after "0x" (a leading 0 does not mean octal).
-  bool hex = s.size() > 2 && s[0] == '0' && s[1] == 'x';
-  char* end = nullptr;
-  long n = std::strtol(s.c_str() + (hex ? 2 : 0), &end, hex ? 16 : 10);
-  if (*end != '\0' || n < 0 || n > 255 || s[hex ? 2 : 0] == '-' || s[hex ? 2 : 0] == '+') {
+  const bool hex = s.size() > 2 && s[0] == '0' && s[1] == 'x';
+  const auto n = hex ? plat::read_hex(std::string_view(s).substr(2), 255) : plat::read_decimal(s, 255);
+  if (!n) {
     why = "\"" + v + "\" is not a number from 0 to 255";
     return false;
   }
-  out = static_cast<uint8_t>(n);
+  out = static_cast<uint8_t>(*n);
   return true;
 }
 
@@ -77,13 +78,14 @@ bool parse_colours(const std::string& v, std::array<uint8_t, 16>& out, std::stri
   std::istringstream in(v);
   while (in >> tok) {
     if (tok.back() == ',') tok.pop_back();
-    char* end = nullptr;
-    long n = std::strtol(tok.c_str(), &end, 16);
-    if (tok.empty() || *end != '\0' || n < 0 || n > 255) {
+    std::string_view digits = tok;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) digits.remove_prefix(2);
+    const auto n = plat::read_hex(digits, 255);
+    if (!n) {
       why = "colours: \"" + tok + "\" is not a hexadecimal byte";
       return false;
     }
-    bytes.push_back(static_cast<uint8_t>(n));
+    bytes.push_back(static_cast<uint8_t>(*n));
   }
   if (bytes.size() != 16) {
     why = "colours: give \"color 1\", \"mono\", \"color 2\" or 16 hexadecimal bytes";
@@ -442,27 +444,20 @@ std::string format_path_text(const PathText& p) {
   return p.drive + p.dir;
 }
 
-bool parse_config(const std::string& text, const std::string& file_name, Config& cfg, ConfigError& err) {
+plat::Result<Config, ConfigError> parse_config(const std::string& text, const std::string& file_name) {
+  Config cfg;
   ParseState st;
   st.cfg = &cfg;
   cfg.file = file_name;
-  err = ConfigError{file_name, 0, ""};
+  auto fail = [&](int line, std::string what) { return plat::failure(ConfigError{file_name, line, std::move(what)}); };
   std::istringstream in(text);
   std::string l;
   while (std::getline(in, l)) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
-    for (unsigned char ch : l) {
-      if (ch < ' ' && ch != '\t') {
-        err.line = static_cast<int>(st.lines.size()) + 1;
-        err.what = "holds a control character: not a text file";
-        return false;
-      }
-    }
-    if (l.size() > kLineMax) {
-      err.line = static_cast<int>(st.lines.size()) + 1;
-      err.what = "line longer than " + std::to_string(kLineMax) + " characters";
-      return false;
-    }
+    const int number = static_cast<int>(st.lines.size()) + 1;
+    for (unsigned char ch : l)
+      if (ch < ' ' && ch != '\t') return fail(number, "holds a control character: not a text file");
+    if (l.size() > kLineMax) return fail(number, "line longer than " + std::to_string(kLineMax) + " characters");
     st.lines.push_back(l);
   }
   ini_allow_multiline = false;
@@ -471,74 +466,44 @@ bool parse_config(const std::string& text, const std::string& file_name, Config&
   ini_allow_no_value = false;
   int r = ini_parse_stream(read_line, &st, handler, &st);
   if (r != 0) {
-    err.line = r > 0 ? r : 0;
-    if (!st.error.empty() && (r <= 0 || st.error_line == r)) {
-      err.what = st.error;
-    } else {
-      err.what = "not a [section], key = value or comment line";
-    }
-    return false;
+    const bool told = !st.error.empty() && (r <= 0 || st.error_line == r);
+    return fail(r > 0 ? r : 0, told ? st.error : "not a [section], key = value or comment line");
   }
   // Checks across keys.
-  if (cfg.drives.empty()) {
-    err.what = "no [drives] given: at least one drive such as C = /home/me/dos/C is needed";
-    return false;
-  }
+  if (cfg.drives.empty()) return fail(0, "no [drives] given: at least one drive such as C = /home/me/dos/C is needed");
   auto drive_ok = [&](const PathText& p) {
     return p.drive.empty() || p.drive == "0:" || cfg.drives.count(p.drive[0]);
   };
   for (int i = 0; i < kPathCount; ++i) {
-    if (!drive_ok(cfg.paths[i])) {
-      err.line = line_of(text, "paths", kPathNames[i]);
-      err.what = std::string(kPathNames[i]) + ": drive " + cfg.paths[i].drive + " is not in [drives]";
-      return false;
-    }
+    if (!drive_ok(cfg.paths[i]))
+      return fail(line_of(text, "paths", kPathNames[i]),
+                  std::string(kPathNames[i]) + ": drive " + cfg.paths[i].drive + " is not in [drives]");
   }
-  if (cfg.paths[0].drive == "0:" || cfg.paths[0].dir == "0:") {
-    err.line = line_of(text, "paths", "MASPATH");
-    err.what = "MASPATH cannot refer to itself with \"0:\"";
-    return false;
-  }
+  if (cfg.paths[0].drive == "0:" || cfg.paths[0].dir == "0:")
+    return fail(line_of(text, "paths", "MASPATH"), "MASPATH cannot refer to itself with \"0:\"");
   for (const ProgramPath& p : kProgramPaths) {
-    if (!drive_ok(cfg.*p.field)) {
-      err.line = line_of(text, "paths", p.name);
-      err.what = std::string(p.name) + ": drive " + (cfg.*p.field).drive + " is not in [drives]";
-      return false;
-    }
+    if (!drive_ok(cfg.*p.field))
+      return fail(line_of(text, "paths", p.name),
+                  std::string(p.name) + ": drive " + (cfg.*p.field).drive + " is not in [drives]");
   }
   for (char d : cfg.dos_shared) {
-    if (!cfg.drives.count(d)) {
-      err.line = line_of(text, "dos workstations", std::string(1, d));
-      err.what = std::string("[dos workstations]: drive ") + d + ": is not in [drives]";
-      return false;
-    }
+    if (!cfg.drives.count(d))
+      return fail(line_of(text, "dos workstations", std::string(1, d)),
+                  std::string("[dos workstations]: drive ") + d + ": is not in [drives]");
   }
-  if (!cfg.drives.count(cfg.start_dir[0])) {
-    err.line = line_of(text, "start", "directory");
-    err.what = std::string("directory: drive ") + cfg.start_dir[0] + ": is not in [drives]";
-    return false;
-  }
-  return true;
+  if (!cfg.drives.count(cfg.start_dir[0]))
+    return fail(line_of(text, "start", "directory"),
+                std::string("directory: drive ") + cfg.start_dir[0] + ": is not in [drives]");
+  return cfg;
 }
 
-bool load_config(const std::string& host_file, Config& cfg, ConfigError& err) {
+plat::Result<Config, ConfigError> load_config(const std::string& host_file) {
   struct stat sb;
-  if (::stat(host_file.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode)) {
-    err = ConfigError{host_file, 0, "is not a file"};
-    return false;
-  }
-  std::ifstream f(host_file, std::ios::binary);
-  if (!f) {
-    err = ConfigError{host_file, 0, "cannot be read"};
-    return false;
-  }
-  std::ostringstream ss;
-  ss << f.rdbuf();
-  if (f.bad()) {
-    err = ConfigError{host_file, 0, "cannot be read"};
-    return false;
-  }
-  return parse_config(ss.str(), host_file, cfg, err);
+  if (::stat(host_file.c_str(), &sb) == 0 && !S_ISREG(sb.st_mode))
+    return plat::failure(ConfigError{host_file, 0, "is not a file"});
+  const auto text = plat::read_host_text(host_file);
+  if (!text) return plat::failure(ConfigError{host_file, 0, "cannot be read"});
+  return parse_config(*text, host_file);
 }
 
 namespace {
@@ -562,30 +527,28 @@ std::string resolved_folder(const Config& cfg, const PathText& entry) {
 
 }  // namespace
 
-bool check_config(const Config& cfg, ConfigError& err) {
+plat::Result<void, ConfigError> check_config(const Config& cfg) {
   for (auto& [letter, folder] : cfg.drives) {
     struct stat sb;
-    if (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode)) {
-      err = ConfigError{cfg.file, 0, std::string("drive ") + letter + ": folder " + folder + " does not exist"};
-      return false;
-    }
+    if (::stat(folder.c_str(), &sb) != 0 || !S_ISDIR(sb.st_mode))
+      return plat::failure(
+          ConfigError{cfg.file, 0, std::string("drive ") + letter + ": folder " + folder + " does not exist"});
   }
-  return true;
+  return {};
 }
 
-bool check_addendum_folder(const Config& cfg, std::string& why) {
+plat::Done check_addendum_folder(const Config& cfg) {
   // With a form code ending in "A" a report's addendum file has the
   // report's own name: one folder for both would let each save of the
   // addendum overwrite the report.
-  if (cfg.form_code.empty() || plat::upper(cfg.form_code.back()) != 'A') return true;
+  if (cfg.form_code.empty() || plat::upper(cfg.form_code.back()) != 'A') return {};
   const std::string add = resolved_folder(cfg, cfg.paths[5]);
   for (size_t i : {1u, 2u}) {
     if (resolved_folder(cfg, cfg.paths[i]) != add) continue;
-    why = std::string("ADDPATH and ") + kPathNames[i] + " name the same folder " + add +
-          ": the addendum files would overwrite the reports there";
-    return false;
+    return plat::failure(std::string("ADDPATH and ") + kPathNames[i] + " name the same folder " + add +
+                         ": the addendum files would overwrite the reports there");
   }
-  return true;
+  return {};
 }
 
 std::string format_config(const Config& c) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "platform/result.h"
 #include "shared/loader_block.h"
 
 namespace tambo {
@@ -83,16 +84,16 @@ struct ConfigError {
   std::string text() const;  // "FILE:LINE: what"
 };
 
-// Parses the text of a configuration. On failure err names the line.
-bool parse_config(const std::string& text, const std::string& file_name, Config& cfg, ConfigError& err);
+// Parses the text of a configuration. A failure names the line.
+plat::Result<Config, ConfigError> parse_config(const std::string& text, const std::string& file_name);
 // ADDPATH must not be the folder of DATPATH or DEFPATH when the addendum
 // files take the reports' own names (a form code ending in "A").
-bool check_addendum_folder(const Config& cfg, std::string& why);
+plat::Done check_addendum_folder(const Config& cfg);
 // Reads and parses a file.
-bool load_config(const std::string& host_file, Config& cfg, ConfigError& err);
+plat::Result<Config, ConfigError> load_config(const std::string& host_file);
 // Checks what can only be checked on the machine: every drive folder exists,
 // the path entries and the starting directory name mapped drives.
-bool check_config(const Config& cfg, ConfigError& err);
+plat::Result<void, ConfigError> check_config(const Config& cfg);
 
 // Writes the configuration as INI text that parse_config reads back.
 std::string format_config(const Config& cfg);

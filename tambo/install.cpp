@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -22,6 +21,7 @@
 #include "platform/fd.h"
 #include "platform/process.h"
 #include "platform/safe_replace.h"
+#include "platform/stream.h"
 #include "platform/text_case.h"
 #include "tambo/sample_report.h"
 
@@ -72,12 +72,7 @@ bool write_new_file(const std::string& to, const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
-std::string file_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+std::string file_text(const std::string& path) { return plat::read_host_text(path).value_or(""); }
 
 }  // namespace
 
@@ -362,10 +357,9 @@ void add_shipped_files(const std::string& drive_c, const std::string& shipped_di
   bool sample_shipped = false;
   for (auto& [src, folder] : todo) {
     std::string name = plat::upper(src.substr(src.find_last_of('/') + 1));
-    std::ifstream in(src, std::ios::binary);
-    if (!in) continue;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) continue;
+    const auto read = plat::read_host_text(src);
+    if (!read) continue;
+    const std::string& bytes = *read;
     if (name == kSampleReportName) {
       sample_shipped = true;
       // A report is the user's once it is there: never updated.
@@ -466,9 +460,9 @@ namespace {
 // printer device (PRN, LPT1) the first run found stays.
 void update_config_file(const InstallPaths& paths, std::vector<std::string>& notes) {
   const std::string text = file_text(paths.config_file);
-  Config cur;
-  ConfigError err;
-  if (!parse_config(text, paths.config_file, cur, err)) return;
+  const auto parsed = parse_config(text, paths.config_file);
+  if (!parsed) return;
+  const Config& cur = *parsed;
   const auto prn = cur.devices.find("PRN");
   const Config fresh_cfg = default_config(paths, prn == cur.devices.end() ? "" : prn->second);
   const std::string fresh = format_config(fresh_cfg);

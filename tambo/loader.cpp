@@ -160,7 +160,10 @@ bool Loader::prepare(std::string& error) {
     return false;
   }
   start_host_dir_ = *host;
-  if (!check_addendum_folder(cfg_, error)) return false;
+  if (const plat::Done folders = check_addendum_folder(cfg_); !folders) {
+    error = folders.why();
+    return false;
+  }
 
   runtime_dir_ = make_runtime_dir();
   if (runtime_dir_.empty()) {

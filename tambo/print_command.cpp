@@ -127,7 +127,8 @@ std::string print_file_name(const PrintRequest& req, const Config& cfg, std::str
 
 std::vector<std::string> queue_problems(const std::string& queue_file, const Config& cfg) {
   std::vector<std::string> out;
-  std::FILE* f = dos::fopen(dos_dir_of(cfg.paths[1], cfg) + queue_file, "rb");
+  plat::Stream file(dos::fopen(dos_dir_of(cfg.paths[1], cfg) + queue_file, "rb"));
+  std::FILE* f = file.get();
   if (!f) return out;
   std::string line;
   int number = 0;
@@ -152,13 +153,12 @@ std::vector<std::string> queue_problems(const std::string& queue_file, const Con
     // A report that cannot be read is passed over by the pass.
     form::FormDef def;
     rpt::Report report(def);
-    if (report.load(dir + line) != 0) {
+    if (!report.load(dir + line)) {
       const std::string fault = rpt::damage_text(report);
       if (!fault.empty() && !report.header_old_format())
         out.push_back(where + "report " + line + " " + fault + ", skipped");
     }
   }
-  std::fclose(f);
   return out;
 }
 

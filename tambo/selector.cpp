@@ -1,18 +1,24 @@
 #include "tambo/selector.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <span>
 
 #include "platform/dos.h"
 #include "platform/machine.h"
 #include "platform/program_end.h"
+#include "platform/safe_replace.h"
 #include "platform/text_case.h"
 #include "shared/keyboard.h"
 #include "shared/loader_block.h"
@@ -285,14 +291,13 @@ void add_recoverable(sys::Runtime& rt, std::vector<ReportEntry>& list) {
     if (listed) continue;
     const std::string host = folder + "/" + std::string(n);
     struct stat st {};
-    std::FILE* f = std::fopen(host.c_str(), "rb");
+    plat::Stream f(std::fopen(host.c_str(), "rb"));
     if (!f) continue;
     ReportEntry r;
     r.file = file;
     r.recoverable = true;
-    r.client = client_of(f);
-    if (::fstat(::fileno(f), &st) == 0) dos_stamp(st.st_mtime, r.date, r.time);
-    std::fclose(f);
+    r.client = client_of(f.get());
+    if (::fstat(::fileno(f.get()), &st) == 0) dos_stamp(st.st_mtime, r.date, r.time);
     list.push_back(r);
   }
   ::closedir(d);
@@ -301,11 +306,8 @@ void add_recoverable(sys::Runtime& rt, std::vector<ReportEntry>& list) {
 }  // namespace
 
 std::string read_client(std::string_view dos_path) {
-  std::FILE* f = dos::fopen(dos_path, "rb");
-  if (!f) return "";
-  std::string client = client_of(f);
-  std::fclose(f);
-  return client;
+  plat::Stream f(dos::fopen(dos_path, "rb"));
+  return f ? client_of(f.get()) : "";
 }
 
 void sort_by_name(std::vector<ReportEntry>& list) {
@@ -321,6 +323,78 @@ void sort_newest_first(std::vector<ReportEntry>& list) {
     return a.file < b.file;
   });
 }
+
+namespace {
+
+// The clients of the listed reports, kept between starts of the selector
+// beside the size and times each was read at, so that a start reads only
+// the reports that changed. A file written in the same clock tick as it was
+// read keeps its times, so an entry is kept only for a file whose times are
+// clearly older than the reading. The list lives in the user's cache folder
+// (nothing is added to the report folder), one per report folder.
+struct KnownClient {
+  int64_t size = 0, mtime = 0, ctime = 0;  // nanoseconds for the times
+  std::string client;
+  bool operator==(const KnownClient&) const = default;
+};
+using KnownClients = std::map<std::string, KnownClient>;
+
+constexpr int64_t kSettleNanos = 20'000'000;
+
+int64_t nanos(const timespec& t) { return int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; }
+
+std::string known_clients_file(const std::string& report_folder) {
+  std::string base;
+  if (const char* c = std::getenv("XDG_CACHE_HOME"); c && *c == '/')
+    base = c;
+  else if (const char* h = std::getenv("HOME"); h && *h == '/')
+    base = std::string(h) + "/.cache";
+  if (base.empty() || report_folder.empty()) return "";
+  // FNV-1a of the folder's host path: one file per folder.
+  uint64_t hash = 1469598103934665603ull;
+  for (unsigned char c : report_folder) hash = (hash ^ c) * 1099511628211ull;
+  char name[40];
+  std::snprintf(name, sizeof name, "/tambo/clients-%016llx", static_cast<unsigned long long>(hash));
+  return base + name;
+}
+
+KnownClients read_known_clients(const std::string& file, const std::string& report_folder) {
+  KnownClients known;
+  std::FILE* f = file.empty() ? nullptr : std::fopen(file.c_str(), "rb");
+  if (!f) return known;
+  char line[512];
+  // The first line names the folder (guards against a clash of names).
+  bool ours = std::fgets(line, sizeof line, f) && report_folder + "\n" == line;
+  while (ours && std::fgets(line, sizeof line, f)) {
+    char name[64];
+    long long size = 0, mtime = 0, ctime = 0;
+    int used = 0;
+    if (std::sscanf(line, "%63[^\t]\t%lld\t%lld\t%lld\t%n", name, &size, &mtime, &ctime, &used) != 4) break;
+    std::string client = line + used;
+    if (client.empty() || client.back() != '\n') break;
+    client.pop_back();
+    known[name] = {size, mtime, ctime, client};
+  }
+  std::fclose(f);
+  return known;
+}
+
+void write_known_clients(const std::string& file, const std::string& report_folder, const KnownClients& known) {
+  if (file.empty()) return;
+  std::error_code ec;
+  std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+  std::string text = report_folder + "\n";
+  for (const auto& [name, k] : known) {
+    text += name + "\t" + std::to_string(k.size) + "\t" + std::to_string(k.mtime) + "\t" + std::to_string(k.ctime) +
+            "\t" + k.client + "\n";
+  }
+  // A cache: lost with a crash, no harm done.
+  dos::ReplaceOptions o;
+  o.scratch = true;
+  (void)dos::replace_host_file(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), o);
+}
+
+}  // namespace
 
 std::vector<ReportEntry> list_reports(sys::Runtime& rt) {
   std::vector<ReportEntry> list;
@@ -339,7 +413,38 @@ std::vector<ReportEntry> list_reports(sys::Runtime& rt) {
       list.push_back(e);
     } while (dos::find_next(fd) == 0);
   }
-  for (ReportEntry& e : list) e.client = read_client(folder + e.file);
+  // A report whose upper-case name, size and times are those its client was
+  // read at is not opened again.
+  const std::string host_folder = group_record_folder(rt);
+  const std::string known_file = known_clients_file(host_folder);
+  const KnownClients known = read_known_clients(known_file, host_folder);
+  KnownClients fresh;
+  const int dfd = host_folder.empty() ? -1 : ::open(host_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  timespec now_ts{};
+  clock_gettime(CLOCK_REALTIME, &now_ts);
+  const int64_t now = nanos(now_ts);
+  for (ReportEntry& e : list) {
+    struct stat st {};
+    const bool plain = dfd >= 0 && ::fstatat(dfd, e.file.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    const KnownClient seen{st.st_size, nanos(st.st_mtim), nanos(st.st_ctim), {}};
+    if (plain) {
+      auto it = known.find(e.file);
+      if (it != known.end() && it->second.size == seen.size && it->second.mtime == seen.mtime &&
+          it->second.ctime == seen.ctime) {
+        e.client = it->second.client;
+        fresh[e.file] = it->second;
+        continue;
+      }
+    }
+    e.client = read_client(folder + e.file);
+    // (Nothing is kept of a report that could not be read: "" may be that.)
+    if (plain && !e.client.empty() && std::max(seen.mtime, seen.ctime) + kSettleNanos <= now) {
+      fresh[e.file] = seen;
+      fresh[e.file].client = e.client;
+    }
+  }
+  if (dfd >= 0) ::close(dfd);
+  if (fresh != known) write_known_clients(known_file, host_folder, fresh);
   add_recoverable(rt, list);
   sort_newest_first(list);
   return list;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "formpad/addendum/addendum_editor.h"
 #include "formpad/addendum/addendum_file.h"
@@ -81,6 +82,15 @@ std::vector<std::string> cut_field_text(std::string_view text) {
   return out;
 }
 
+// The defaults report's addendum file, when there is one to read.
+std::optional<add::Bytes> read_defaults(sys::Runtime& rt) {
+  const std::string path = add::addendum_read_path(rt, "DEFAULTS");
+  if (path.empty()) return std::nullopt;
+  auto read = dos::read_file(path);
+  if (!read) return std::nullopt;
+  return std::move(*read);
+}
+
 }  // namespace
 
 void Addendum::init_pool(Formpad&) {
@@ -93,15 +103,20 @@ void Addendum::free_pool(Formpad&) { pool_->reset(); }
 void Addendum::load(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
   const std::string& name = fp.st.report_name;
-  add::Bytes file, defaults;
   const std::string path = add::addendum_read_path(rt, name);
-  const bool have_file = !path.empty() && add::read_file(path, file);
-  const std::string defaults_path = add::addendum_read_path(rt, "DEFAULTS");
-  const bool have_defaults = !defaults_path.empty() && add::read_file(defaults_path, defaults);
-  const add::LoadOutcome got = add::load_addendum(*pool_, add::LoadMode::kReport, -1, have_file ? &file : nullptr,
-                                                  false, have_defaults ? &defaults : nullptr);
+  std::optional<add::Bytes> file;
+  if (!path.empty()) {
+    auto read = dos::read_file(path);
+    if (read)
+      file = std::move(*read);
+    else
+      rt.screen.message_line(("Addendum file " + path + " cannot be read: " + read.why().why).substr(0, 79), rt.kb);
+  }
+  const auto defaults = read_defaults(rt);
+  const add::LoadOutcome got = add::load_addendum(*pool_, add::LoadMode::kReport, -1, file ? &*file : nullptr, false,
+                                                  defaults ? &*defaults : nullptr);
   saved_image_ = image();
-  if (have_file && got.damaged) {
+  if (file && got.damaged) {
     // What could not be read stays in a copy beside the file, for the user
     // to find: the next save writes over the file itself.
     const std::string keep = rpt::keep_damaged_copy(path);
@@ -120,19 +135,23 @@ bool Addendum::save(Formpad& fp, bool ask) {
   }
   // This form's addendum file has the report's own name: never write it
   // over a report that lies in the same folder.
-  add::Bytes head;
-  if (dos::exists(path) && add::read_file(path, head) && add::looks_like_report(head, rt.seg().form_code())) {
-    if (ask) rt.screen.put_text(23, 0, "The addendum was not saved: " + path + " is a report.", kPromptColour);
-    return false;
+  if (dos::exists(path)) {
+    const auto head = dos::read_file(path);
+    if (head && add::looks_like_report(*head, rt.seg().form_code())) {
+      if (ask) rt.screen.put_text(23, 0, "The addendum was not saved: " + path + " is a report.", kPromptColour);
+      return false;
+    }
   }
   if (!counted) {
     if (dos::exists(path) && dos::remove(path) != 0) return false;
     saved_image_ = bytes;
     return true;
   }
-  while (add::write_file(path, bytes) != 0) {
+  for (;;) {
+    const auto written = add::write_file(path, bytes);
+    if (written) break;
     if (!ask) return false;
-    const std::string why = dos::last_error_reason();
+    const std::string& why = written.why().why;
     if (!sys::write_error_prompt(rt, path)) {
       // The text stays in the editor; the user is told what kept it off the disk.
       rt.screen.message_line(
@@ -158,11 +177,9 @@ bool Addendum::take_image(Formpad& fp, const std::vector<uint8_t>& bytes) {
   // leaves the loaded text alone.
   auto taken = std::make_unique<add::LinePool>();
   taken->reset();
-  add::Bytes defaults;
-  const std::string defaults_path = add::addendum_read_path(fp.rt, "DEFAULTS");
-  const bool have_defaults = !defaults_path.empty() && add::read_file(defaults_path, defaults);
+  const auto defaults = read_defaults(fp.rt);
   const add::LoadOutcome got =
-      add::load_addendum(*taken, add::LoadMode::kReport, -1, &bytes, false, have_defaults ? &defaults : nullptr);
+      add::load_addendum(*taken, add::LoadMode::kReport, -1, &bytes, false, defaults ? &*defaults : nullptr);
   if (!got.read || got.damaged) return false;
   pool_ = std::move(taken);
   return true;
@@ -181,10 +198,8 @@ void Addendum::zap_section(Formpad& fp, int section) {
     i = next;
   }
   p.head(section) = kNone;
-  add::Bytes defaults;
-  const std::string path = add::addendum_read_path(fp.rt, "DEFAULTS");
-  if (!path.empty() && add::read_file(path, defaults))
-    add::load_addendum(p, add::LoadMode::kDefaults, section, &defaults, false, nullptr);
+  if (const auto defaults = read_defaults(fp.rt))
+    add::load_addendum(p, add::LoadMode::kDefaults, section, &*defaults, false, nullptr);
   if (p.head(section) == kNone) (void)p.append(section);
   // Only the first paragraph of the defaults stays, then an empty line.
   int16_t end = p.head(section);

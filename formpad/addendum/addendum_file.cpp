@@ -202,11 +202,10 @@ bool looks_like_report(const Bytes& head, const std::string& form_code) {
 namespace {
 
 bool is_report_file(const std::string& dos_path, const std::string& form_code) {
-  std::FILE* f = dos::fopen(dos_path, "rb");
+  plat::Stream f(dos::fopen(dos_path, "rb"));
   if (!f) return false;
   Bytes head(8);
-  head.resize(std::fread(head.data(), 1, head.size(), f));
-  std::fclose(f);
+  head.resize(std::fread(head.data(), 1, head.size(), f.get()));
   return looks_like_report(head, form_code);
 }
 
@@ -230,17 +229,9 @@ std::string addendum_write_path(sys::Runtime& rt, const std::string& report_name
   return rt.path_was_cut() ? "" : path;
 }
 
-bool read_file(const std::string& dos_path, Bytes& out) {
-  out.clear();
-  std::FILE* f = dos::fopen(dos_path, "rb");
-  if (!f) return false;
-  uint8_t chunk[4096];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) out.insert(out.end(), chunk, chunk + n);
-  std::fclose(f);
-  return true;
+plat::Result<void, dos::Failure> write_file(const std::string& dos_path, const Bytes& bytes) {
+  if (dos::replace_file(dos_path, bytes) != 0) return plat::failure(dos::last_failure());
+  return {};
 }
-
-int write_file(const std::string& dos_path, const Bytes& bytes) { return dos::replace_file(dos_path, bytes); }
 
 }  // namespace fp::add

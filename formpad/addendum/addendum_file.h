@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "formpad/addendum/addendum_lines.h"
+#include "platform/dos.h"
+#include "platform/result.h"
 #include "shared/report_file.h"
 
 namespace sys { class Runtime; }
@@ -60,10 +62,8 @@ std::string addendum_read_path(sys::Runtime& rt, const std::string& report_name)
 std::string addendum_write_path(sys::Runtime& rt, const std::string& report_name);
 // Whether the bytes begin as a report file does (the form code and ":").
 bool looks_like_report(const Bytes& head, const std::string& form_code);
-// The whole file, or nothing when it cannot be opened.
-bool read_file(const std::string& dos_path, Bytes& out);
 // Writes the file beside the old one and puts it in place; the old file is
-// kept on any failure. 0 or -1.
-int write_file(const std::string& dos_path, const Bytes& bytes);
+// kept on any failure.
+plat::Result<void, dos::Failure> write_file(const std::string& dos_path, const Bytes& bytes);
 
 }  // namespace fp::add

@@ -188,18 +188,18 @@ void write_block_file(Formpad& fp, int section, const add::BlockMarks& marks) {
   const std::string path = choose_file(fp, "Write Block Name:", true);
   if (path.empty()) return;
   const std::vector<uint8_t> bytes = add::block_file_bytes(fp.addendum.pool(), section, marks);
-  if (add::write_file(path, bytes) != 0) {
+  if (!add::write_file(path, bytes)) {
     while (sys::write_error_prompt(fp.rt, path))
-      if (add::write_file(path, bytes) == 0) break;
+      if (add::write_file(path, bytes)) break;
   }
 }
 
 bool read_block_file(Formpad& fp, int section, add::Cursor& cur, add::BlockMarks& marks) {
   const std::string path = choose_file(fp, "Read Block Name:", false);
   if (path.empty()) return false;
-  std::vector<uint8_t> bytes;
+  const auto bytes = dos::read_file(path);
   std::string text;
-  if (!add::read_file(path, bytes) || !add::block_file_text(bytes, text)) return false;
+  if (!bytes || !add::block_file_text(*bytes, text)) return false;
   std::vector<add::Line> lines;
   if (!add::lines_of_text(text, lines) || !add::insert_lines(fp.addendum.pool(), section, cur, lines, marks)) {
     plat::ring_bell();

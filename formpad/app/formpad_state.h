@@ -18,6 +18,7 @@
 #include "formpad/library/library.h"
 #include "formpad/spelling/spelling.h"
 #include "formpad/text_editor/text_editor.h"
+#include "platform/fd.h"
 #include "shared/field_layout.h"
 #include "shared/form_def.h"
 #include "shared/keyboard.h"
@@ -91,9 +92,9 @@ struct LoopState {
   // The text-like field whose text is being typed in the text editor (its
   // value is written when the field is left); none otherwise.
   form::FieldRecord* editing = nullptr;
-  // The claim on the report (report_claim.h): its lock's descriptor (-1
-  // none) and whether it set the hidden mark.
-  int claim_fd = -1;
+  // The claim on the report (report_claim.h): its lock's descriptor and
+  // whether it set the hidden mark.
+  plat::UniqueFd claim_fd;
   bool claim_marked = false;
 };
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "formpad/app/safekeeping.h"
 #include "formpad/app/startup.h"
 #include "platform/dos.h"
@@ -10,33 +12,23 @@
 
 namespace fp {
 
-namespace {
-
-char drive_of(const std::string& path) {
-  return path.size() >= 2 && path[1] == ':' ? static_cast<char>(path[0] & ~0x20) : dos::current_drive();
-}
-
-}  // namespace
-
 ReportClaim claim_report(Formpad& fp) {
   release_report(fp);
   const std::string file = beside_report(fp, ".claim");
   if (file.empty()) return ReportClaim::kUnsupported;
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return ReportClaim::kUnsupported;
-  if (const plat::LockTry lock = plat::try_lock_byte(fd, 0); lock != plat::LockTry::kTaken) {
-    ::close(fd);
+  plat::UniqueFd fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+  if (!fd.valid()) return ReportClaim::kUnsupported;
+  if (const plat::LockTry lock = plat::try_lock_byte(fd.get(), 0); lock != plat::LockTry::kTaken)
     return lock == plat::LockTry::kHeldElsewhere ? ReportClaim::kInUse : ReportClaim::kUnsupported;
-  }
-  fp.st.claim_fd = fd;
+  fp.st.claim_fd = std::move(fd);
   // The mark DOS workstations see, on a shared drive. A mark nobody's lock
   // backs was left by a program that did not end properly: free, unless
   // DOS or Windows workstations share the drive (their claims are marks).
   const std::string path = report_path(fp);
   uint8_t attr = 0;
-  if (dos::is_remote(drive_of(path)) && dos::get_attributes(path, attr) == 0) {
+  if (dos::is_remote(dos::drive_of(path)) && dos::get_attributes(path, attr) == 0) {
     if (attr & dos::kHidden) {
-      if (dos::marks_count_without_lock(drive_of(path))) {
+      if (dos::marks_count_without_lock(dos::drive_of(path))) {
         release_report(fp);
         return ReportClaim::kInUse;
       }
@@ -56,8 +48,7 @@ void release_report(Formpad& fp) {
       (void)dos::set_attributes(path, static_cast<uint8_t>(attr & ~dos::kHidden));
     fp.st.claim_marked = false;
   }
-  if (fp.st.claim_fd >= 0) ::close(fp.st.claim_fd);
-  fp.st.claim_fd = -1;
+  fp.st.claim_fd.reset();
 }
 
 }  // namespace fp

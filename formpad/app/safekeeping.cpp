@@ -36,17 +36,6 @@ bool exists(const std::string& host) {
   return !host.empty() && ::stat(host.c_str(), &st) == 0;
 }
 
-std::string file_bytes(const std::string& host) {
-  std::string out;
-  if (std::FILE* f = std::fopen(host.c_str(), "rb")) {
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    std::fclose(f);
-  }
-  return out;
-}
-
 // The host name ".NAME<suffix>" beside the file a DOS path names ("" when
 // it names no host file).
 std::string beside(const std::string& dos_path, const char* suffix) {
@@ -257,19 +246,23 @@ bool offer_saved_work(Formpad& fp) {
   const std::string rec = copy_found(recovery_file(fp));
   const std::string path = report_path(fp);
   const auto host = dos::host_path(path, false);
-  // A copy equal to the file it stands for holds nothing unsaved.
+  // A copy equal to the file it stands for holds nothing unsaved; a file
+  // that cannot be read equals nothing, so its copy stays.
   bool report_copy = !rec.empty();
-  if (report_copy && host && file_bytes(*host) == file_bytes(rec)) {
-    drop_report_copy(fp);
-    report_copy = false;
+  if (report_copy && host) {
+    const auto saved = plat::read_host_file(*host), copy = plat::read_host_file(rec);
+    if (saved && copy && *saved == *copy) {
+      drop_report_copy(fp);
+      report_copy = false;
+    }
   }
   const std::string add_rec = copy_found(addendum_recovery_file(fp));
   std::vector<uint8_t> add_bytes;
   bool addendum_copy = !add_rec.empty();
   if (addendum_copy) {
-    const std::string b = file_bytes(add_rec);
-    add_bytes.assign(b.begin(), b.end());
-    if (add_bytes == fp.addendum.image()) {
+    auto copy = plat::read_host_file(add_rec);
+    if (copy) add_bytes = std::move(*copy);
+    if (copy && add_bytes == fp.addendum.image()) {
       drop_addendum_copy(fp);
       addendum_copy = false;
     }
@@ -293,10 +286,7 @@ bool offer_saved_work(Formpad& fp) {
   }
   if (!report_copy) return false;
   bool taken = false;
-  if (std::FILE* f = std::fopen(rec.c_str(), "rb")) {
-    taken = fp.report.load_stream(f) == 0;
-    std::fclose(f);
-  }
+  if (plat::Stream f{std::fopen(rec.c_str(), "rb")}) taken = fp.report.load_stream(f.get()).ok();
   if (!taken) {
     // A copy cut short by the crash itself: the report as it was saved.
     (void)fp.report.load(path);

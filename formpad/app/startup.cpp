@@ -70,7 +70,7 @@ Opened open_report(Formpad& fp) {
   r.appr_no = 0;
   r.rappr_no = 0;
   std::string path = report_path(fp);
-  const bool loaded = r.load(path) == 0;
+  const bool loaded = r.load(path).ok();
   if (!loaded && r.header_old_format()) {
     common_exit(fp, 1, "First Run Maint to Convert Old " + fp.rt.seg().form_code() + " File.");
   }

@@ -101,16 +101,13 @@ void write_sketch_info(Formpad& fp, const std::string& dir) {
 // Makes dir the current drive and directory, and tells the loader that the
 // next command starts there.
 void start_next_in(const std::string& dir) {
-  if (dir.size() >= 2 && dir[1] == ':') dos::set_current_drive(dir[0]);
+  if (dos::names_drive(dir)) dos::set_current_drive(dir[0]);
   std::string d = dir;
-  if (d.size() > 1 && d.back() == '\\' && !(d.size() == 3 && d[1] == ':')) d.pop_back();
+  if (d.size() > 1 && d.back() == '\\' && !(d.size() == 3 && dos::names_drive(d))) d.pop_back();
   if (dos::chdir(d) != 0) return;
   const char* file = std::getenv(plat::env::kNextDir);
   if (!file || !*file) return;
-  if (std::FILE* f = std::fopen(file, "w")) {
-    std::fputs(dos::getcwd().c_str(), f);
-    std::fclose(f);
-  }
+  if (plat::Stream f{std::fopen(file, "w")}) std::fputs(dos::getcwd().c_str(), f.get());
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ std::string report_path_of(std::string_view typed, std::string_view form_code, s
   if (point != std::string::npos) name.resize(point);
   name += "." + std::string(form_code);
   if (name.find('\\') != std::string::npos) return name;
-  if (name.size() >= 2 && name[1] == ':') {
+  if (dos::names_drive(name)) {
     std::string path = std::string(datpath) + name.substr(2);
     if (!path.empty()) path[0] = name[0];
     return path;
@@ -48,7 +48,7 @@ bool read_whole_report(const form::FormDef& def, const std::string& path, std::v
   for (int n = 0; n < form::kFieldCount; ++n) other_def.field(n).width = def.field(n).width;
   rpt::Report other(other_def);
   // The loader opens the file for reading only.
-  if (other.load(path) != 0) return false;
+  if (!other.load(path)) return false;
   values.clear();
   values.reserve(form::kFieldCount);
   for (int n = 0; n < form::kFieldCount; ++n) values.emplace_back(other.value(n));
@@ -164,7 +164,10 @@ bool addendum_wanted(Formpad& fp) {
 bool read_other_addendum(Formpad& fp, const std::string& report_path, add::Bytes& bytes) {
   const std::string leaf = report_path.substr(report_path.find_last_of("\\:") + 1);
   const std::string file = add::addendum_read_path(fp.rt, leaf);
-  return !file.empty() && add::read_file(file, bytes);
+  if (file.empty()) return false;
+  auto read = dos::read_file(file);
+  if (read) bytes = std::move(*read);
+  return read.ok();
 }
 
 // The addendum sections tied to fields of the section's screens, in order.

@@ -1,5 +1,8 @@
 #include "formpad/library/document_keys.h"
 
+#include <algorithm>
+
+#include "platform/digits.h"
 #include "shared/keyboard.h"
 
 namespace fp::docs {
@@ -12,12 +15,7 @@ bool NumberList::add(char c) {
   text.push_back(c);
   const size_t comma = text.rfind(',');
   const std::string_view last = std::string_view(text).substr(comma == std::string::npos ? 0 : comma + 1);
-  int value = 0;
-  for (char d : last) {
-    value = value * 10 + (d - '0');
-    if (value > kHighestNumber) break;
-  }
-  if (value > kHighestNumber) {
+  if (!last.empty() && !plat::read_decimal(last, kHighestNumber)) {
     text.pop_back();
     return false;
   }
@@ -41,16 +39,12 @@ void NumberList::clear() {
 
 std::vector<int> NumberList::numbers() const {
   std::vector<int> out;
-  int value = -1;
-  for (char c : text) {
-    if (c == ',') {
-      if (value >= 0) out.push_back(value);
-      value = -1;
-    } else {
-      value = (value < 0 ? 0 : value * 10) + (c - '0');
-    }
+  for (size_t at = 0; at <= text.size();) {
+    const size_t comma = std::min(text.find(',', at), text.size());
+    if (const auto n = plat::read_decimal(std::string_view(text).substr(at, comma - at)))
+      out.push_back(static_cast<int>(*n));
+    at = comma + 1;
   }
-  if (value >= 0) out.push_back(value);
   return out;
 }
 

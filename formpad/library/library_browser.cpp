@@ -215,7 +215,7 @@ struct Browser {
   bool available() const { return scraps ? ls.scraps_ready : ls.docs_ready; }
 
   void reload() {
-    if (lib::load(path, file) != lib::Load::kOk) file.clear();
+    file = lib::load(path).value_or(lib::Bytes());
     docs = lib::read_all(file);
     page = std::min(page, last_page());
   }
@@ -452,8 +452,8 @@ void progress_count(Formpad& fp, int col, int n) {
 
 // A library's new contents in place, or the library removed when nothing is left.
 bool put_in_place(Formpad& fp, const std::string& path, const lib::Bytes& bytes) {
-  if (lib::document_count(bytes) == 0) return lib::remove_library(fp.rt, path);
-  return lib::store(fp.rt, path, bytes);
+  if (lib::document_count(bytes) == 0) return lib::remove_library(fp.rt, path).ok();
+  return lib::store(fp.rt, path, bytes).ok();
 }
 
 }  // namespace
@@ -472,19 +472,19 @@ int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool 
 
 bool renumber_library(Formpad& fp, const std::string& path) {
   progress_frame(fp, "Renumbering, Please wait...(    )");
-  lib::Bytes file;
-  if (lib::load(path, file) != lib::Load::kOk) return false;
-  const std::vector<lib::Document> docs = lib::read_all(file);
+  const auto file = lib::load(path);
+  if (!file) return false;
+  const std::vector<lib::Document> docs = lib::read_all(*file);
   progress_count(fp, 51, static_cast<int>(docs.size()));
   return put_in_place(fp, path, lib::rebuild(docs));
 }
 
 bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int& error) {
   progress_frame(fp, "Alphabetizing, Please wait...(    )");
-  lib::Bytes file;
   error = 0;
-  uint16_t dos_error = 0;
-  if (lib::load(path, file, &dos_error) != lib::Load::kOk) {
+  const auto loaded = lib::load(path);
+  const lib::Bytes file = loaded ? *loaded : lib::Bytes();
+  if (!loaded) {
     error = 4;
   } else {
     lib::Header h;

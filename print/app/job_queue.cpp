@@ -78,11 +78,19 @@ void queue_pass_over(std::FILE* f, const std::function<void(const std::string& n
 
 void queue_pass(Vantex& v, const std::string& dos_path) {
   // Binary update mode: the marks are written at exact byte positions.
-  std::FILE* f = dos::fopen(dos_path, "r+b");
+  plat::Stream file(dos::fopen(dos_path, "r+b"));
+  std::FILE* f = file.get();
   if (!f) return;
   v.queue_name = dos_path;
   // A hand-over restarts the pass by the name it was given.
   v.print.queue_name = v.args.size() > 1 ? v.args[1] : dos_path;
+  // Each PAK script and the printer definitions are read once for the pass.
+  pak::FileCache files;
+  struct PassFiles {
+    job::PrintJob& job;
+    ~PassFiles() { job.files = nullptr; }
+  } pass_files{v.job};
+  v.job.files = &files;
   queue_pass_over(f, [&](const std::string& name) {
     v.job.report_name = name;
     v.job.from_queue = true;
@@ -101,7 +109,7 @@ void queue_pass(Vantex& v, const std::string& dos_path) {
     }
     job::delete_print_work_file(v.rt, name);
   });
-  std::fclose(f);
+  file.reset();
   v.job.from_queue = false;
   v.queue_name.clear();
   v.print.queue_name.clear();

@@ -148,7 +148,7 @@ void dispatch_stateline(Vantex& v) {
   if (s.auto_run) {
     int cfg = s.current_printer;
     if (cfg >= 1 && cfg <= prt::kConfigEntries && v.job.tables.pconfig[cfg].printer != 0)
-      prt::load_config_printer(rt, v.job.tables, cfg, v.job.printer);
+      prt::load_config_printer(rt, v.job.tables, cfg, v.job.printer, v.job.files);
   }
   if (!s.stateline.empty()) s.stateline[0] = scr::upper(s.stateline[0]);
 }

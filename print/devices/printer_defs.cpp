@@ -4,7 +4,6 @@
 
 #include <cstdio>
 
-#include "platform/dos.h"
 #include "print/console/message_box.h"
 #include "shared/keyboard.h"
 #include "shared/runtime.h"
@@ -160,13 +159,13 @@ std::string bad_config_text(int n) {
 
 // --- pure readers --------------------------------------------------------------
 
-bool parse_printer_tables(pak::LineSource& source, const std::string& file_name, PrinterTables& out,
-                          pak::Failure& failure) {
+plat::Result<void, pak::Failure> parse_printer_tables(pak::LineSource& source, const std::string& file_name,
+                                                      PrinterTables& out) {
   out.clear();
   pak::Reader r(source, file_name);
-  auto done = [&](bool ok) {
-    if (!ok) failure = r.failure();
-    return ok;
+  auto done = [&](bool ok) -> plat::Result<void, pak::Failure> {
+    if (!ok) return plat::failure(r.failure());
+    return {};
   };
   if (!r.check_version()) return done(false);
 
@@ -238,21 +237,21 @@ bool parse_printer_tables(pak::LineSource& source, const std::string& file_name,
   return done(true);
 }
 
-bool parse_printer_def(pak::LineSource& source, const std::string& file_name, int n,
-                       const PrinterTables& tables, PrinterDef& out, pak::Failure& failure) {
+plat::Result<void, pak::Failure> parse_printer_def(pak::LineSource& source, const std::string& file_name, int n,
+                                                   const PrinterTables& tables, PrinterDef& out) {
   out.clear();
   pak::Reader r(source, file_name, tables.modifier_limits());
-  auto done = [&](bool ok) {
-    if (!ok) failure = r.failure();
-    return ok;
+  auto done = [&](bool ok) -> plat::Result<void, pak::Failure> {
+    if (!ok) return plat::failure(r.failure());
+    return {};
   };
   if (!r.check_version()) return done(false);
   if (n < 1 || n > kMaxPrinters) {
-    failure = pak::Failure{};
+    pak::Failure failure;
     failure.fatal_text = bad_config_text(n);
     failure.line = r.line_number();
     failure.file = file_name;
-    return false;
+    return plat::failure(std::move(failure));
   }
   if (r.skip_to_section(n + 1) != 0) {
     if (!r.failed()) r.fail(pak::kPrematureEof);
@@ -299,40 +298,35 @@ bool parse_printer_def(pak::LineSource& source, const std::string& file_name, in
 
 namespace {
 
-std::FILE* open_definitions(sys::Runtime& rt, std::string& path) {
+// The bytes of PAKPATH\velm.pcd (through the pass's cache when there is one);
+// a file that cannot be opened ends the program.
+std::string read_definitions(sys::Runtime& rt, std::string& path, pak::FileCache* cache) {
   path = pak::pak_path(rt, kPrinterFile);
-  std::FILE* f = dos::fopen(path, "r");
-  if (!f) error_text(rt, "loadpaper() Paper file [" + path + "] not found");
-  return f;
+  auto bytes = pak::read_source(path, cache);
+  if (!bytes) error_text(rt, "loadpaper() Paper file [" + path + "] not found");
+  return std::move(*bytes);
 }
 
 }  // namespace
 
-void read_printer_tables(sys::Runtime& rt, PrinterTables& out) {
+void read_printer_tables(sys::Runtime& rt, PrinterTables& out, pak::FileCache* cache) {
   std::string path;
-  std::FILE* f = open_definitions(rt, path);
-  pak::TextStream src(f);
-  pak::Failure failure;
-  bool ok = parse_printer_tables(src, path, out, failure);
-  std::fclose(f);
-  if (!ok) pak::report_failure(rt, failure);
+  pak::TextBytes src(read_definitions(rt, path, cache));
+  if (const auto parsed = parse_printer_tables(src, path, out); !parsed) pak::report_failure(rt, parsed.why());
 }
 
-int load_printer(sys::Runtime& rt, int n, const PrinterTables& tables, PrinterDef& out) {
+int load_printer(sys::Runtime& rt, int n, const PrinterTables& tables, PrinterDef& out, pak::FileCache* cache) {
   out.clear();
   std::string path;
-  std::FILE* f = open_definitions(rt, path);
-  pak::TextStream src(f);
-  pak::Failure failure;
-  bool ok = parse_printer_def(src, path, n, tables, out, failure);
-  std::fclose(f);
-  if (!ok) pak::report_failure(rt, failure);
+  pak::TextBytes src(read_definitions(rt, path, cache));
+  if (const auto parsed = parse_printer_def(src, path, n, tables, out); !parsed) pak::report_failure(rt, parsed.why());
   return n;
 }
 
-int load_config_printer(sys::Runtime& rt, const PrinterTables& tables, int cfg, PrinterDef& out) {
+int load_config_printer(sys::Runtime& rt, const PrinterTables& tables, int cfg, PrinterDef& out,
+                        pak::FileCache* cache) {
   int n = (cfg >= 1 && cfg <= kConfigEntries) ? tables.pconfig[cfg].printer : 0;
-  return load_printer(rt, n, tables, out);
+  return load_printer(rt, n, tables, out, cache);
 }
 
 }  // namespace prt

@@ -105,23 +105,26 @@ struct PrinterDef {
 
 // Pure readers over a definition file's lines. False with the failure set
 // (errmsg number, line, file name) when the file is malformed.
-bool parse_printer_tables(pak::LineSource& source, const std::string& file_name, PrinterTables& out,
-                          pak::Failure& failure);
+plat::Result<void, pak::Failure> parse_printer_tables(pak::LineSource& source, const std::string& file_name,
+                                                      PrinterTables& out);
 // Definition n (1-10) into out. n outside 1-10 fails with the text
 // "loadpt() Bad config table value? location=%d"; the modifier ranges of the
 // control lines come from the tables' first and third lists.
-bool parse_printer_def(pak::LineSource& source, const std::string& file_name, int n,
-                       const PrinterTables& tables, PrinterDef& out, pak::Failure& failure);
+plat::Result<void, pak::Failure> parse_printer_def(pak::LineSource& source, const std::string& file_name, int n,
+                                                   const PrinterTables& tables, PrinterDef& out);
 std::string bad_config_text(int n);
 
 // The program's readers: open PAKPATH\velm.pcd and end the program on any
 // error ("loadpaper() Paper file [%s] not found" when it cannot be opened,
-// errmsg() with the error number and file name for a malformed file).
-void read_printer_tables(sys::Runtime& rt, PrinterTables& out);
+// errmsg() with the error number and file name for a malformed file). The
+// file is read whole, from the queue pass's cache when one is given.
+void read_printer_tables(sys::Runtime& rt, PrinterTables& out, pak::FileCache* cache = nullptr);
 // Loads definition n into out and returns n; n outside 1-10 ends the program
 // with "loadpt() Bad config table value? location=%d".
-int load_printer(sys::Runtime& rt, int n, const PrinterTables& tables, PrinterDef& out);
+int load_printer(sys::Runtime& rt, int n, const PrinterTables& tables, PrinterDef& out,
+                 pak::FileCache* cache = nullptr);
 // Loads the definition that configuration cfg (1-5) uses.
-int load_config_printer(sys::Runtime& rt, const PrinterTables& tables, int cfg, PrinterDef& out);
+int load_config_printer(sys::Runtime& rt, const PrinterTables& tables, int cfg, PrinterDef& out,
+                        pak::FileCache* cache = nullptr);
 
 }  // namespace prt

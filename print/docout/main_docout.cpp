@@ -87,12 +87,13 @@ int print_documents(int argc, char** argv) {
       continue;
     }
     for (const std::string& f : files) {
-      lib::Bytes bytes;
-      if (lib::load(f, bytes) != lib::Load::kOk) {
+      const auto loaded = lib::load(f);
+      if (!loaded) {
         std::fprintf(stderr, "DOCOUT: %s: cannot be read\n", f.c_str());
         status = kMissing;
         continue;
       }
+      const lib::Bytes& bytes = *loaded;
       lib::Header h;
       if (lib::read_header(bytes, h) != lib::Fault::kNone) {
         std::fprintf(stderr, "DOCOUT: %s: not a document library\n", f.c_str());
@@ -104,13 +105,13 @@ int print_documents(int argc, char** argv) {
     }
   }
   if (text.empty()) return status;
-  std::FILE* prn = dos::fopen("PRN", "wb");
+  plat::Stream prn(dos::fopen("PRN", "wb"));
   if (!prn) {
     std::fprintf(stderr, "DOCOUT: the printer (PRN) cannot be opened\n");
     return kNoPrinter;
   }
-  const bool written = std::fwrite(text.data(), 1, text.size(), prn) == text.size();
-  if (std::fclose(prn) != 0 || !written) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), prn.get()) == text.size();
+  if (!prn.close() || !written) {
     std::fprintf(stderr, "DOCOUT: writing to the printer (PRN) failed\n");
     return kNoPrinter;
   }

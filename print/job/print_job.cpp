@@ -23,10 +23,10 @@ bool prepare_report(sys::Runtime& rt, rpt::Report& report, PrintJob& job, std::s
   // The report as formpad saved it last, whole: a save of the report and
   // its addendum going on right now finishes first.
   const bool open_in_formpad = rpt::held_by_formpad(dos_path);
-  int failed = 0;
+  bool failed = false;
   {
     const rpt::PairLock saved_version(dos_path, rpt::PairLock::Mode::kRead);
-    failed = report.load(dos_path);
+    failed = !report.load(dos_path);
   }
   // Reports of versions 3 and 4 are converted while loading; only one that
   // cannot be read and carries an older version asks for the conversion.
@@ -123,7 +123,7 @@ void set_up_job(sys::Runtime& rt, PrintJob& job) {
   job.offset_columns = offset & 0xF0;
   job.report_base = job.report_name.substr(0, job.report_name.find('.'));
   reset_job_settings(job);
-  prt::read_printer_tables(rt, job.tables);
+  prt::read_printer_tables(rt, job.tables, job.files);
   job.st = job.tables.defaults;
   build_item_table(rt, job);
 }
@@ -135,7 +135,7 @@ namespace {
 bool read_item(sys::Runtime& rt, const PrintJob& job, const std::string& name, Item& item) {
   std::string path = pak::pak_path(rt, name);
   auto ptypes = job.tables.config_ptypes();
-  auto header = pak::read_pak_header(rt, path, job.tables.modifier_limits(), ptypes);
+  auto header = pak::read_pak_header(rt, path, job.tables.modifier_limits(), ptypes, job.files);
   if (!header) return false;
   item.title = header->title;
   item.path = path;

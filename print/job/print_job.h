@@ -103,6 +103,9 @@ struct PrintJob {
   bool item_c_available = false;  // of the job set up last
   std::vector<std::string> fixed_names;
   std::array<const char*, 3> menu_titles{};
+  // The PAK scripts and printer definitions of the queue pass running, read
+  // once for all its reports; none outside a pass.
+  pak::FileCache* files = nullptr;
 };
 
 // Loads the report at a DOS path into report (the form definition it was

@@ -435,7 +435,7 @@ void Menus::print_item(char copies_key) {
   r_.first_page = true;
   sc.clear_rect(11, s.main_rows.first, 1, s.main_rows.second, 78);
   show_copies_line('1', copies_key, ' ', 1);
-  prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer);
+  prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer, r_.job.files);
   laser_order();
   run::propak(r_, path, run::kLoadOnly, false, 0, 0);
   run::config_ok(r_, 0);
@@ -581,7 +581,7 @@ uint16_t Menus::dopmenu2() {
   const int idx = spage_index();
   const std::string path = *r_.job.items[idx == 0 ? 0 : 2].path;
   sc.put_text_centred(11, "....Loading....", 8);
-  prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer);
+  prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer, r_.job.files);
   laser_order();
   run::propak(r_, path, run::kLoadOnly, false, 0, 0);
   page_screen();
@@ -767,7 +767,7 @@ uint16_t Menus::config_menu(uint16_t first_key, bool from_main) {
         if (d == key::kEsc) break;
         if (d >= '1' && d < '1' + r_.job.tables.config_count) {
           s.current_printer = d - '0';
-          prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer);
+          prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer, r_.job.files);
           s.config_check = false;
           break;
         }
@@ -843,7 +843,7 @@ void Menus::preview(bool pages) {
     const std::string path = *r_.job.items[s.selected_item - 'A'].path;
     r_.copies_key = '1';
     r_.first_page = true;
-    prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer);
+    prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer, r_.job.files);
     laser_order();  // the pages come in the order they would be printed
     run::propak(r_, path, run::kLoadOnly, false, 0, 0);
     run::config_ok(r_, 0);
@@ -863,7 +863,7 @@ void Menus::preview(bool pages) {
   r_.copy_char = saved_copy;
   r_.out.output_name = saved_name;
   if (printer != s.current_printer)
-    prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer);
+    prt::load_config_printer(r_.rt, r_.job.tables, s.current_printer, r_.job.printer, r_.job.files);
   show_preview(r_.rt, preview_pages(printed));
   m_.menu = saved_menu;
 }

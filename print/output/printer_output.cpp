@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "platform/dos.h"
 #include "platform/program_end.h"
@@ -250,10 +251,8 @@ void end_document(run::PrintRun& r) {
   for (auto& n : notes) printed.push_back(std::move(n.second));
   // Printing from the shell: the loader says it on its standard output.
   if (const char* file = std::getenv(plat::env::kPrintedFile); file && *file && !printed.empty()) {
-    if (std::FILE* f = std::fopen(file, "a")) {
-      for (const std::string& p : printed) std::fprintf(f, "%s\n", p.c_str());
-      std::fclose(f);
-    }
+    if (plat::Stream f{std::fopen(file, "a")})
+      for (const std::string& p : printed) std::fprintf(f.get(), "%s\n", p.c_str());
   }
   o.printed = std::move(printed);
 }
@@ -277,10 +276,9 @@ void close_output(run::PrintRun& r) {
       break;
     }
     case 'S': {
-      std::FILE* f = o.stream;
-      o.stream = nullptr;
+      plat::Stream f(std::exchange(o.stream, nullptr));
       errno = 0;
-      const bool closed = std::fclose(f) == 0;
+      const bool closed = f.close();
       plat::end_if_held();
       if (!closed) fail(r, "prtclose() fclose error", errno ? errno : EIO);
       break;

@@ -12,7 +12,16 @@ int Block::command_count() const {
 }
 
 void BlockTable::clear() {
-  for (Block& b : blocks) b = Block{};
+  // In place: each pass of a queue clears the table for every report, and
+  // the command texts keep their room for the next load.
+  for (Block& b : blocks) {
+    b.title.reset();
+    b.hidden = b.ord = b.rep = b.pagetype = b.draft_ptype = b.final_ptype = 0;
+    for (Command& c : b.commands) {
+      c.text.clear();
+      c.mask1 = c.mask2 = 0;
+    }
+  }
 }
 
 int BlockTable::count() const {
@@ -99,27 +108,25 @@ bool load_into(Reader& r, BlockTable& table) {
 
 }  // namespace
 
-bool load_blocks(LineSource& source, const std::string& file_name, ModifierLimits limits, BlockTable& table,
-                 Failure& failure) {
+plat::Result<void, Failure> load_blocks(LineSource& source, const std::string& file_name, ModifierLimits limits,
+                                        BlockTable& table) {
   table.clear();
   Reader r(source, file_name, limits);
-  bool ok = load_into(r, table);
-  if (!ok) {
-    failure = r.failure();
+  if (!load_into(r, table)) {
     table.clear();
+    return plat::failure(r.failure());
   }
-  return ok;
+  return {};
 }
 
-bool read_header(LineSource& source, const std::string& file_name, ModifierLimits limits,
-                 std::span<const int16_t> config_ptypes, PakHeader& header, Failure& failure) {
-  header = PakHeader{};
+plat::Result<PakHeader, Failure> read_header(LineSource& source, const std::string& file_name, ModifierLimits limits,
+                                             std::span<const int16_t> config_ptypes) {
+  PakHeader header;
   Reader r(source, file_name, limits);
   Line l;
   auto fail = [&](int number) {
     if (number) r.fail(number);
-    failure = r.failure();
-    return false;
+    return plat::failure(r.failure());
   };
   if (!r.check_version()) return fail(0);
   if (!need_line(r, l, false)) return fail(0);
@@ -140,7 +147,7 @@ bool read_header(LineSource& source, const std::string& file_name, ModifierLimit
       }
     }
   }
-  return true;
+  return header;
 }
 
 }  // namespace pak

@@ -11,11 +11,14 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace sys { class Runtime; }
 
@@ -212,10 +215,10 @@ struct BlockTable {
   int count() const;  // up to the first block without a title
 };
 
-// Loads a whole PAK into the table (which is emptied first). False with the
-// failure filled in when the file is malformed; the table is then emptied.
-bool load_blocks(LineSource& source, const std::string& file_name, ModifierLimits limits, BlockTable& table,
-                 Failure& failure);
+// Loads a whole PAK into the table (which is emptied first). A malformed
+// file fails with what is wrong, and the table is then emptied.
+plat::Result<void, Failure> load_blocks(LineSource& source, const std::string& file_name, ModifierLimits limits,
+                                        BlockTable& table);
 
 struct PakHeader {
   std::string title;
@@ -224,8 +227,8 @@ struct PakHeader {
 // The title of a PAK and the number (1-based) of the first configuration
 // whose ptype equals the first block's final-ptype. config_ptypes holds the
 // ptypes of the configurations in use, configuration 1 first.
-bool read_header(LineSource& source, const std::string& file_name, ModifierLimits limits,
-                 std::span<const int16_t> config_ptypes, PakHeader& header, Failure& failure);
+plat::Result<PakHeader, Failure> read_header(LineSource& source, const std::string& file_name, ModifierLimits limits,
+                                             std::span<const int16_t> config_ptypes);
 
 // --- the program side ------------------------------------------------------
 // The error box for a failure (after the version list when asked for), then
@@ -239,12 +242,30 @@ bool read_header(LineSource& source, const std::string& file_name, ModifierLimit
 // The DOS path of a PAK (or the printer definition file) in PAKPATH.
 std::string pak_path(sys::Runtime& rt, std::string_view file_name);
 
+// The PAK scripts and printer definition files of one queue pass: each file
+// is read whole once, the first time it is asked for, and kept by its DOS
+// path (a file that cannot be opened is remembered as missing), so that a
+// pass reads each of them once however many reports it prints. Without a
+// cache every read goes to the file.
+class FileCache {
+ public:
+  // The file's bytes, or nullptr when it cannot be opened.
+  const std::string* get(std::string_view dos_path);
+
+ private:
+  std::map<std::string, std::optional<std::string>, std::less<>> files_;
+};
+// The bytes of a definition file (read whole, through the cache when there
+// is one): none when it cannot be opened.
+std::optional<std::string> read_source(std::string_view dos_path, FileCache* cache);
+
 // Header read of a PAK file (a DOS path): none when the file cannot be opened;
 // a malformed file ends the program.
 std::optional<PakHeader> read_pak_header(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits,
-                                         std::span<const int16_t> config_ptypes);
+                                         std::span<const int16_t> config_ptypes, FileCache* cache = nullptr);
 // Loads a PAK file (a DOS path) into the table; a missing file is fatal
 // "loadpak() PAK file [%s] not found", a malformed one ends with its errmsg.
-void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits, BlockTable& table);
+void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits, BlockTable& table,
+              FileCache* cache = nullptr);
 
 }  // namespace pak

@@ -34,32 +34,46 @@ std::string pak_path(sys::Runtime& rt, std::string_view file_name) {
   return rt.make_path(ldr::PAKPATH, file_name);
 }
 
-std::optional<PakHeader> read_pak_header(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits,
-                                         std::span<const int16_t> config_ptypes) {
-  std::FILE* f = dos::fopen(dos_path, "r");
-  if (!f) return std::nullopt;
-  TextStream src(f);
-  PakHeader header;
-  Failure failure;
-  bool ok = read_header(src, std::string(dos_path), limits, config_ptypes, header, failure);
-  std::fclose(f);
-  if (!ok) report_failure(rt, failure);
-  return header;
+const std::string* FileCache::get(std::string_view dos_path) {
+  auto it = files_.find(dos_path);
+  if (it == files_.end()) {
+    std::string bytes;
+    std::optional<std::string> kept;
+    if (dos::read_file(dos_path, bytes) == 0) kept = std::move(bytes);
+    it = files_.emplace(std::string(dos_path), std::move(kept)).first;
+  }
+  return it->second ? &*it->second : nullptr;
 }
 
-void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits, BlockTable& table) {
+std::optional<std::string> read_source(std::string_view dos_path, FileCache* cache) {
+  if (cache) {
+    const std::string* bytes = cache->get(dos_path);
+    if (!bytes) return std::nullopt;
+    return *bytes;
+  }
+  std::string bytes;
+  if (dos::read_file(dos_path, bytes) != 0) return std::nullopt;
+  return bytes;
+}
+
+std::optional<PakHeader> read_pak_header(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits,
+                                         std::span<const int16_t> config_ptypes, FileCache* cache) {
+  auto bytes = read_source(dos_path, cache);
+  if (!bytes) return std::nullopt;
+  TextBytes src(*bytes);
+  auto header = read_header(src, std::string(dos_path), limits, config_ptypes);
+  if (!header) report_failure(rt, header.why());
+  return std::move(*header);
+}
+
+void load_pak(sys::Runtime& rt, std::string_view dos_path, ModifierLimits limits, BlockTable& table,
+              FileCache* cache) {
   table.clear();
   const std::string path(dos_path);
-  std::FILE* f = dos::fopen(path, "r");
-  if (!f) prt::error(rt, "loadpak() PAK file [%s] not found", path.c_str());
-  TextStream src(f);
-  Failure failure;
-  bool ok = load_blocks(src, path, limits, table, failure);
-  if (!ok) {
-    std::fclose(f);
-    report_failure(rt, failure);
-  }
-  if (std::fclose(f) != 0) prt::warning(rt, "closefile() error [%s]\n", path.c_str());
+  auto bytes = read_source(path, cache);
+  if (!bytes) prt::error(rt, "loadpak() PAK file [%s] not found", path.c_str());
+  TextBytes src(*bytes);
+  if (const auto loaded = load_blocks(src, path, limits, table); !loaded) report_failure(rt, loaded.why());
 }
 
 }  // namespace pak

@@ -32,15 +32,16 @@ bool has_option(std::string_view arg, char letter) {
   return false;
 }
 
-void closefile(PrintRun& r, std::FILE* f, std::string_view name) {
-  if (std::fclose(f) != 0) prt::warning_text(r.rt, "closefile() error [" + std::string(name) + "]\n");
+void closefile(PrintRun& r, plat::Stream& f, std::string_view name) {
+  if (!f.close()) prt::warning_text(r.rt, "closefile() error [" + std::string(name) + "]\n");
 }
 
 // "B": the file to the printer output.
 int bcopy(PrintRun& r, std::string_view arg) {
   std::string name(arg.substr(0, arg.find('/')));
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  std::FILE* in = dos::fopen(name, "rb");
+  plat::Stream file(dos::fopen(name, "rb"));
+  std::FILE* in = file.get();
   if (!in) {
     prt::warning_text(r.rt, "bcopy(" + name + ") Input file not found");
     return 1;
@@ -65,7 +66,7 @@ int bcopy(PrintRun& r, std::string_view arg) {
       if (++count % kCharCheckEvery == 0 && stop_key_check(r)) break;
     }
   }
-  closefile(r, in, arg);
+  closefile(r, file, arg);
   return 0;
 }
 
@@ -93,13 +94,13 @@ void append_line(PrintRun& r, std::string_view arg) {
   size_t blank = arg.find(' ');
   std::string name(arg.substr(0, blank));
   std::string text = blank == std::string_view::npos ? std::string() : std::string(arg.substr(blank + 1));
-  std::FILE* f = dos::fopen(name, "a");
+  plat::Stream f(dos::fopen(name, "a"));
   if (!f) {
     prt::warning_text(r.rt, "docommand() open error [" + name + "]");
     return;
   }
-  std::fputs(text.c_str(), f);
-  std::fputc('\n', f);
+  std::fputs(text.c_str(), f.get());
+  std::fputc('\n', f.get());
   closefile(r, f, arg);
 }
 

@@ -345,7 +345,8 @@ void run_queue_script(PrintRun& r, int row, int col) {
   // fresh run goes into its stateline.
   r.saved_loop = {0, 0, 1, 0};
   const std::string qpath = pak::pak_path(r.rt, kQueuePak);
-  auto header = pak::read_pak_header(r.rt, qpath, r.job.tables.modifier_limits(), r.job.tables.config_ptypes());
+  auto header = pak::read_pak_header(r.rt, qpath, r.job.tables.modifier_limits(), r.job.tables.config_ptypes(),
+                                     r.job.files);
   if (!header) {
     prt::warning_text(r.rt, "Q PAK not found ......... will continue");
     return;
@@ -363,7 +364,7 @@ void run_queue_script(PrintRun& r, int row, int col) {
 
 int loadpak(PrintRun& r, const std::string& pak_path) {
   r.pak_file = pak_path;
-  pak::load_pak(r.rt, pak_path, r.job.tables.modifier_limits(), r.job.blocks);
+  pak::load_pak(r.rt, pak_path, r.job.tables.modifier_limits(), r.job.blocks, r.job.files);
   return set_pakorder(r);
 }
 
@@ -399,7 +400,7 @@ void config_ok(PrintRun& r, int block) {
     prt::prtclose(r);
   }
   s.current_printer = n;
-  prt::load_config_printer(r.rt, r.job.tables, n, r.job.printer);
+  prt::load_config_printer(r.rt, r.job.tables, n, r.job.printer, r.job.files);
   if (was_open) {
     prt::prtopen(r);
     prt::begin_run(r);

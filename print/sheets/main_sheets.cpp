@@ -84,14 +84,7 @@ std::string with_slash(std::string dir) {
 }
 
 std::vector<uint8_t> file_bytes(const std::string& dos_path) {
-  std::vector<uint8_t> out;
-  std::FILE* f = dos::fopen(dos_path, "rb");
-  if (!f) return out;
-  uint8_t buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.insert(out.end(), buf, buf + n);
-  std::fclose(f);
-  return out;
+  return dos::read_file(dos_path).value_or(std::vector<uint8_t>());
 }
 
 // Lines of a DOS text file without their line ends; empty when it is missing.
@@ -175,7 +168,7 @@ int print_sheets(int argc, char** argv) {
   rpt::Report report(def);
   report.allocate_values();
   const std::string report_path = report_dir + name + "." + paths.form_code;
-  if (report.load(report_path) != 0 && report.fields_read() == 0) {
+  if (!report.load(report_path) && report.fields_read() == 0) {
     std::fprintf(stderr, "SHEETS: cannot read the report %s\n", report_path.c_str());
     return kNoReport;
   }

@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/digits.h"
+
 namespace sl {
 
 namespace {
+
+using plat::hex_digit;
 
 // The fixed part, counted from the second "~": one table both reads and
 // writes it.
@@ -72,13 +76,6 @@ std::string quoted(const char* format, std::string_view text) {
   const int n = std::snprintf(out.data(), out.size(), format, t.c_str());
   out.resize(n > 0 ? static_cast<size_t>(n) : 0);
   return out;
-}
-
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 size_t nth_separator(std::string_view line, int n) {

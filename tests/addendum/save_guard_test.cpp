@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "formpad/addendum/addendum_file.h"
+#include "platform/dos.h"
 #include "tests/field_entry/entry_fixture.h"
 
 namespace addtest {
@@ -15,16 +16,16 @@ TEST(AddendumSave, NeverWritesOverOrDeletesAReport) {
     // Every path entry of this fixture names the root: the two files collide.
     ASSERT_EQ(fp::add::addendum_write_path(p.rt, "TEST.ECA"), p.rt.report_path("TEST.ECA"));
     ASSERT_EQ(p.pad.report.save(p.rt.report_path("TEST.ECA"), p.rt), 0);
-    fp::add::Bytes before;
-    ASSERT_TRUE(fp::add::read_file("C:\\TEST.ECA", before));
+    const auto before = dos::read_file("C:\\TEST.ECA");
+    ASSERT_TRUE(before);
     p.pad.addendum.init_pool(p.pad);
     auto& pool = p.pad.addendum.pool();
     for (int s = 0; s < fp::add::kSectionCount; ++s) (void)pool.append(s);
     if (with_text) pool[pool.head(1)].set_text("Text of my own");
     p.pad.addendum.save(p.pad);
-    fp::add::Bytes after;
-    ASSERT_TRUE(fp::add::read_file("C:\\TEST.ECA", after));
-    EXPECT_EQ(after, before);
+    const auto after = dos::read_file("C:\\TEST.ECA");
+    ASSERT_TRUE(after);
+    EXPECT_EQ(*after, *before);
   }
 }
 

@@ -253,6 +253,16 @@ TEST_F(AddendumFaults, ADamagedFileIsKeptBesideItAndReadAsFarAsItGoes) {
   EXPECT_NE(saved, damaged);
 }
 
+TEST_F(AddendumFaults, AFileThatCannotBeReadIsNamedWithTheReason) {
+  // Something of that name that no read gets through: a folder.
+  fs::create_directories(addendum("LOCKED.ECA"));
+  auto run = formpad("<snap:msg>x<F1><F3><Esc>", {"LOCKED.ECA"});
+  EXPECT_NE(run.snap("msg").row(24).find("Addendum file C:\\TAMBO\\ADDENDA\\LOCKED.ECA cannot be read: Access denied"),
+            std::string::npos)
+      << run.snap("msg").row(24) << run.trail();
+  EXPECT_TRUE(fs::is_directory(addendum("LOCKED.ECA")));
+}
+
 TEST_F(AddendumFaults, AFileThatCannotBeWrittenIsSaidAndTheOldOneKept) {
   std::string old("\x02\x07\xFF\xFF\xFF\xFF\x00\x00\x00", 9);
   const std::string text = "Old text";

@@ -1,10 +1,14 @@
 // Path normalisation, case-insensitive resolution, and confinement to the
 // drive root.
 #include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "dos_fixture.h"
+#include "platform/safe_replace.h"
 
 namespace {
 
@@ -121,6 +125,52 @@ TEST_F(PathTest, TwoHostNamesDifferingOnlyInCaseAreAnError) {
   auto got = dos::host_path("\\dup\\x.txt");
   ASSERT_TRUE(got.has_value());
   EXPECT_EQ(fs::path(*got).filename(), "X.TXT");
+}
+
+// Case-blind lookups keep a folder's names between them; a name another
+// process adds is found however soon after a lookup it comes, and so is one
+// it removes.
+TEST_F(PathTest, NamesAnotherProcessChangesRightAfterALookupAreSeen) {
+  auto in_child = [](const std::function<bool()>& change) {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(change() ? 0 : 1);
+    int status = -1;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  const std::string folder = host("TAMBO/DATA");
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "late" + std::to_string(i) + ".txt";
+    const std::string dos_name = "LATE" + std::to_string(i) + ".TXT";
+    ASSERT_FALSE(dos::exists(dos_name)) << name;
+    ASSERT_TRUE(in_child([&] {
+      const int fd = ::open((folder + "/" + name).c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+      return fd >= 0 && ::close(fd) == 0;
+    }));
+    EXPECT_TRUE(dos::exists(dos_name)) << name;
+    ASSERT_TRUE(in_child([&] { return ::unlink((folder + "/" + name).c_str()) == 0; }));
+    EXPECT_FALSE(dos::exists(dos_name)) << name;
+  }
+}
+
+// Nor is a name another process adds while this one saves a file beside it.
+TEST_F(PathTest, ANameAddedWhileAFileIsSavedBesideItIsFound) {
+  const std::string folder = host("TAMBO/DATA");
+  ASSERT_FALSE(dos::exists("LATE.TXT"));
+  dos::FileReplacer save;
+  ASSERT_TRUE(save.begin("REPORT.ECA"));
+  ASSERT_TRUE(save.write("new", 3));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int fd = ::open((folder + "/late.txt").c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    _exit(fd >= 0 && ::close(fd) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_TRUE(save.commit());
+  EXPECT_TRUE(dos::exists("LATE.TXT"));
+  EXPECT_TRUE(dos::exists("report.eca"));
 }
 
 TEST_F(PathTest, NewFilesAndFoldersGetUpperCaseNames) {

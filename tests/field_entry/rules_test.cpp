@@ -243,7 +243,7 @@ TEST(BufferPool, ExhaustedSavesTheReportAndEndsWithCode8) {
     EXPECT_EQ(e.message, "\a\r\nBuffer allocation error.\r\nget_buf()=79, size=80\n");
   }
   fp::Formpad again(p.rt);
-  EXPECT_EQ(again.report.load("C:\\TEST.ECA"), 0);
+  EXPECT_TRUE(again.report.load("C:\\TEST.ECA"));
   EXPECT_EQ(again.report.value(0), "Client typed before");
 }
 

@@ -61,12 +61,24 @@ TEST_F(LibraryStore, WritesAndReadsThroughTheDosLayer) {
   EXPECT_EQ(lib::doc_count(kLib), 2);
 }
 
+TEST_F(LibraryStore, AFailedReadOrWriteSaysWhy) {
+  const auto missing = lib::load(kLib);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.why().code, dos::kFileNotFound);
+  EXPECT_EQ(missing.why().why, "File not found");
+  const auto no_folder = lib::store(fx_.runtime(), "C:\\NOWHERE\\A-1-6.ECD", lib::new_library());
+  ASSERT_FALSE(no_folder);
+  EXPECT_EQ(no_folder.why().code, dos::kPathNotFound);
+  EXPECT_EQ(no_folder.why().why, "Folder not found");
+}
+
 TEST_F(LibraryStore, AFailedWriteLeavesTheOldLibrary) {
   sys::Runtime& rt = fx_.runtime();
   const std::string old = "\xFF\x01\x01\0old\0\x1A"s;
   fx_.write_file("A-1-6.ECD", old);
-  lib::Bytes bigger;
-  ASSERT_EQ(lib::load(kLib, bigger), lib::Load::kOk);
+  auto loaded = lib::load(kLib);
+  ASSERT_TRUE(loaded);
+  lib::Bytes bigger = *loaded;
   int index = 0;
   ASSERT_EQ(lib::write_document(bigger, {"new"}, 0, index), lib::Fault::kNone);
   struct Case {
@@ -109,8 +121,9 @@ TEST_F(LibraryStore, AKillDuringRewritesLeavesALibraryThatLoads) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << WEXITSTATUS(status);
-  lib::Bytes after;
-  ASSERT_EQ(lib::load(kLib, after), lib::Load::kOk);
+  const auto loaded = lib::load(kLib);
+  ASSERT_TRUE(loaded);
+  const lib::Bytes& after = *loaded;
   EXPECT_TRUE(after == file || after == other) << "a mix of the two, " << after.size() << " bytes";
 }
 

@@ -59,7 +59,9 @@ struct Read {
 Read read_tables(const std::string& bytes) {
   Read r;
   pak::TextBytes src(bytes);
-  r.ok = prt::parse_printer_tables(src, "C:\\PAK\\velm.pcd", r.tables, r.failure);
+  const auto parsed = prt::parse_printer_tables(src, "C:\\PAK\\velm.pcd", r.tables);
+  r.ok = parsed.ok();
+  if (!parsed) r.failure = parsed.why();
   return r;
 }
 
@@ -203,15 +205,14 @@ TEST(PrinterTables, EndOfFileInsidePrinterBlock) {
 }
 
 TEST(PrinterTables, ReadingAgainStartsFromEmptyTables) {
-  pak::Failure f;
   prt::PrinterTables t;
   PcdParts a;
   a.papers = lines_of(5);
   pak::TextBytes s1(a.text());
-  ASSERT_TRUE(prt::parse_printer_tables(s1, "x", t, f));
+  ASSERT_TRUE(prt::parse_printer_tables(s1, "x", t));
   PcdParts b;
   pak::TextBytes s2(b.text());
-  ASSERT_TRUE(prt::parse_printer_tables(s2, "x", t, f));
+  ASSERT_TRUE(prt::parse_printer_tables(s2, "x", t));
   EXPECT_EQ(t.papers.size(), 1u);
 }
 
@@ -227,7 +228,9 @@ Loaded load(const std::string& bytes, int n) {
   Read t = read_tables(bytes);
   Loaded l;
   pak::TextBytes src(bytes);
-  l.ok = prt::parse_printer_def(src, "velm.pcd", n, t.tables, l.def, l.failure);
+  const auto parsed = prt::parse_printer_def(src, "velm.pcd", n, t.tables, l.def);
+  l.ok = parsed.ok();
+  if (!parsed) l.failure = parsed.why();
   return l;
 }
 
@@ -287,12 +290,12 @@ TEST(LoadPrinter, ControlLineErrors) {
     s.replace(at, from.size(), to);
     pak::TextBytes src(s);
     prt::PrinterTables t;
-    pak::Failure tf;
     pak::TextBytes tsrc(PcdParts{}.text());
-    ASSERT_TRUE(prt::parse_printer_tables(tsrc, "velm.pcd", t, tf));
+    ASSERT_TRUE(prt::parse_printer_tables(tsrc, "velm.pcd", t));
     prt::PrinterDef def;
-    pak::Failure f;
-    EXPECT_FALSE(prt::parse_printer_def(src, "velm.pcd", 1, t, def, f)) << c.what;
+    const auto parsed = prt::parse_printer_def(src, "velm.pcd", 1, t, def);
+    ASSERT_FALSE(parsed) << c.what;
+    const pak::Failure& f = parsed.why();
     EXPECT_EQ(f.number, c.error) << c.what << ": " << f.message();
   }
 }
@@ -373,16 +376,15 @@ TEST(ShippedVelmPcd, PaksLoadAndPaperFilesExist) {
     std::stringstream bytes;
     bytes << in.rdbuf();
     pak::TextBytes header_src(bytes.str());
-    pak::PakHeader header;
-    pak::Failure failure;
-    ASSERT_TRUE(pak::read_header(header_src, name, r.tables.modifier_limits(), ptypes, header, failure))
-        << name << ": " << failure.message();
+    const auto read = pak::read_header(header_src, name, r.tables.modifier_limits(), ptypes);
+    ASSERT_TRUE(read) << name << ": " << read.why().message();
+    const pak::PakHeader& header = *read;
     EXPECT_FALSE(header.title.empty()) << name;
     EXPECT_GE(header.printer, 1) << name << ": a configuration takes its paper";
     pak::TextBytes load_src(bytes.str());
     auto table = std::make_unique<pak::BlockTable>();
-    ASSERT_TRUE(pak::load_blocks(load_src, name, r.tables.modifier_limits(), *table, failure))
-        << name << ": " << failure.message();
+    const auto loaded = pak::load_blocks(load_src, name, r.tables.modifier_limits(), *table);
+    ASSERT_TRUE(loaded) << name << ": " << loaded.why().message();
     EXPECT_GE(table->count(), 1) << name;
   }
   // Item A of the menu ships under its second-choice name, which leaves

@@ -13,9 +13,9 @@ namespace {
 // A PAK from text, as the loader reads it.
 pak::BlockTable load(const std::string& body) {
   pak::BlockTable t;
-  pak::Failure f;
   pak::TextBytes src("V 110787\nT Test\n" + body);
-  EXPECT_TRUE(pak::load_blocks(src, "T.PAK", {4, 3}, t, f)) << f.message();
+  const auto loaded = pak::load_blocks(src, "T.PAK", {4, 3}, t);
+  EXPECT_TRUE(loaded) << (loaded ? "" : loaded.why().message());
   return t;
 }
 

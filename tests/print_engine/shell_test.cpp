@@ -40,7 +40,7 @@ TEST(DoPrint, QueuingRunsTheQueueScriptAfterSavingTheReportWithItsStateline) {
   EXPECT_EQ(e.fx.read_file("PRINT.ECQ"), "SAMPLE.ECA\r\n");
   EXPECT_FALSE(std::filesystem::exists(e.out_path()));
   rpt::Report saved(e.def);
-  ASSERT_EQ(saved.load("C:\\SAMPLE.ECA"), 0);
+  ASSERT_TRUE(saved.load("C:\\SAMPLE.ECA"));
   ASSERT_FALSE(saved.stateline.empty());
   EXPECT_EQ(saved.stateline[0], 'Q');
   EXPECT_FALSE(e.run().queue_running);

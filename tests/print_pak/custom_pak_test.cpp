@@ -16,8 +16,8 @@ namespace {
 std::unique_ptr<pak::BlockTable> load(const std::string& text) {
   auto table = std::make_unique<pak::BlockTable>();
   pak::TextBytes src(text);
-  pak::Failure failure;
-  EXPECT_TRUE(pak::load_blocks(src, "ERCCA-C.PAK", {5, 3}, *table, failure)) << failure.message() << "\n" << text;
+  const auto loaded = pak::load_blocks(src, "ERCCA-C.PAK", {5, 3}, *table);
+  EXPECT_TRUE(loaded) << (loaded ? "" : loaded.why().message()) << "\n" << text;
   return table;
 }
 

@@ -18,7 +18,9 @@ struct Loaded {
 Loaded load(const std::string& text, pak::ModifierLimits limits = {5, 3}) {
   pak::TextBytes src(text);
   Loaded l;
-  l.ok = pak::load_blocks(src, "C:\\PAK\\ERCCA0.PAK", limits, l.table, l.failure);
+  const auto loaded = pak::load_blocks(src, "C:\\PAK\\ERCCA0.PAK", limits, l.table);
+  l.ok = loaded.ok();
+  if (!loaded) l.failure = loaded.why();
   return l;
 }
 
@@ -180,8 +182,7 @@ TEST(PakLoad, ReloadEmptiesTheTable) {
   Loaded l = load(pak_file(3));
   ASSERT_TRUE(l.ok);
   pak::TextBytes src(pak_file(1, 2));
-  pak::Failure f;
-  ASSERT_TRUE(pak::load_blocks(src, "X", {}, l.table, f));
+  ASSERT_TRUE(pak::load_blocks(src, "X", {}, l.table));
   EXPECT_EQ(l.table.count(), 1);
   EXPECT_EQ(l.table.blocks[0].command_count(), 2);
 }
@@ -195,7 +196,12 @@ struct HeaderResult {
 HeaderResult header(const std::string& text, std::vector<int16_t> ptypes) {
   pak::TextBytes src(text);
   HeaderResult h{};
-  h.ok = pak::read_header(src, "ERCCA-A.PAK", {5, 3}, ptypes, h.header, h.failure);
+  const auto read = pak::read_header(src, "ERCCA-A.PAK", {5, 3}, ptypes);
+  h.ok = read.ok();
+  if (read)
+    h.header = *read;
+  else
+    h.failure = read.why();
   return h;
 }
 

@@ -111,9 +111,8 @@ TEST(PakProgram, RLineAndErrmsgNumbers) {
       {[](sys::Runtime& rt) {
          pak::TextBytes src("V 071387\nT M\nT P\nN 1 1 1 1 1\nR X\n*\n");
          pak::BlockTable t;
-         pak::Failure f;
-         pak::load_blocks(src, "A.PAK", {}, t, f);
-         pak::report_failure(rt, f);
+         const auto loaded = pak::load_blocks(src, "A.PAK", {}, t);
+         pak::report_failure(rt, loaded.why());
        },
        "ERROR: R line not allowed in non-paging/expando PAK files."},
   };

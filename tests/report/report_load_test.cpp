@@ -33,7 +33,7 @@ class ReportLoad : public ::testing::Test {
 
   int load_bytes(const std::string& bytes) {
     testsupport::write_host_file(dir_.path() + "/SMITH.ECA", bytes);
-    return report_.load("C:\\SMITH.ECA");
+    return report_.load("C:\\SMITH.ECA").ok() ? 0 : 1;
   }
   std::string cut(int n, const std::string& v) const { return v.substr(0, def_.field(n).width); }
 
@@ -177,7 +177,7 @@ TEST_F(ReportLoad, FilesThatFail) {
     EXPECT_EQ(report_.load_fault(), c.fault);
     EXPECT_EQ(report_.fields_read(), c.fields_read);
   }
-  EXPECT_EQ(report_.load("C:\\MISSING.ECA"), 1);
+  EXPECT_FALSE(report_.load("C:\\MISSING.ECA"));
   EXPECT_FALSE(report_.header_tagged());
   EXPECT_EQ(report_.load_fault(), F::kNoFile);
   // Bytes after the last value: every value is read, and the fault is told.
@@ -213,11 +213,32 @@ TEST_F(ReportLoad, CutAtEveryTenthByte) {
   }
 }
 
+// The failure of a load carries the words the user is told, taken when the
+// load failed (later DOS calls do not change them).
+TEST_F(ReportLoad, AFailedLoadSaysWhyInWords) {
+  const auto missing = report_.load("C:\\MISSING.ECA");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.why(), "is not there or is empty");
+  EXPECT_EQ(rpt::damage_text(report_), "");
+  ::mkdir((dir_.path() + "/FOLDER.ECA").c_str(), 0755);
+  const auto folder = report_.load("C:\\FOLDER.ECA");
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(report_.load_fault(), rpt::LoadFault::kUnreadable);
+  (void)dos::exists("C:\\MISSING.ECA");
+  EXPECT_EQ(rpt::damage_text(report_), folder.why());
+  EXPECT_EQ(folder.why().rfind("cannot be read: ", 0), 0u) << folder.why();
+  EXPECT_NE(folder.why(), "cannot be read: ");
+  testsupport::write_host_file(dir_.path() + "/SMITH.ECA", "ECA:");
+  const auto cut = report_.load("C:\\SMITH.ECA");
+  ASSERT_FALSE(cut);
+  EXPECT_EQ(cut.why(), "is cut short in its header");
+}
+
 TEST_F(ReportLoad, AFileThatCannotBeOpenedIsNotANewReport) {
   if (::geteuid() == 0) GTEST_SKIP() << "the administrator reads every file";
   load_bytes(file_of(FileCase{}));
   ::chmod((dir_.path() + "/SMITH.ECA").c_str(), 0);
-  EXPECT_EQ(report_.load("C:\\SMITH.ECA"), 1);
+  EXPECT_FALSE(report_.load("C:\\SMITH.ECA"));
   EXPECT_EQ(report_.load_fault(), rpt::LoadFault::kUnreadable);
   EXPECT_EQ(rpt::damage_text(report_), "cannot be read: Access denied");
 }
@@ -292,7 +313,7 @@ TEST_F(ReportLoad, LoadsWithoutAllocatingFirst) {
   FileCase s;
   s.values = numbered_values(337);
   testsupport::write_host_file(dir_.path() + "/X.ECA", file_of(s));
-  ASSERT_EQ(fresh.load("C:\\x.eca"), 0);
+  ASSERT_TRUE(fresh.load("C:\\x.eca"));
   EXPECT_TRUE(fresh.values_allocated());
   EXPECT_EQ(std::string(def.field(5).value), "v5");
 }

@@ -147,7 +147,7 @@ TEST_F(ReportSave, SavedReportLoadsBackWithEveryValue) {
 
   form::FormDef def;
   rpt::Report back(def);
-  ASSERT_EQ(back.load("C:\\DATA\\SMITH.ECA"), 0);
+  ASSERT_TRUE(back.load("C:\\DATA\\SMITH.ECA"));
   EXPECT_TRUE(back.checksum_matches());
   for (int n = 0; n < form::kFieldCount; ++n) ASSERT_EQ(back.value(n), report_.value(n)) << n;
   back.adopt_header_values(true);
@@ -185,7 +185,7 @@ TEST_F(ReportSave, AFailedSaveLeavesTheOldReportAsItWas) {
     EXPECT_EQ(files_in_data(), 1u);  // no temporary file left
     form::FormDef def;
     rpt::Report back(def);
-    EXPECT_EQ(back.load("C:\\DATA\\SMITH.ECA"), 0);
+    EXPECT_TRUE(back.load("C:\\DATA\\SMITH.ECA"));
     EXPECT_EQ(back.value(0), "old client");
   }
   EXPECT_EQ(dos::last_error(), dos::kWriteFault);

@@ -64,9 +64,9 @@ command = C:\TAMBO\ERCCA.EXE SMITH.ECA
 )";
 
 TEST(Config, ReadsEveryKindOfValue) {
-  tambo::Config c;
-  tambo::ConfigError e;
-  ASSERT_TRUE(tambo::parse_config(kGood, "good.ini", c, e)) << e.text();
+  const auto read = tambo::parse_config(kGood, "good.ini");
+  ASSERT_TRUE(read) << read.why().text();
+  const tambo::Config& c = *read;
   EXPECT_EQ(c.drives.at('C'), "/tmp");
   EXPECT_EQ(c.drives.at('D'), "/var");
   EXPECT_EQ(c.dos_shared, std::set<char>{'D'});
@@ -99,12 +99,14 @@ TEST(Config, ReadsEveryKindOfValue) {
 }
 
 TEST(Config, FormatReadsBackTheSame) {
-  tambo::Config c, back;
-  tambo::ConfigError e;
-  ASSERT_TRUE(tambo::parse_config(kGood, "good.ini", c, e)) << e.text();
+  const auto read = tambo::parse_config(kGood, "good.ini");
+  ASSERT_TRUE(read) << read.why().text();
+  tambo::Config c = *read;
   c.colours[5] = 0x42;  // no longer a named set: written as 16 bytes
   std::string text = tambo::format_config(c);
-  ASSERT_TRUE(tambo::parse_config(text, "again.ini", back, e)) << e.text() << "\n" << text;
+  const auto again = tambo::parse_config(text, "again.ini");
+  ASSERT_TRUE(again) << again.why().text() << "\n" << text;
+  const tambo::Config& back = *again;
   EXPECT_EQ(back.drives, c.drives);
   EXPECT_EQ(back.dos_shared, c.dos_shared);
   EXPECT_EQ(back.paths, c.paths);
@@ -126,15 +128,13 @@ TEST(Config, EmailSizeOfThePdf) {
                         Case{"800K", 800u << 10}, Case{"0", 0}, Case{"", 1}, Case{"MB", 1}, Case{"1.5MB", 1},
                         Case{"10GB", 1}, Case{"-1", 1}, Case{"12345678", 1}}) {
     SCOPED_TRACE(c.value);
-    tambo::Config cfg;
-    tambo::ConfigError e;
-    const bool ok =
-        tambo::parse_config(std::string("[drives]\nC = /tmp\n[pdf]\nemail_size = ") + c.value + "\n", "x.ini", cfg, e);
-    EXPECT_EQ(ok, c.bytes != 1) << e.text();
-    if (ok)
-      EXPECT_EQ(cfg.pdf_email_size, c.bytes);
+    const auto cfg =
+        tambo::parse_config(std::string("[drives]\nC = /tmp\n[pdf]\nemail_size = ") + c.value + "\n", "x.ini");
+    EXPECT_EQ(cfg.ok(), c.bytes != 1) << (cfg ? "" : cfg.why().text());
+    if (cfg)
+      EXPECT_EQ(cfg->pdf_email_size, c.bytes);
     else
-      EXPECT_NE(e.text().find("email_size"), std::string::npos) << e.text();
+      EXPECT_NE(cfg.why().text().find("email_size"), std::string::npos) << cfg.why().text();
   }
 }
 
@@ -189,9 +189,9 @@ TEST(Config, BadInputNamesLineAndProblem) {
       {"[drives]\nC = /tmp\n[settings]\nplus_sign = 1\n[SETTINGS]\nPLUS_SIGN = 0\n", 6, "set twice"},
   };
   for (const BadCase& bc : cases) {
-    tambo::Config c;
-    tambo::ConfigError e;
-    EXPECT_FALSE(tambo::parse_config(bc.text, "bad.ini", c, e)) << bc.text;
+    const auto read = tambo::parse_config(bc.text, "bad.ini");
+    ASSERT_FALSE(read) << bc.text;
+    const tambo::ConfigError& e = read.why();
     EXPECT_EQ(e.line, bc.line) << bc.text << " -> " << e.text();
     EXPECT_NE(e.what.find(bc.what), std::string::npos) << bc.text << " -> " << e.text();
     EXPECT_EQ(e.text().rfind("bad.ini", 0), 0u) << e.text();
@@ -210,9 +210,9 @@ TEST(Config, DamagedTextsAreRefusedWithALineInTheFile) {
       size_t at = text.empty() ? 0 : next() % text.size();
       text.insert(at, 1, static_cast<char>(next() % 128));
     }
-    tambo::Config c;
-    tambo::ConfigError e;
-    if (tambo::parse_config(text, "x.ini", c, e)) continue;
+    const auto read = tambo::parse_config(text, "x.ini");
+    if (read) continue;
+    const tambo::ConfigError& e = read.why();
     int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     EXPECT_GE(e.line, 0);
     EXPECT_LE(e.line, lines) << text;
@@ -221,23 +221,26 @@ TEST(Config, DamagedTextsAreRefusedWithALineInTheFile) {
 }
 
 TEST(Config, MissingFileAndMissingDriveFolderAreNamed) {
-  tambo::Config c;
-  tambo::ConfigError e;
-  EXPECT_FALSE(tambo::load_config("/nonexistent/tambo.ini", c, e));
-  EXPECT_NE(e.text().find("/nonexistent/tambo.ini"), std::string::npos);
-  EXPECT_FALSE(tambo::load_config("/tmp", c, e));
-  EXPECT_EQ(e.text(), "/tmp: is not a file");
+  const auto missing = tambo::load_config("/nonexistent/tambo.ini");
+  ASSERT_FALSE(missing);
+  EXPECT_NE(missing.why().text().find("/nonexistent/tambo.ini"), std::string::npos);
+  const auto folder = tambo::load_config("/tmp");
+  ASSERT_FALSE(folder);
+  EXPECT_EQ(folder.why().text(), "/tmp: is not a file");
 
-  ASSERT_TRUE(tambo::parse_config("[drives]\nC = /tmp\nQ = /nonexistent/q\n", "x.ini", c, e));
-  EXPECT_FALSE(tambo::check_config(c, e));
+  const auto read = tambo::parse_config("[drives]\nC = /tmp\nQ = /nonexistent/q\n", "x.ini");
+  ASSERT_TRUE(read);
+  const auto checked = tambo::check_config(*read);
+  ASSERT_FALSE(checked);
+  const tambo::ConfigError& e = checked.why();
   EXPECT_NE(e.what.find("/nonexistent/q"), std::string::npos) << e.text();
   EXPECT_NE(e.what.find("Q:"), std::string::npos) << e.text();
 }
 
 TEST(Config, FillBlockPutsEveryFieldAtItsOffset) {
-  tambo::Config c;
-  tambo::ConfigError e;
-  ASSERT_TRUE(tambo::parse_config(kGood, "good.ini", c, e)) << e.text();
+  const auto read = tambo::parse_config(kGood, "good.ini");
+  ASSERT_TRUE(read) << read.why().text();
+  const tambo::Config& c = *read;
   std::vector<uint8_t> bytes(4096, 0xEE);
   ldr::LoaderSegment seg(bytes.data());
   tambo::fill_block(c, seg);

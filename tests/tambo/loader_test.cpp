@@ -133,9 +133,9 @@ TEST(Install, FirstRunProvisionsAndLaterRunsKeepUserFiles) {
   EXPECT_EQ(read_file(p.drive_c + "/TAMBO/DOCS/.ECD"), "library");
   EXPECT_FALSE(fs::exists(p.drive_c + "/TAMBO/PAK/CMAKE_INSTALL.CMAKE"));
 
-  tambo::Config c;
-  tambo::ConfigError e;
-  ASSERT_TRUE(tambo::load_config(p.config_file, c, e)) << e.text();
+  auto read = tambo::load_config(p.config_file);
+  ASSERT_TRUE(read) << read.why().text();
+  tambo::Config& c = *read;
   EXPECT_EQ(c.drives.at('C'), p.drive_c);
   EXPECT_EQ(c.form_code, "ECA");
   EXPECT_EQ(c.paths[1], (tambo::PathText{"C:", "\\TAMBO\\DATA\\"}));
@@ -193,7 +193,7 @@ TEST(Install, WithoutAShippedSampleTheFilledSampleReportIsWritten) {
   rpt::Report r(def);
   std::FILE* f = std::fopen(file.c_str(), "rb");
   ASSERT_NE(f, nullptr);
-  EXPECT_EQ(r.load_stream(f), 0);
+  EXPECT_TRUE(r.load_stream(f));
   std::fclose(f);
   EXPECT_TRUE(r.checksum_matches());
   EXPECT_EQ(r.header_version(), rpt::kVersion);

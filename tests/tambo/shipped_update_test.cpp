@@ -96,9 +96,9 @@ TEST(ShippedUpdate, UnchangedFilesFollowNewerBuildsChangedOnesStay) {
 TEST(ShippedUpdate, TheConfigurationOfAnEarlierReleaseTakesTheNewDefaults) {
   Home h;
   h.provision();
-  tambo::Config now;
-  tambo::ConfigError e;
-  ASSERT_TRUE(tambo::load_config(h.p.config_file, now, e)) << e.text();
+  auto read = tambo::load_config(h.p.config_file);
+  ASSERT_TRUE(read) << read.why().text();
+  tambo::Config& now = *read;
   const std::string prn = now.devices["PRN"];
   const std::string fresh = tambo::format_config(tambo::default_config(h.p, prn));
   // As an earlier release wrote it: every PDF into DATA\PRINTOUT.PDF.
