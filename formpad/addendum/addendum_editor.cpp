@@ -594,15 +594,15 @@ struct AddendumEditor::Keys {
     const bool saved = save_report_and_addendum(e.fp_);
     e.fp_.rt.screen.put_text(24, 0, std::string(22, ' '), 11);
     window_again(e);
-    if (saved) show_saved_until_key(e.fp_, SaveKind::kAsked);
+    if (saved) show_saved_until_key(e.fp_.rt, SaveKind::kAsked);
   }
   static void block(E& e, uint16_t) { e.block_command(); }
   // The spelling check of the section.
   static void spell(E& e, uint16_t) {
-    e.fp_.spelling.check_section(e.fp_, e.sec_);
+    e.fp_.spelling.check_section(e.fp_.rt, e.pool_, e.sec_);
     e.col_ = std::min(e.col_, length(e));
     e.redraw();
-    e.fp_.spelling.say_done(e.fp_);
+    e.fp_.spelling.say_done(e.fp_.rt);
   }
   static void escape(E& e, uint16_t) {
     if (marking(e)) {

@@ -81,7 +81,7 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
     rt.screen.set_cursor(24, 20);
     // A save here, or the automatic save of a screen that opens at this
     // question, says so until the answer.
-    if (saved || st.autosaved) show_saved_until_key(fp, saved ? SaveKind::kAsked : SaveKind::kAutomatic);
+    if (saved || st.autosaved) show_saved_until_key(fp.rt, saved ? SaveKind::kAsked : SaveKind::kAutomatic);
     saved = st.autosaved = false;
     uint16_t a = upper_key(rt.kb.get_key());
     if (a == key::kEnter) a = 'Y';
@@ -183,7 +183,7 @@ int f4(FieldKeyContext& c) { return c.from_menu ? -1 : c.index; }
 int save(FieldKeyContext& c) {
   const bool saved = save_report_and_addendum(c.fp);
   clear_prompt_row(c.fp);
-  if (saved) show_saved_until_key(c.fp, SaveKind::kAsked);
+  if (saved) show_saved_until_key(c.fp.rt, SaveKind::kAsked);
   return c.index;
 }
 int extract(FieldKeyContext& c) {
@@ -202,7 +202,7 @@ int calculator(FieldKeyContext& c) {
   const uint8_t kind = c.field.field_kind();
   const bool number = kind == form::kNumber || kind == form::kAdjust;
   const int decimals = number && c.field.decimals() >= 1 && c.field.decimals() <= 8 ? c.field.decimals() : -1;
-  if (c.fp.calculator.run(c.fp, text, pos, decimals)) {
+  if (c.fp.calculator.run(c.fp.rt, c.fp.editor, text, pos, decimals)) {
     set_field_value(c.field, text);
     c.fp.screen.text_start = std::min<int>(pos, c.field.width);
   }
@@ -315,7 +315,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       if (st.autosaved && rt.kb.counter() < 0) {
         st.autosaved = false;
         rt.screen.set_cursor(field.entry_row, field.entry_col);
-        show_saved_until_key(fp, SaveKind::kAutomatic);
+        show_saved_until_key(fp.rt, SaveKind::kAutomatic);
       }
       // The entry ends with a key; a text's key is still on the key stack.
       k = enter_field(fp, &field, s.layouts.data(), first_entry);

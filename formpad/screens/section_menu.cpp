@@ -109,14 +109,14 @@ uint16_t main_menu(Formpad& fp) {
         break;
       case scr::key::alt_letter('K'):
         // The spelling check of every text field and addendum section.
-        fp.spelling.check_report(fp);
-        fp.spelling.say_done(fp);
+        fp.spelling.check_report(fp.rt, fp.def, fp.addendum.pool());
+        fp.spelling.say_done(fp.rt);
         break;
       case key::kF2: {
         const bool saved = save_report_and_addendum(fp);
         clear_prompt_row(fp);
         draw_texts(fp);
-        if (saved) show_saved_until_key(fp, SaveKind::kAsked);
+        if (saved) show_saved_until_key(fp.rt, SaveKind::kAsked);
         break;
       }
       default:

@@ -336,14 +336,14 @@ struct TextEditor::Keys {
     const form::FieldRecord* field = e.owner_->st.editing;
     const std::string where = field && field->label ? field->label : "";
     const size_t limit = s.capacity > 0 ? static_cast<size_t>(s.capacity) : static_cast<size_t>(kLastInsertPos);
-    if (e.owner_->spelling.check_text(*e.owner_, text, limit, where)) {
+    if (e.owner_->spelling.check_text(e.rt_, text, limit, where)) {
       const int pos = std::min<int>(s.pos, static_cast<int>(text.size()));
       e.init_text(text.c_str());
       e.set_text_pos(pos);
     } else {
       e.place_cursor();
     }
-    e.owner_->spelling.say_done(*e.owner_);
+    e.owner_->spelling.say_done(e.rt_);
     return Step::kGoOn;
   }
 };
