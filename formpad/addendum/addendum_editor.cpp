@@ -621,7 +621,7 @@ struct AddendumEditor::Keys {
   static void extract(E& e, uint16_t) {
     int16_t line = e.cur_;
     int col = e.col_;
-    if (e.fp_.extraction.extract_addendum_section(e.fp_, e.pool_, e.sec_, line, col)) {
+    if (e.fp_.extraction.extract_addendum_section(e.fp_.rt, e.fp_.editor, e.pool_, e.sec_, line, col)) {
       e.marking_ = 0;
       e.marks_ = add::BlockMarks{};
       e.go_line(line, col);
