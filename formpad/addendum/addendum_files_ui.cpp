@@ -22,7 +22,7 @@ constexpr size_t kMaxListed = 300;
 
 bool alnum(char c) { return scr::is_letter(c) || scr::is_digit(c); }
 
-std::string library_extension(Formpad& fp) { return ldr::companion_extension(fp.rt.seg().form_code(), 'D'); }
+std::string library_extension(sys::Runtime& rt) { return ldr::companion_extension(rt.seg().form_code(), 'D'); }
 
 // "C:\DIR\" and "ECD" of a pattern "C:\DIR\*.ECD".
 void split_pattern(const std::string& pattern, std::string& dir, std::string& ext) {
@@ -92,7 +92,7 @@ bool listable(std::string_view file_name) {
 
 std::string choose_file(Formpad& fp, std::string_view prompt, bool plain_only) {
   scr::Screen& s = fp.rt.screen;
-  const std::string lib_ext = library_extension(fp);
+  const std::string lib_ext = library_extension(fp.rt);
   std::string pattern = fp.rt.make_path(ldr::DOCPATH, "*." + lib_ext);
   const scr::Rect area{12, 0, 24, 79};
   s.save_area(area);
@@ -210,7 +210,7 @@ bool read_block_file(Formpad& fp, int section, add::Cursor& cur, add::BlockMarks
 
 void print_block_file(Formpad& fp) {
   const std::string path = choose_file(fp, "Print Block Name:", false);
-  if (!path.empty()) (void)print_library(fp, path);
+  if (!path.empty()) (void)print_library(fp.rt, path);
 }
 
 void delete_block_file(Formpad& fp) {

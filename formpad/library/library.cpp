@@ -29,10 +29,10 @@ std::string field_key(Formpad& fp, int index) {
 
 // A document or scrap that could not be written: the user reads why (the
 // field keeps its text; the library is as it was).
-void tell_not_saved(Formpad& fp, const char* what) {
+void tell_not_saved(sys::Runtime& rt, const char* what) {
   std::string why = dos::last_error_reason();
   if (why.empty()) why = "the library could not be written";
-  fp.rt.screen.message_line((std::string(what) + " not saved: " + why).substr(0, 79), fp.rt.kb);
+  rt.screen.message_line((std::string(what) + " not saved: " + why).substr(0, 79), rt.kb);
 }
 
 // write_doc with a failure told; the number written from 0, or -1.
@@ -42,14 +42,14 @@ int write_document(Formpad& fp, const std::string& path, const lib::Document& do
   if (n >= 0) return n;
   plat::ring_bell();
   // A refusal of the library's own (a bad version) has said so itself.
-  if (dos::last_error() != 0) tell_not_saved(fp, what);
+  if (dos::last_error() != 0) tell_not_saved(fp.rt, what);
   return -1;
 }
 
 void show_saved(Formpad& fp, const char* format, int number) {
   char text[32];
   std::snprintf(text, sizeof text, format, number);
-  clear_library_status(fp);
+  clear_library_status(fp.rt);
   fp.rt.screen.put_text(kSavedRow, kSavedCol, text, kSavedColour);
 }
 
@@ -80,7 +80,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
     const std::string path = ks.kind == docs::Kind::kDocuments
                                  ? document_library_path(fp, field_key(fp, fp.st.cur_field))
                                  : scrap_library_path(fp);
-    library_status(fp, ls, ks.kind, path);
+    library_status(fp.rt, ls, ks.kind, path);
   }
   if (r.set_mark >= 0) ed.scrap_mark[r.set_mark] = cursor;
   if (r.type) {
@@ -105,7 +105,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
     case docs::Result::kCancel:
       untype_all(ed, ks);
       drop_marks(ed, ks);
-      clear_library_status(fp);
+      clear_library_status(fp.rt);
       ed.show_from_cursor(true);
       return KeyAction::kUsed;
     case docs::Result::kInsert:
@@ -134,7 +134,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
       const int n = write_document(fp, path, {scrap}, ls.list.chosen > 0 ? ls.list.chosen : 0, "Scrap");
       if (n >= 0) show_saved(fp, "<Scrap saved as %d>", n + 1);
       else
-        clear_library_status(fp);
+        clear_library_status(fp.rt);
     }
     ls.list.clear();
     ed.show_from_cursor(true);
@@ -155,7 +155,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
       plat::ring_bell();
   }
   ls.list.clear();
-  clear_library_status(fp);
+  clear_library_status(fp.rt);
   ed.show_from_cursor(true);
   return KeyAction::kUsed;
 }
@@ -181,7 +181,7 @@ int Library::field_documents(Formpad& fp, int index) {
     const int n = write_document(fp, path, doc, ls.list.chosen > 0 ? ls.list.chosen : 0, "Document");
     if (n >= 0) show_saved(fp, "<Doc saved as %d>", n + 1);
     else
-      clear_library_status(fp);
+      clear_library_status(fp.rt);
     ls.list.clear();
     return index;
   }
@@ -194,7 +194,7 @@ int Library::field_documents(Formpad& fp, int index) {
   }
   if (ls.list.chosen == -2) {
     ls.list.clear();
-    clear_library_status(fp);
+    clear_library_status(fp.rt);
     return index;
   }
   // The report header remembers the numbers chosen on the module's own codes.
@@ -242,7 +242,7 @@ int Library::field_documents(Formpad& fp, int index) {
     for (int i = 0; i < filled; ++i) fp.rt.kb.push_key(scr::key::kEnter);
   }
   ls.list.clear();
-  clear_library_status(fp);
+  clear_library_status(fp.rt);
   return index;
 }
 
@@ -303,7 +303,7 @@ std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string&
 void Library::leave_field(Formpad& fp) {
   state.keys = docs::KeyState{};
   request_ = Request::kNone;
-  release_libraries(fp, state);
+  release_libraries(fp.rt, state);
 }
 
 }  // namespace fp

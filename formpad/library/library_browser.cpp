@@ -32,12 +32,12 @@ constexpr int kQuestionColour = 10, kTitleColour = 11, kWindowColour = 7;
 constexpr int kHelpLibrary = 3;
 constexpr int kScrapWidth = 62, kScrapLine = 48, kMinWidth = 40;
 
-std::string form_code(Formpad& fp) { return fp.rt.segment_valid() ? fp.rt.seg().form_code() : std::string("ECA"); }
+std::string form_code(sys::Runtime& rt) { return rt.segment_valid() ? rt.seg().form_code() : std::string("ECA"); }
 
-void put_padded(Formpad& fp, int row, int col, std::string_view text, int width, int colour) {
+void put_padded(sys::Runtime& rt, int row, int col, std::string_view text, int width, int colour) {
   std::string s(text.substr(0, static_cast<size_t>(std::max(width, 0))));
   s.resize(static_cast<size_t>(std::max(width, 0)), ' ');
-  fp.rt.screen.put_text(row, col, s, colour);
+  rt.screen.put_text(row, col, s, colour);
 }
 
 // A text broken into lines of the given widths at blanks where it can be.
@@ -90,19 +90,19 @@ int capacity_of(Formpad& fp, int field_index) {
 }  // namespace
 
 std::string document_library_path(Formpad& fp, std::string_view field_key) {
-  return fp.rt.make_path(ldr::DOCPATH, lib::document_library_name(field_key, form_code(fp)));
+  return fp.rt.make_path(ldr::DOCPATH, lib::document_library_name(field_key, form_code(fp.rt)));
 }
 
 std::string scrap_library_path(Formpad& fp) {
-  return fp.rt.make_path(ldr::DOCPATH, lib::scrap_library_name(form_code(fp)));
+  return fp.rt.make_path(ldr::DOCPATH, lib::scrap_library_name(form_code(fp.rt)));
 }
 
-void library_status(Formpad& fp, LibraryState& ls, docs::Kind kind, const std::string& path) {
+void library_status(sys::Runtime& rt, LibraryState& ls, docs::Kind kind, const std::string& path) {
   const bool documents = kind == docs::Kind::kDocuments;
   bool& ready = documents ? ls.docs_ready : ls.scraps_ready;
   std::string& claimed = documents ? ls.claimed_docs : ls.claimed_scraps;
   const char* text;
-  if ((claimed == path && ready && dos::exists(path)) || fp.rt.claim_file(path)) {
+  if ((claimed == path && ready && dos::exists(path)) || rt.claim_file(path)) {
     text = documents ? libstatus::kDocsAvailable : libstatus::kScrapsAvailable;
     ready = true;
     claimed = path;
@@ -114,16 +114,16 @@ void library_status(Formpad& fp, LibraryState& ls, docs::Kind kind, const std::s
     text = documents ? libstatus::kDocsInUse : libstatus::kScrapsInUse;
     ready = false;
   }
-  fp.rt.screen.put_text(kStatusRow, kStatusCol, text, kStatusColour);
+  rt.screen.put_text(kStatusRow, kStatusCol, text, kStatusColour);
 }
 
-void clear_library_status(Formpad& fp) {
-  fp.rt.screen.put_text(kStatusRow, kStatusCol, std::string(22, ' '), kStatusBlankColour);
+void clear_library_status(sys::Runtime& rt) {
+  rt.screen.put_text(kStatusRow, kStatusCol, std::string(22, ' '), kStatusBlankColour);
 }
 
-void release_libraries(Formpad& fp, LibraryState& ls) {
+void release_libraries(sys::Runtime& rt, LibraryState& ls) {
   for (std::string* p : {&ls.claimed_docs, &ls.claimed_scraps}) {
-    if (!p->empty() && dos::exists(*p)) (void)fp.rt.release_file(*p);
+    if (!p->empty() && dos::exists(*p)) (void)rt.release_file(*p);
     p->clear();
   }
   ls.docs_ready = ls.scraps_ready = false;
@@ -190,11 +190,11 @@ namespace {
 
 // A rewrite that could not be put in place: the library is as it was, and
 // the user reads why.
-void library_not_changed(Formpad& fp) {
+void library_not_changed(sys::Runtime& rt) {
   plat::ring_bell();
   std::string why = dos::last_error_reason();
   if (why.empty()) why = "it could not be written";
-  fp.rt.screen.message_line(("Library not changed: " + why).substr(0, 79), fp.rt.kb);
+  rt.screen.message_line(("Library not changed: " + why).substr(0, 79), rt.kb);
 }
 
 struct Browser {
@@ -270,7 +270,7 @@ struct Browser {
     scr::Screen& s = fp.rt.screen;
     const int row = g.bottom - 1;
     s.put_text(row, g.left + 2, "Enter Document Number:", kPromptColour);
-    put_padded(fp, row, g.left + 25, ls.list.text, g.right - g.left - 25, kTextColour);
+    put_padded(fp.rt, row, g.left + 25, ls.list.text, g.right - g.left - 25, kTextColour);
     s.set_cursor(row, g.left + 25 + static_cast<int>(ls.list.text.size()));
   }
 
@@ -298,7 +298,7 @@ struct Browser {
     s.put_text(top + 1, left + 2, "Doc Find String:", kPromptColour);
     std::string text;
     for (;;) {
-      put_padded(fp, top + 1, left + 19, text, 41, kTextColour);
+      put_padded(fp.rt, top + 1, left + 19, text, 41, kTextColour);
       s.set_cursor(top + 1, left + 19 + static_cast<int>(text.size()));
       const uint16_t a = fp.rt.kb.get_key();
       if (a == k::kEnter) return text;
@@ -345,7 +345,7 @@ struct Browser {
       if (n >= 1 && lib::write_document(changed, {"", "", "", ""}, n, index) == lib::Fault::kNone) any = true;
     }
     ls.list.clear();
-    if (any && !lib::store(fp.rt, path, changed)) library_not_changed(fp);
+    if (any && !lib::store(fp.rt, path, changed)) library_not_changed(fp.rt);
   }
 
   int run() {
@@ -407,12 +407,12 @@ struct Browser {
       } else if (a == kAltP) {
         // The name alone: DOCOUT finds it in the document directory.
         const size_t leaf = path.find_last_of("\\:");
-        (void)print_library(fp, leaf == std::string::npos ? path : path.substr(leaf + 1));
+        (void)print_library(fp.rt, leaf == std::string::npos ? path : path.substr(leaf + 1));
       } else if (u == 'R' || u == 'A') {
         if (!available()) {
           plat::ring_bell();
         } else if (u == 'R' && ask("Renumber Documents <Y/N>? N")) {
-          if (!renumber_library(fp, path)) library_not_changed(fp);
+          if (!renumber_library(fp, path)) library_not_changed(fp.rt);
           ls.found = -1;
           reload();
         } else if (u == 'A' && ask("Alphabetize Documents <Y/N>? N")) {
@@ -429,7 +429,7 @@ struct Browser {
       } else if (u == 'N') {
         search();
       } else if (a == keys::kAltH) {
-        show_help_topic(fp, kHelpLibrary);
+        show_help_topic(fp.rt, kHelpLibrary);
       } else {
         plat::ring_bell();
         redraw = false;
@@ -440,20 +440,20 @@ struct Browser {
 };
 
 // The frame of renumbering and alphabetizing, with its counter.
-void progress_frame(Formpad& fp, std::string_view text) {
-  fp.rt.screen.open_window(19, 10, 59, 14, "", kNoticeColour);
-  fp.rt.screen.put_text(12, 23, text, kNoticeColour);
+void progress_frame(sys::Runtime& rt, std::string_view text) {
+  rt.screen.open_window(19, 10, 59, 14, "", kNoticeColour);
+  rt.screen.put_text(12, 23, text, kNoticeColour);
 }
-void progress_count(Formpad& fp, int col, int n) {
+void progress_count(sys::Runtime& rt, int col, int n) {
   char num[16];
   std::snprintf(num, sizeof num, "%4d", n);
-  fp.rt.screen.put_text(12, col, num, kNoticeColour);
+  rt.screen.put_text(12, col, num, kNoticeColour);
 }
 
 // A library's new contents in place, or the library removed when nothing is left.
-bool put_in_place(Formpad& fp, const std::string& path, const lib::Bytes& bytes) {
-  if (lib::document_count(bytes) == 0) return lib::remove_library(fp.rt, path);
-  return lib::store(fp.rt, path, bytes);
+bool put_in_place(sys::Runtime& rt, const std::string& path, const lib::Bytes& bytes) {
+  if (lib::document_count(bytes) == 0) return lib::remove_library(rt, path);
+  return lib::store(rt, path, bytes);
 }
 
 }  // namespace
@@ -471,16 +471,16 @@ int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool 
 }
 
 bool renumber_library(Formpad& fp, const std::string& path) {
-  progress_frame(fp, "Renumbering, Please wait...(    )");
+  progress_frame(fp.rt, "Renumbering, Please wait...(    )");
   lib::Bytes file;
   if (lib::load(path, file) != lib::Load::kOk) return false;
   const std::vector<lib::Document> docs = lib::read_all(file);
-  progress_count(fp, 51, static_cast<int>(docs.size()));
-  return put_in_place(fp, path, lib::rebuild(docs));
+  progress_count(fp.rt, 51, static_cast<int>(docs.size()));
+  return put_in_place(fp.rt, path, lib::rebuild(docs));
 }
 
 bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int& error) {
-  progress_frame(fp, "Alphabetizing, Please wait...(    )");
+  progress_frame(fp.rt, "Alphabetizing, Please wait...(    )");
   lib::Bytes file;
   error = 0;
   uint16_t dos_error = 0;
@@ -493,33 +493,33 @@ bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int
     else if (f == lib::Fault::kBadVersion) error = 2;
   }
   if (error == 0) {
-    progress_count(fp, 53, lib::document_count(file));
-    if (!put_in_place(fp, path, lib::alphabetize(file, capacity))) error = 5;
+    progress_count(fp.rt, 53, lib::document_count(file));
+    if (!put_in_place(fp.rt, path, lib::alphabetize(file, capacity))) error = 5;
   }
   if (error == 0) return true;
   char text[48];
   std::snprintf(text, sizeof text, "Alphabetizing, Error.........(%4d)", error);
-  progress_frame(fp, text);
+  progress_frame(fp.rt, text);
   plat::ring_bell();
   fp.rt.kb.get_key();
-  if (error == 5) library_not_changed(fp);
+  if (error == 5) library_not_changed(fp.rt);
   return false;
 }
 
-bool print_library(Formpad& fp, const std::string& file) {
+bool print_library(sys::Runtime& rt, const std::string& file) {
   const scr::Rect area{0, 0, 24, 79};
-  fp.rt.screen.save_area(area);
-  const std::string program = fp.rt.make_path(ldr::PRINT_PATH, "DOCOUT.COM");
+  rt.screen.save_area(area);
+  const std::string program = rt.make_path(ldr::PRINT_PATH, "DOCOUT.COM");
   const uint16_t result = dos::exec(program, " " + file + "\r");
   const bool started = (result & 0xFF00) != 0xFF00;
   if (!started) {
-    scr::Screen& s = fp.rt.screen;
+    scr::Screen& s = rt.screen;
     s.open_window(21, 8, 57, 13, "", kNoticeColour);
     s.put_text(10, 23, "Error...Cannot Spawn DOCOUT.COM", kNoticeColour);
     s.put_text(11, 27, "Press any key to continue", kNoticeColour);
-    fp.rt.kb.get_key();
+    rt.kb.get_key();
   }
-  fp.rt.screen.restore_area(area);
+  rt.screen.restore_area(area);
   return started;
 }
 

@@ -12,6 +12,10 @@
 #include "shared/field_layout.h"
 #include "shared/form_def.h"
 
+namespace sys {
+class Runtime;
+}
+
 namespace fp {
 
 struct Formpad;
@@ -57,10 +61,10 @@ std::string scrap_library_path(Formpad& fp);
 
 // Shows the status text of a library on row 24 and sets its availability:
 // claims the file for this program when it exists.
-void library_status(Formpad& fp, LibraryState& ls, docs::Kind kind, const std::string& path);
-void clear_library_status(Formpad& fp);
+void library_status(sys::Runtime& rt, LibraryState& ls, docs::Kind kind, const std::string& path);
+void clear_library_status(sys::Runtime& rt);
 // Releases the libraries claimed for the field just left.
-void release_libraries(Formpad& fp, LibraryState& ls);
+void release_libraries(sys::Runtime& rt, LibraryState& ls);
 
 // How a document of the library is shown in the browser.
 struct DocumentShape {
@@ -95,6 +99,6 @@ int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool 
 // Prints a library or a block file with DOCOUT.COM from print_path, given
 // the DOS name DOCOUT takes (a bare name is looked for in the document
 // directory); when DOCOUT.COM cannot be started the user is told, and false.
-bool print_library(Formpad& fp, const std::string& file);
+bool print_library(sys::Runtime& rt, const std::string& file);
 
 }  // namespace fp

@@ -105,10 +105,10 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
     } else if (a == key::kF2) {
       saved = save_report_and_addendum(fp);
     } else if (a == keys::kAltH) {
-      show_help_topic(fp, kHelpConfirm);
+      show_help_topic(fp.rt, kHelpConfirm);
     }
   }
-  clear_prompt_row(fp);
+  clear_prompt_row(fp.rt);
   return next;
 }
 
@@ -182,7 +182,7 @@ int print(FieldKeyContext& c) {
 int f4(FieldKeyContext& c) { return c.from_menu ? -1 : c.index; }
 int save(FieldKeyContext& c) {
   const bool saved = save_report_and_addendum(c.fp);
-  clear_prompt_row(c.fp);
+  clear_prompt_row(c.fp.rt);
   if (saved) show_saved_until_key(c.fp.rt, SaveKind::kAsked);
   return c.index;
 }
@@ -290,7 +290,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
     } else {
       show_position_code(fp, index);
       // A field that becomes current: its old value, the text from its start.
-      if (mark_text_shown) clear_prompt_row(fp);
+      if (mark_text_shown) clear_prompt_row(fp.rt);
       bool first_entry = false;
       if (index != st.cur_field) {
         int ruled_before = before_field_rules(fp, index, k);

@@ -32,8 +32,8 @@ std::string_view skip_blanks(std::string_view s) {
 }
 
 // The typed text is the zero text of the field's zero-text index.
-bool zero_text_typed(Formpad& fp, const form::FieldRecord& field, std::string_view text) {
-  std::string zero = fp.rt.seg().zero_screen_text(field.zero_index());
+bool zero_text_typed(sys::Runtime& rt, const form::FieldRecord& field, std::string_view text) {
+  std::string zero = rt.seg().zero_screen_text(field.zero_index());
   std::string_view typed = scr::strip_trailing(skip_blanks(text));
   return scr::equal_no_case(typed, scr::strip_trailing(skip_blanks(zero)));
 }
@@ -45,7 +45,7 @@ void format_number_text(Formpad& fp, const form::FieldRecord& field, char* text,
   const int width = field.width;
   double value = num.read_number(std::string_view(text), width);
   bool holds_number = num.number_ok && std::strpbrk(text, "0123456789") != nullptr;
-  if (value == 0 && zero_text_typed(fp, field, text)) holds_number = true;
+  if (value == 0 && zero_text_typed(fp.rt, field, text)) holds_number = true;
   if (!holds_number || !formats_on(ending_key)) {
     // What this text set is not for the next number formatted elsewhere.
     num.k_flag = num.sign_flag = num.junk_flag = false;
@@ -57,14 +57,14 @@ void format_number_text(Formpad& fp, const form::FieldRecord& field, char* text,
 }
 
 // Right text: moved to the right end of the field.
-void align_right_text(Formpad& fp, const form::FieldRecord& field, char* text, uint16_t ending_key) {
+void align_right_text(sys::Runtime& rt, const form::FieldRecord& field, char* text, uint16_t ending_key) {
   if (!formats_on(ending_key)) return;
   std::string_view kept = scr::strip_trailing(std::string_view(text));
   if (kept.find_first_not_of(' ') == std::string_view::npos) return;
   std::string aligned = std::string(field.width - std::min<size_t>(kept.size(), field.width), ' ') +
                         std::string(kept.substr(0, field.width));
   std::memcpy(text, aligned.c_str(), aligned.size() + 1);
-  fp.rt.screen.put_text(field.entry_row, field.entry_col, text, kCValue);
+  rt.screen.put_text(field.entry_row, field.entry_col, text, kCValue);
 }
 
 uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayout* layouts, bool first_key) {
@@ -103,9 +103,7 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
     case form::kAdjust:
       format_number_text(fp, field, text, ending_key);
       break;
-    case form::kRightText:
-      align_right_text(fp, field, text, ending_key);
-      break;
+    case form::kRightText: align_right_text(fp.rt, field, text, ending_key); break;
   }
   set_field_value(field, text);
   return ending_key;

@@ -52,7 +52,7 @@ int position_in(std::string_view keys, uint16_t k) {
   return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
 }
 
-void show_help_marks(Formpad& fp) { show_help_topic(fp, kHelpMarks); }
+void show_help_marks(Formpad& fp) { show_help_topic(fp.rt, kHelpMarks); }
 
 class ChoiceGroup {
  public:

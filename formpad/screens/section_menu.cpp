@@ -36,8 +36,8 @@ constexpr scr::Rect kSecondGroupFrame{15, 18, 20, 61};
 constexpr scr::Divider kDividers[] = {{9, 18, 1, 43}, {11, 18, 1, 43}};
 constexpr int kReleaseRow = 20, kReleaseEndCol = 60;
 
-void draw_texts(Formpad& fp) {
-  for (const FixedText& t : kMainMenuTexts) fp.rt.screen.put_text(t.row, t.col, t.text, t.colour);
+void draw_texts(sys::Runtime& rt) {
+  for (const FixedText& t : kMainMenuTexts) rt.screen.put_text(t.row, t.col, t.text, t.colour);
 }
 
 void draw_menu(Formpad& fp) {
@@ -46,7 +46,7 @@ void draw_menu(Formpad& fp) {
   scr.draw_frame(kFirstGroupFrame);
   scr.draw_frame(kSecondGroupFrame);
   for (const scr::Divider& d : kDividers) scr.draw_divider(d);
-  draw_texts(fp);
+  draw_texts(fp.rt);
   const std::string release = fp.rt.module.release_version;
   scr.put_text(kReleaseRow, kReleaseEndCol + 1 - static_cast<int>(release.size()), release, colour::kFrame);
   scr.block_cursor();
@@ -104,9 +104,7 @@ uint16_t main_menu(Formpad& fp) {
           return keys::kAltD;
         }
         break;
-      case keys::kAltH:
-        show_help_topic(fp, kHelpMainMenu);
-        break;
+      case keys::kAltH: show_help_topic(fp.rt, kHelpMainMenu); break;
       case scr::key::alt_letter('K'):
         // The spelling check of every text field and addendum section.
         fp.spelling.check_report(fp.rt, fp.def, fp.addendum.pool());
@@ -114,8 +112,8 @@ uint16_t main_menu(Formpad& fp) {
         break;
       case key::kF2: {
         const bool saved = save_report_and_addendum(fp);
-        clear_prompt_row(fp);
-        draw_texts(fp);
+        clear_prompt_row(fp.rt);
+        draw_texts(fp.rt);
         if (saved) show_saved_until_key(fp.rt, SaveKind::kAsked);
         break;
       }

@@ -28,9 +28,9 @@ struct MemoryFigures {
   unsigned cs = 0;
 };
 
-MemoryFigures memory_figures(Formpad& fp) {
+MemoryFigures memory_figures(sys::Runtime& rt) {
   MemoryFigures m;
-  m.heap_free = static_cast<unsigned>(fp.rt.heap.free_bytes() & 0xFFFF);
+  m.heap_free = static_cast<unsigned>(rt.heap.free_bytes() & 0xFFFF);
   rlimit lim{};
   unsigned stack_room = 0xFFFF;
   if (getrlimit(RLIMIT_STACK, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < 0xFFFF)
@@ -51,7 +51,7 @@ void version_screen(Formpad& fp) {
   scr::Screen& scr = fp.rt.screen;
   scr.clear_screen(colour::kBlank);
   scr.set_cursor(0, 0);
-  const MemoryFigures m = memory_figures(fp);
+  const MemoryFigures m = memory_figures(fp.rt);
   const std::vector<std::string> lines = {
       "Form: ERC CONDOMINIUM ADDENDUM",
       "Compile version: " + fp.rt.module.compile_version(),
