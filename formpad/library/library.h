@@ -8,6 +8,10 @@
 
 #include "formpad/library/library_browser.h"
 
+namespace sys {
+class Runtime;
+}
+
 namespace fp {
 
 struct Formpad;
@@ -30,7 +34,7 @@ class Library {
   // go on with.
   [[nodiscard]] int field_documents(Formpad& fp, int index);
   // The cursor left the field: its libraries are released.
-  void leave_field(Formpad& fp);
+  void leave_field(sys::Runtime& rt);
   // F6 (documents of the library of field_key) or Shift-F6 (scraps) in the
   // addendum editor, whose window has its left edge at column left and its
   // bottom row at bottom: the user types a number list on the bottom row (or

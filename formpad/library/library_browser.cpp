@@ -89,12 +89,12 @@ int capacity_of(Formpad& fp, int field_index) {
 
 }  // namespace
 
-std::string document_library_path(Formpad& fp, std::string_view field_key) {
-  return fp.rt.make_path(ldr::DOCPATH, lib::document_library_name(field_key, form_code(fp.rt)));
+std::string document_library_path(sys::Runtime& rt, std::string_view field_key) {
+  return rt.make_path(ldr::DOCPATH, lib::document_library_name(field_key, form_code(rt)));
 }
 
-std::string scrap_library_path(Formpad& fp) {
-  return fp.rt.make_path(ldr::DOCPATH, lib::scrap_library_name(form_code(fp.rt)));
+std::string scrap_library_path(sys::Runtime& rt) {
+  return rt.make_path(ldr::DOCPATH, lib::scrap_library_name(form_code(rt)));
 }
 
 void library_status(sys::Runtime& rt, LibraryState& ls, docs::Kind kind, const std::string& path) {
@@ -412,12 +412,12 @@ struct Browser {
         if (!available()) {
           plat::ring_bell();
         } else if (u == 'R' && ask("Renumber Documents <Y/N>? N")) {
-          if (!renumber_library(fp, path)) library_not_changed(fp.rt);
+          if (!renumber_library(fp.rt, path)) library_not_changed(fp.rt);
           ls.found = -1;
           reload();
         } else if (u == 'A' && ask("Alphabetize Documents <Y/N>? N")) {
           int error = 0;
-          (void)alphabetize_library(fp, path, capacity_of(fp, field_index), error);
+          (void)alphabetize_library(fp.rt, path, capacity_of(fp, field_index), error);
           ls.found = -1;
           reload();
         }
@@ -470,17 +470,17 @@ int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool 
   return chosen;
 }
 
-bool renumber_library(Formpad& fp, const std::string& path) {
-  progress_frame(fp.rt, "Renumbering, Please wait...(    )");
+bool renumber_library(sys::Runtime& rt, const std::string& path) {
+  progress_frame(rt, "Renumbering, Please wait...(    )");
   lib::Bytes file;
   if (lib::load(path, file) != lib::Load::kOk) return false;
   const std::vector<lib::Document> docs = lib::read_all(file);
-  progress_count(fp.rt, 51, static_cast<int>(docs.size()));
-  return put_in_place(fp.rt, path, lib::rebuild(docs));
+  progress_count(rt, 51, static_cast<int>(docs.size()));
+  return put_in_place(rt, path, lib::rebuild(docs));
 }
 
-bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int& error) {
-  progress_frame(fp.rt, "Alphabetizing, Please wait...(    )");
+bool alphabetize_library(sys::Runtime& rt, const std::string& path, int capacity, int& error) {
+  progress_frame(rt, "Alphabetizing, Please wait...(    )");
   lib::Bytes file;
   error = 0;
   uint16_t dos_error = 0;
@@ -493,16 +493,16 @@ bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int
     else if (f == lib::Fault::kBadVersion) error = 2;
   }
   if (error == 0) {
-    progress_count(fp.rt, 53, lib::document_count(file));
-    if (!put_in_place(fp.rt, path, lib::alphabetize(file, capacity))) error = 5;
+    progress_count(rt, 53, lib::document_count(file));
+    if (!put_in_place(rt, path, lib::alphabetize(file, capacity))) error = 5;
   }
   if (error == 0) return true;
   char text[48];
   std::snprintf(text, sizeof text, "Alphabetizing, Error.........(%4d)", error);
-  progress_frame(fp.rt, text);
+  progress_frame(rt, text);
   plat::ring_bell();
-  fp.rt.kb.get_key();
-  if (error == 5) library_not_changed(fp.rt);
+  rt.kb.get_key();
+  if (error == 5) library_not_changed(rt);
   return false;
 }
 

@@ -56,8 +56,8 @@ inline constexpr const char* kScrapsInUse = "Scraps in use         ";
 }  // namespace libstatus
 
 // The DOS paths of the current field's document library and of the scrap library.
-std::string document_library_path(Formpad& fp, std::string_view field_key);
-std::string scrap_library_path(Formpad& fp);
+std::string document_library_path(sys::Runtime& rt, std::string_view field_key);
+std::string scrap_library_path(sys::Runtime& rt);
 
 // Shows the status text of a library on row 24 and sets its availability:
 // claims the file for this program when it exists.
@@ -91,10 +91,10 @@ int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool 
 
 // Renumbers (closes up) and alphabetizes a library; true when the library
 // was changed or removed as asked. On failure the library is untouched.
-[[nodiscard]] bool renumber_library(Formpad& fp, const std::string& path);
+[[nodiscard]] bool renumber_library(sys::Runtime& rt, const std::string& path);
 // error receives 0, or 2 bad version, 3 header not readable, 4 library not
 // openable, 5 the new library could not be written.
-[[nodiscard]] bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int& error);
+[[nodiscard]] bool alphabetize_library(sys::Runtime& rt, const std::string& path, int capacity, int& error);
 
 // Prints a library or a block file with DOCOUT.COM from print_path, given
 // the DOS name DOCOUT takes (a bare name is looked for in the document

@@ -333,7 +333,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       int next = field_action(classify_field_key(k, kind))(c);
       if (next != index) {
         // The libraries claimed on this field are given back.
-        fp.library.leave_field(fp);
+        fp.library.leave_field(fp.rt);
         // The label goes back to its own colour.
         rt.screen.put_text(field.label_row, field.label_col, field.label ? field.label : "", colour::kLabel);
         // The rules of the field just left; -2 leaves the screen upwards.

@@ -40,20 +40,20 @@ bool zero_text_typed(sys::Runtime& rt, const form::FieldRecord& field, std::stri
 
 // Number and adjust: a text holding a number is written again by the number
 // formatting. text is the editor's buffer (room for any field width).
-void format_number_text(Formpad& fp, const form::FieldRecord& field, char* text, uint16_t ending_key) {
-  num::NumberText& num = fp.rt.num;
+void format_number_text(sys::Runtime& rt, const form::FieldRecord& field, char* text, uint16_t ending_key) {
+  num::NumberText& num = rt.num;
   const int width = field.width;
   double value = num.read_number(std::string_view(text), width);
   bool holds_number = num.number_ok && std::strpbrk(text, "0123456789") != nullptr;
-  if (value == 0 && zero_text_typed(fp.rt, field, text)) holds_number = true;
+  if (value == 0 && zero_text_typed(rt, field, text)) holds_number = true;
   if (!holds_number || !formats_on(ending_key)) {
     // What this text set is not for the next number formatted elsewhere.
     num.k_flag = num.sign_flag = num.junk_flag = false;
     return;
   }
-  if (field.field_kind() == form::kAdjust) num.sign_flag = fp.rt.seg().byte(ldr::kPlusSign) != 0;
+  if (field.field_kind() == form::kAdjust) num.sign_flag = rt.seg().byte(ldr::kPlusSign) != 0;
   num.format_number(value, text, width, field.format, field.kind);
-  fp.rt.screen.put_text(field.entry_row, field.entry_col, text, kCValue);
+  rt.screen.put_text(field.entry_row, field.entry_col, text, kCValue);
 }
 
 // Right text: moved to the right end of the field.
@@ -100,9 +100,7 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
   // The formats of the kind, then the text becomes the value.
   switch (field.field_kind()) {
     case form::kNumber:
-    case form::kAdjust:
-      format_number_text(fp, field, text, ending_key);
-      break;
+    case form::kAdjust: format_number_text(fp.rt, field, text, ending_key); break;
     case form::kRightText: align_right_text(fp.rt, field, text, ending_key); break;
   }
   set_field_value(field, text);

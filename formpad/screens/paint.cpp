@@ -20,8 +20,8 @@ constexpr std::array<std::string_view, 5> kAddendumCodes = {"C-1-14", "C-1-18", 
 scr::Screen& screen_of(sys::Runtime& rt) { return rt.screen; }
 
 // Blanks the cells from col to last_col (inclusive) on a row.
-void blank_cells(Formpad& fp, int row, int col, int last_col) {
-  if (last_col >= col) screen_of(fp.rt).put_text(row, col, std::string(last_col - col + 1, ' '), colour::kBlank);
+void blank_cells(sys::Runtime& rt, int row, int col, int last_col) {
+  if (last_col >= col) screen_of(rt).put_text(row, col, std::string(last_col - col + 1, ' '), colour::kBlank);
 }
 
 // A text-like field over its layout: the "_" cells, then the value.
@@ -104,7 +104,7 @@ void paint_field(Formpad& fp, int index) {
         int n = group_records(table, index);
         const form::FieldRecord& last = table[index + n - 1];
         if (last.entry_row == f.entry_row)
-          blank_cells(fp, f.entry_row, f.entry_col + static_cast<int>(v.size()), last.entry_col);
+          blank_cells(fp.rt, f.entry_row, f.entry_col + static_cast<int>(v.size()), last.entry_col);
       }
       break;
     }

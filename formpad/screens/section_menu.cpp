@@ -92,7 +92,7 @@ uint16_t main_menu(Formpad& fp) {
         st.save_on_exit = 1;
         break;
       case keys::kAltT:
-        version_screen(fp);
+        version_screen(fp.rt);
         draw_menu(fp);
         break;
       case keys::kAltA:
