@@ -297,7 +297,7 @@ void Extraction::extract_section(Formpad& fp) {
   st.cur_field = field;
   draw_screen(fp, shown);
   // The field goes on from its new value.
-  if (field >= 0 && field < count_records(fp.screen.table)) keep_old_value(fp, fp.screen.table, field);
+  if (field >= 0 && field < count_records(fp.screen.table)) keep_old_value(fp.old, fp.screen.table, field);
 }
 
 }  // namespace fp

@@ -22,9 +22,9 @@ constexpr int kSavedRow = 24, kSavedCol = 50, kSavedColour = 6;
 
 // The field's position code; empty outside an entry screen (the library of
 // the stand-alone addendum sections).
-std::string field_key(Formpad& fp, int index) {
-  if (index < 0 || !scr::is_letter(fp.st.cur_section)) return "";
-  return position_code(static_cast<char>(fp.st.cur_section), fp.st.cur_page + 1, index + 1);
+std::string field_key(const LoopState& st, int index) {
+  if (index < 0 || !scr::is_letter(st.cur_section)) return "";
+  return position_code(static_cast<char>(st.cur_section), st.cur_page + 1, index + 1);
 }
 
 // A document or scrap that could not be written: the user reads why (the
@@ -78,7 +78,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
   if (r.beep) plat::ring_bell();
   if (r.show_status) {
     const std::string path = ks.kind == docs::Kind::kDocuments
-                                 ? document_library_path(fp.rt, field_key(fp, fp.st.cur_field))
+                                 ? document_library_path(fp.rt, field_key(fp.st, fp.st.cur_field))
                                  : scrap_library_path(fp.rt);
     library_status(fp.rt, ls, ks.kind, path);
   }
@@ -169,7 +169,7 @@ int Library::field_documents(Formpad& fp, int index) {
   if (request == Request::kNone || !s.table || index < 0 || index >= s.field_count) return index;
   const char section = static_cast<char>(fp.st.cur_section);
   const int count = std::min(group_count(section, fp.st.cur_page, index), s.field_count - index);
-  const std::string key = field_key(fp, index);
+  const std::string key = field_key(fp.st, index);
   const std::string path = document_library_path(fp.rt, key);
 
   if (request == Request::kSave) {

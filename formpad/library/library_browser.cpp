@@ -60,10 +60,10 @@ std::vector<std::string> wrap(std::string_view text, const std::vector<int>& wid
 }
 
 // The line widths of one field as the browser shows it.
-std::vector<int> field_lines(Formpad& fp, const form::FieldRecord& f) {
+std::vector<int> field_lines(const ScreenState& screen, const form::FieldRecord& f) {
   const int width = f.width;
-  if (f.field_kind() == 0 && f.group != 0 && f.group < fp.screen.layouts.size()) {
-    const form::FieldLayout& l = fp.screen.layouts[f.group];
+  if (f.field_kind() == 0 && f.group != 0 && f.group < screen.layouts.size()) {
+    const form::FieldLayout& l = screen.layouts[f.group];
     int first = l.split_len && l.split_len < l.first_len ? l.split_len : l.first_len;
     int cont = l.cont_width ? l.cont_width : first;
     if (std::max(first, cont) + 14 > 79) first = cont = 65;
@@ -79,11 +79,10 @@ std::vector<int> field_lines(Formpad& fp, const form::FieldRecord& f) {
   return {width / 2, width - width / 2};
 }
 
-int capacity_of(Formpad& fp, int field_index) {
-  if (field_index < 0 || !fp.screen.table) return sys::kMsgBufSize - 1;
-  const form::FieldRecord& f = fp.screen.table[field_index];
-  if (f.field_kind() == 0 && f.group != 0 && f.group < fp.screen.layouts.size())
-    return fp.screen.layouts[f.group].capacity;
+int capacity_of(const ScreenState& screen, int field_index) {
+  if (field_index < 0 || !screen.table) return sys::kMsgBufSize - 1;
+  const form::FieldRecord& f = screen.table[field_index];
+  if (f.field_kind() == 0 && f.group != 0 && f.group < screen.layouts.size()) return screen.layouts[f.group].capacity;
   return f.width;
 }
 
@@ -140,7 +139,7 @@ DocumentShape document_shape(Formpad& fp, int field_index, bool scraps) {
   }
   const int count = group_count(static_cast<char>(fp.st.cur_section), fp.st.cur_page, field_index);
   for (int i = 0; i < count && field_index + i < fp.screen.field_count; ++i)
-    s.lines.push_back(field_lines(fp, fp.screen.table[field_index + i]));
+    s.lines.push_back(field_lines(fp.screen, fp.screen.table[field_index + i]));
   return s;
 }
 
@@ -417,7 +416,7 @@ struct Browser {
           reload();
         } else if (u == 'A' && ask("Alphabetize Documents <Y/N>? N")) {
           int error = 0;
-          (void)alphabetize_library(fp.rt, path, capacity_of(fp, field_index), error);
+          (void)alphabetize_library(fp.rt, path, capacity_of(fp.screen, field_index), error);
           ls.found = -1;
           reload();
         }

@@ -44,7 +44,7 @@ int previous_field(const form::FieldRecord* table, int index) {
 }
 
 // The screen's section letter.
-char section_of(Formpad& fp) { return fp.st.cur_section; }
+char section_of(const LoopState& st) { return st.cur_section; }
 
 }  // namespace
 
@@ -97,7 +97,7 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
     } else if (a == key::kF10) {
       k = key::kEsc;
       next = -1;
-    } else if (is_first_group(a) || (a != 0 && a == section_of(fp))) {
+    } else if (is_first_group(a) || (a != 0 && a == section_of(fp.st))) {
       k = a;
       next = -1;
     } else if (a >= '0' && a <= '9') {
@@ -298,7 +298,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
           index = ruled_before;
           continue;
         }
-        keep_old_value(fp, table, index);
+        keep_old_value(fp.old, table, index);
         st.entered_value = table[index].value ? table[index].value : "";
         s.text_start = 0;
         first_entry = true;

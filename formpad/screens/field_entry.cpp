@@ -132,8 +132,7 @@ int mark_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, 
   return index;
 }
 
-void keep_old_value(Formpad& fp, form::FieldRecord* table, int index) {
-  OldValue& old = fp.old;
+void keep_old_value(OldValue& old, form::FieldRecord* table, int index) {
   old = OldValue{};
   const form::FieldRecord& field = table[index];
   std::string_view v = field_value(field).substr(0, kOldValueMax);
