@@ -169,10 +169,9 @@ void show_underlined(sys::Runtime& rt, const form::FieldRecord& field) {
   if (!v.empty()) rt.screen.put_text(field.entry_row, field.entry_col, v, colour);
 }
 
-int box_key(Formpad& fp, form::FieldRecord& box, int index, uint16_t k) {
-  sys::Runtime& rt = fp.rt;
+int box_key(sys::Runtime& rt, form::FieldRecord& box, int index, uint16_t k) {
   if (k == kAltH) {
-    show_help_marks(fp.rt);
+    show_help_marks(rt);
     return index;
   }
   if (keys::is_next_field_key(k)) return index + 1;

@@ -40,14 +40,14 @@ void draw_texts(sys::Runtime& rt) {
   for (const FixedText& t : kMainMenuTexts) rt.screen.put_text(t.row, t.col, t.text, t.colour);
 }
 
-void draw_menu(Formpad& fp) {
-  scr::Screen& scr = fp.rt.screen;
+void draw_menu(sys::Runtime& rt) {
+  scr::Screen& scr = rt.screen;
   scr.clear_screen(colour::kBlank);
   scr.draw_frame(kFirstGroupFrame);
   scr.draw_frame(kSecondGroupFrame);
   for (const scr::Divider& d : kDividers) scr.draw_divider(d);
-  draw_texts(fp.rt);
-  const std::string release = fp.rt.module.release_version;
+  draw_texts(rt);
+  const std::string release = rt.module.release_version;
   scr.put_text(kReleaseRow, kReleaseEndCol + 1 - static_cast<int>(release.size()), release, colour::kFrame);
   scr.block_cursor();
   scr.set_cursor(1, 51);
@@ -77,7 +77,7 @@ bool returns_at_once(uint16_t k) {
 uint16_t main_menu(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
   LoopState& st = fp.st;
-  draw_menu(fp);
+  draw_menu(fp.rt);
   for (;;) {
     uint16_t k = rt.kb.get_key_or_press();
     k = upper_key(k == key::kMousePress ? clicked_key(rt.kb.last_press) : k);
@@ -93,7 +93,7 @@ uint16_t main_menu(Formpad& fp) {
         break;
       case keys::kAltT:
         version_screen(fp.rt);
-        draw_menu(fp);
+        draw_menu(fp.rt);
         break;
       case keys::kAltA:
         fp.addendum.sections_menu(fp);
