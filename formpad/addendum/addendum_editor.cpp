@@ -17,6 +17,7 @@
 #include "formpad/text_editor/text_editor.h"
 #include "platform/machine.h"
 #include "shared/field_layout.h"
+#include "shared/key_actions.h"
 
 namespace fp {
 
@@ -633,11 +634,7 @@ struct AddendumEditor::Keys {
 
 namespace {
 
-using EdRun = void (*)(AddendumEditor&, uint16_t);
-struct EdEntry {
-  EdOp op;
-  EdRun run;
-};
+using EdEntry = scr::ActionEntry<EdOp, void (*)(AddendumEditor&, uint16_t)>;
 using EK = AddendumEditor::Keys;
 // In the order of EdOp.
 constexpr EdEntry kEdActions[] = {
@@ -674,12 +671,7 @@ constexpr EdEntry kEdActions[] = {
     {EdOp::kExtract, EK::extract},
     {EdOp::kBeep, EK::beep},
 };
-constexpr bool ed_actions_in_order() {
-  for (size_t i = 0; i < std::size(kEdActions); ++i)
-    if (static_cast<size_t>(kEdActions[i].op) != i) return false;
-  return std::size(kEdActions) == static_cast<size_t>(EdOp::kBeep) + 1;
-}
-static_assert(ed_actions_in_order(), "one action per EdOp, in the order of EdOp");
+static_assert(scr::in_action_order(kEdActions, EdOp::kBeep), "one action per EdOp, in the order of EdOp");
 
 }  // namespace
 
@@ -689,7 +681,7 @@ void AddendumEditor::act(uint16_t key) {
     plat::ring_bell();
     return;
   }
-  kEdActions[static_cast<size_t>(a.op)].run(*this, key);
+  scr::action_of(kEdActions, a.op)(*this, key);
 }
 
 void AddendumEditor::split() {

@@ -20,12 +20,7 @@ void ProgramLinks::spelling_done() { fp_.spelling.say_done(fp_.rt); }
 bool ProgramLinks::library_sequence_running() const { return fp_.library.sequence_running(); }
 
 FieldLinks::LibraryKey ProgramLinks::document_key(TextEditor& ed, uint16_t key) {
-  switch (fp_.library.document_key(fp_, ed, key)) {
-    case Library::KeyAction::kUsed: return LibraryKey::kUsed;
-    case Library::KeyAction::kEndEdit: return LibraryKey::kEndEdit;
-    case Library::KeyAction::kGoOn: break;
-  }
-  return LibraryKey::kGoOn;
+  return fp_.library.document_key(fp_, ed, key);
 }
 
 }  // namespace fp

@@ -6,6 +6,7 @@
 
 #include "formpad/text_editor/text_editor_state.h"
 #include "platform/machine.h"
+#include "shared/key_actions.h"
 #include "shared/keyboard.h"
 #include "shared/loader_block.h"
 
@@ -348,10 +349,7 @@ struct TextEditor::Keys {
 namespace {
 
 using KeyAction = Step (*)(TextEditor&, const KeyContext&);
-struct ActionEntry {
-  Op op;
-  KeyAction run;
-};
+using ActionEntry = scr::ActionEntry<Op, KeyAction>;
 using K = TextEditor::Keys;
 // In the order of Op.
 constexpr ActionEntry kActions[] = {
@@ -381,14 +379,9 @@ constexpr ActionEntry kActions[] = {
     {Op::kUndo, K::undo},
     {Op::kSpell, K::spell},
 };
-constexpr bool actions_in_order() {
-  for (size_t i = 0; i < std::size(kActions); ++i)
-    if (static_cast<size_t>(kActions[i].op) != i) return false;
-  return std::size(kActions) == static_cast<size_t>(Op::kSpell) + 1;
-}
-static_assert(actions_in_order(), "one action per Op, in the order of Op");
+static_assert(scr::in_action_order(kActions, Op::kSpell), "one action per Op, in the order of Op");
 
-KeyAction action(Op op) { return kActions[static_cast<size_t>(op)].run; }
+KeyAction action(Op op) { return scr::action_of(kActions, op); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "print/job/print_job.h"
 #include "print/menus/menu_keys.h"
 #include "print/menus/print_menus.h"
+#include "shared/key_actions.h"
 #include "shared/runtime.h"
 
 namespace menu {
@@ -98,19 +99,12 @@ struct Menus::ConfigKeys {
     return Flow::kStay;
   }
   static Flow stop(Menus& m) { return prt::stop_prompt(m.r_.rt) ? Flow::kEndJob : Flow::kStay; }
-  static Flow beep(Menus&) {
-    plat::ring_bell();
-    return Flow::kStay;
-  }
+  static Flow beep(Menus&) { return refuse(); }
 };
 
 namespace {
 
-using ConfigRun = Flow (*)(Menus&);
-struct ConfigEntry {
-  ConfigOp op;
-  ConfigRun run;
-};
+using ConfigEntry = scr::ActionEntry<ConfigOp, Flow (*)(Menus&)>;
 using CK = Menus::ConfigKeys;
 // In the order of ConfigOp.
 constexpr ConfigEntry kConfigActions[] = {
@@ -118,12 +112,8 @@ constexpr ConfigEntry kConfigActions[] = {
     {ConfigOp::kStage, CK::stage}, {ConfigOp::kQueue, CK::queue},     {ConfigOp::kOrder, CK::order},
     {ConfigOp::kStop, CK::stop},   {ConfigOp::kBeep, CK::beep},
 };
-constexpr bool config_actions_in_order() {
-  for (size_t i = 0; i < std::size(kConfigActions); ++i)
-    if (static_cast<size_t>(kConfigActions[i].op) != i) return false;
-  return std::size(kConfigActions) == static_cast<size_t>(ConfigOp::kBeep) + 1;
-}
-static_assert(config_actions_in_order(), "one action per ConfigOp, in the order of ConfigOp");
+static_assert(scr::in_action_order(kConfigActions, ConfigOp::kBeep),
+              "one action per ConfigOp, in the order of ConfigOp");
 
 }  // namespace
 
@@ -156,7 +146,7 @@ uint16_t Menus::config_menu(uint16_t first_key, bool from_main) {
     pending = 0;
     k = upper_key(k);
     const ConfigOp op = classify_config(k, r_.job.st, from_main);
-    const Flow flow = kConfigActions[static_cast<size_t>(op)].run(*this);
+    const Flow flow = scr::action_of(kConfigActions, op)(*this);
     if (flow == Flow::kBack) break;
     if (flow == Flow::kEndJob) {
       answer = key::kF3;

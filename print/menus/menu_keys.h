@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/machine.h"
 #include "shared/keyboard.h"
 
 namespace menu {
@@ -18,5 +19,11 @@ inline uint16_t upper_key(uint16_t k) {
 // What a menu's key did: the menu goes on, goes back to the menu before, or
 // the job ends.
 enum class Flow : uint8_t { kStay, kBack, kEndJob };
+
+// A key the menu does not take: the bell, and the menu goes on.
+inline Flow refuse() {
+  plat::ring_bell();
+  return Flow::kStay;
+}
 
 }  // namespace menu

@@ -10,6 +10,7 @@
 #include "print/menus/print_menus.h"
 #include "print/output/printer_output.h"
 #include "print/stateline/stateline_job.h"
+#include "shared/key_actions.h"
 #include "shared/runtime.h"
 
 namespace menu {
@@ -64,7 +65,7 @@ struct Menus::PageKeys {
   // PgDn and PgUp: the next or the previous menu screen, round.
   static Flow screen(Menus& m, uint16_t k) {
     const int last = m.m_.pages.screens;
-    if (last <= 1) return beep(m, k);
+    if (last <= 1) return refuse();
     job::SinglePageRecord& sp = record(m);
     if (k == key::kPgDn)
       sp.page = sp.page >= last ? 1 : sp.page + 1;
@@ -102,24 +103,17 @@ struct Menus::PageKeys {
   }
   static Flow print(Menus& m, uint16_t k) {
     const char copies = m.copies_key(k);
-    if (!copies) return beep(m, k);
+    if (!copies) return refuse();
     m.print_pages(copies);
     m.page_screen();
     return Flow::kStay;
   }
-  static Flow beep(Menus&, uint16_t) {
-    plat::ring_bell();
-    return Flow::kStay;
-  }
+  static Flow beep(Menus&, uint16_t) { return refuse(); }
 };
 
 namespace {
 
-using PageRun = Flow (*)(Menus&, uint16_t);
-struct PageEntry {
-  PageOp op;
-  PageRun run;
-};
+using PageEntry = scr::ActionEntry<PageOp, Flow (*)(Menus&, uint16_t)>;
 using PK = Menus::PageKeys;
 // In the order of PageOp.
 constexpr PageEntry kPageActions[] = {
@@ -128,12 +122,7 @@ constexpr PageEntry kPageActions[] = {
     {PageOp::kPreview, PK::preview}, {PageOp::kBuild, PK::build},   {PageOp::kPrint, PK::print},
     {PageOp::kBeep, PK::beep},
 };
-constexpr bool page_actions_in_order() {
-  for (size_t i = 0; i < std::size(kPageActions); ++i)
-    if (static_cast<size_t>(kPageActions[i].op) != i) return false;
-  return std::size(kPageActions) == static_cast<size_t>(PageOp::kBeep) + 1;
-}
-static_assert(page_actions_in_order(), "one action per PageOp, in the order of PageOp");
+static_assert(scr::in_action_order(kPageActions, PageOp::kBeep), "one action per PageOp, in the order of PageOp");
 
 }  // namespace
 
@@ -270,7 +259,7 @@ uint16_t Menus::dopmenu2() {
     uint16_t k = upper_key(r_.rt.kb.get_key());
     if (k == '^') k = key::kEnter;
     const PageOp op = classify_page(k, m_.pages.last_letter);
-    const Flow flow = kPageActions[static_cast<size_t>(op)].run(*this, k);
+    const Flow flow = scr::action_of(kPageActions, op)(*this, k);
     if (flow == Flow::kBack) break;
     if (flow == Flow::kEndJob) {
       answer = key::kF3;

@@ -6,6 +6,7 @@
 #include "print/menus/menu_keys.h"
 #include "print/menus/print_menus.h"
 #include "print/output/printer_output.h"
+#include "shared/key_actions.h"
 #include "shared/runtime.h"
 
 namespace menu {
@@ -131,7 +132,7 @@ struct Menus::MainKeys {
       return Flow::kStay;
     }
     const char copies = m.copies_key(k);
-    if (!copies) return beep(m, k);
+    if (!copies) return refuse();
     if (it.path) {
       m.print_item(copies);
       m.draw_main(true);
@@ -142,19 +143,12 @@ struct Menus::MainKeys {
     }
     return Flow::kStay;
   }
-  static Flow beep(Menus&, uint16_t) {
-    plat::ring_bell();
-    return Flow::kStay;
-  }
+  static Flow beep(Menus&, uint16_t) { return refuse(); }
 };
 
 namespace {
 
-using MainRun = Flow (*)(Menus&, uint16_t);
-struct MainEntry {
-  MainOp op;
-  MainRun run;
-};
+using MainEntry = scr::ActionEntry<MainOp, Flow (*)(Menus&, uint16_t)>;
 using MK = Menus::MainKeys;
 // In the order of MainOp.
 constexpr MainEntry kMainActions[] = {
@@ -172,12 +166,7 @@ constexpr MainEntry kMainActions[] = {
     {MainOp::kPrint, MK::print},
     {MainOp::kBeep, MK::beep},
 };
-constexpr bool main_actions_in_order() {
-  for (size_t i = 0; i < std::size(kMainActions); ++i)
-    if (static_cast<size_t>(kMainActions[i].op) != i) return false;
-  return std::size(kMainActions) == static_cast<size_t>(MainOp::kBeep) + 1;
-}
-static_assert(main_actions_in_order(), "one action per MainOp, in the order of MainOp");
+static_assert(scr::in_action_order(kMainActions, MainOp::kBeep), "one action per MainOp, in the order of MainOp");
 
 }  // namespace
 
@@ -256,7 +245,7 @@ void Menus::main_menu() {
     }
     if (k >= 32 && k < 127) sc.put_char(15, 10, static_cast<char>(k), 7);
     const MainOp op = classify_main(k, m_.last_item, r_.diagnostic);
-    if (kMainActions[static_cast<size_t>(op)].run(*this, k) == Flow::kEndJob) {
+    if (scr::action_of(kMainActions, op)(*this, k) == Flow::kEndJob) {
       end_job();
       break;
     }
