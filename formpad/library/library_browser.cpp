@@ -129,17 +129,17 @@ void release_libraries(sys::Runtime& rt, LibraryState& ls) {
   ls.found = -1;
 }
 
-DocumentShape document_shape(Formpad& fp, int field_index, bool scraps) {
+DocumentShape document_shape(const ScreenState& screen, const LoopState& st, int field_index, bool scraps) {
   DocumentShape s;
   s.scraps = scraps;
-  if (scraps || field_index < 0 || !fp.screen.table) {
+  if (scraps || field_index < 0 || !screen.table) {
     s.scraps = true;
     s.lines = {{kScrapLine, kScrapLine}};
     return s;
   }
-  const int count = group_count(static_cast<char>(fp.st.cur_section), fp.st.cur_page, field_index);
-  for (int i = 0; i < count && field_index + i < fp.screen.field_count; ++i)
-    s.lines.push_back(field_lines(fp.screen, fp.screen.table[field_index + i]));
+  const int count = group_count(static_cast<char>(st.cur_section), st.cur_page, field_index);
+  for (int i = 0; i < count && field_index + i < screen.field_count; ++i)
+    s.lines.push_back(field_lines(screen, screen.table[field_index + i]));
   return s;
 }
 
@@ -459,7 +459,8 @@ bool put_in_place(sys::Runtime& rt, const std::string& path, const lib::Bytes& b
 
 int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool scraps, int field_index,
                    const std::string& field_key) {
-  Browser b{fp, ls, path, scraps, field_index, field_key, document_shape(fp, field_index, scraps), {}, {}, {}, 0};
+  Browser b{fp, ls, path, scraps, field_index, field_key, document_shape(fp.screen, fp.st, field_index, scraps),
+            {}, {}, {},   0};
   const int field_row = (field_index >= 0 && fp.screen.table) ? fp.screen.table[field_index].entry_row : 12;
   b.g = browser_geometry(b.shape, field_row);
   const scr::Rect area{0, 0, 24, 79};

@@ -19,6 +19,8 @@ class Runtime;
 namespace fp {
 
 struct Formpad;
+struct LoopState;
+struct ScreenState;
 
 // What the library module keeps between keys and calls.
 struct LibraryState {
@@ -73,7 +75,7 @@ struct DocumentShape {
   std::vector<std::vector<int>> lines;
 };
 // The shape of the current field's documents (or of scraps).
-DocumentShape document_shape(Formpad& fp, int field_index, bool scraps);
+DocumentShape document_shape(const ScreenState& screen, const LoopState& st, int field_index, bool scraps);
 
 struct BrowserGeometry {
   int left = 0, top = 0, right = 0, bottom = 0;

@@ -285,10 +285,10 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
     // position code names the end record, so row 0 says where the user is
     // even on a screen without a field that can be current.
     if (index >= records) {
-      show_position_code(fp, records);
+      show_position_code(fp.rt, fp.screen.screen, records);
       index = -1;
     } else {
-      show_position_code(fp, index);
+      show_position_code(fp.rt, fp.screen.screen, index);
       // A field that becomes current: its old value, the text from its start.
       if (mark_text_shown) clear_prompt_row(fp.rt);
       bool first_entry = false;

@@ -25,14 +25,13 @@ void blank_cells(sys::Runtime& rt, int row, int col, int last_col) {
 }
 
 // A text-like field over its layout: the "_" cells, then the value.
-void paint_text_like(Formpad& fp, form::FieldRecord& field) {
-  std::vector<form::FieldLayout>& layouts = fp.screen.layouts;
+void paint_text_like(TextEditor& editor, std::vector<form::FieldLayout>& layouts, form::FieldRecord& field) {
   if (layouts.empty()) layouts.resize(1);
   form::FieldLayout own = form::one_line_layout(field.width, field.entry_row, field.entry_col);
   if (field.group == 0) layouts[0] = own;
   const form::FieldLayout& layout = field.group < layouts.size() ? layouts[field.group] : own;
-  fp.editor.screen_convert(layout);
-  fp.editor.init_text(field.value);
+  editor.screen_convert(layout);
+  editor.init_text(field.value);
 }
 
 }  // namespace
@@ -118,9 +117,7 @@ void paint_field(Formpad& fp, int index) {
     case form::kNumber:
     case form::kAdjust:
     case form::kCode:
-    case form::kRightText:
-      paint_text_like(fp, f);
-      break;
+    case form::kRightText: paint_text_like(fp.editor, fp.screen.layouts, f); break;
     default:
       plat::console_write("Error - draw_page/ftype bad.\r\n");
       break;
@@ -159,12 +156,12 @@ std::string position_code(char section, int page, int field) {
   return std::string(1, section) + "-" + std::to_string(page) + "-" + std::to_string(field);
 }
 
-void show_position_code(Formpad& fp, int index) {
-  const ScreenEntry& e = screen_entry(fp.screen.screen);
+void show_position_code(sys::Runtime& rt, int screen, int index) {
+  const ScreenEntry& e = screen_entry(screen);
   std::string code = position_code(e.section, e.page + 1, index + 1);
   // Blanks after the code remove the end of a longer one.
   code.resize(std::max<size_t>(code.size(), 7), ' ');
-  screen_of(fp.rt).put_text(0, 0, std::string(10, ' ') + code, colour::kLabel);
+  screen_of(rt).put_text(0, 0, std::string(10, ' ') + code, colour::kLabel);
 }
 
 void show_status_word(Formpad& fp, int index) {
