@@ -52,7 +52,7 @@ void show_at_first_field(fp::Formpad& pad, int n) {
   pad.st.cur_section = static_cast<uint8_t>(fp::screen_entry(n).section);
   const form::FieldRecord& f = pad.screen.table[0];
   pad.rt.screen.put_text(f.label_row, f.label_col, f.label, 5);
-  fp::show_position_code(pad, 0);
+  fp::show_position_code(pad.rt, pad.screen.screen, 0);
   fp::show_status_word(pad, 0);
 }
 

@@ -10,16 +10,17 @@ set(allowed_shared shared platform)
 set(allowed_tambo tambo shared platform)
 
 # formpad: the modules still reach each other through the program's state
-# (formpad/app); only the undo history stands below them all.
+# (formpad/app); the undo history, the text editor and the calculator stand
+# below them.
 set(allowed_formpad/addendum formpad/addendum formpad/app formpad/screens formpad/text_editor formpad/undo shared platform)
 set(allowed_formpad/app formpad/app formpad/addendum formpad/calculator formpad/companions formpad/extraction formpad/library formpad/screens formpad/spelling formpad/text_editor shared platform)
-set(allowed_formpad/calculator formpad/calculator formpad/app shared platform)
+set(allowed_formpad/calculator formpad/calculator formpad/text_editor shared platform)
 set(allowed_formpad/companions formpad/companions formpad/app formpad/screens shared platform)
 set(allowed_formpad/extraction formpad/extraction formpad/addendum formpad/app formpad/screens shared platform)
 set(allowed_formpad/library formpad/library formpad/app formpad/screens formpad/text_editor shared platform)
 set(allowed_formpad/screens formpad/screens formpad/app shared platform)
-set(allowed_formpad/spelling formpad/spelling formpad/app formpad/screens shared platform)
-set(allowed_formpad/text_editor formpad/text_editor formpad/app formpad/undo shared platform)
+set(allowed_formpad/spelling formpad/spelling formpad/addendum formpad/screens shared platform)
+set(allowed_formpad/text_editor formpad/text_editor formpad/undo shared platform)
 set(allowed_formpad/undo formpad/undo shared platform)
 
 # print: from the console and the PAK file up to the program; the PAK run,

@@ -17,6 +17,7 @@
 #include "formpad/text_editor/text_editor.h"
 #include "platform/machine.h"
 #include "shared/field_layout.h"
+#include "shared/key_actions.h"
 
 namespace fp {
 
@@ -413,188 +414,274 @@ void AddendumEditor::down() {
   refresh_ruler();
 }
 
-void AddendumEditor::act(uint16_t key) {
-  const bool marking = marking_ != 0;
-  auto refuse_while_marking = [&] {
-    if (!marking) return false;
-    plat::ring_bell();
-    return true;
-  };
-  const int len = pool_[cur_].length();
+namespace {
+
+// What a key does in the addendum editor, outside the line's own edit.
+// clang-format off
+enum class EdOp : uint8_t {
+  kClick, kUp, kDown, kLeft, kWordLeft, kRight, kWordRight, kHome, kEnd, kPageUp, kPageDown,
+  kTop, kBottom, kParagraphUp, kParagraphDown, kIgnore, kSplit, kJoin, kDeleteLine, kTab,
+  kLibrary, kSave, kBlock, kSpell, kEscape, kLeave, kNewRuler, kStar, kMark, kZap, kExtract, kBeep,
+};
+
+struct EdAction {
+  EdOp op;
+  bool not_while_marking = false;  // refused with the bell while a block is being marked
+};
+
+EdAction classify_key(uint16_t key) {
   switch (key) {
-    case k::kMousePress:
-      click(fp_.rt.kb.last_press);
-      return;
-    case k::kUp: case k::kF5: case ctrl('E'):
-      up();
-      return;
-    case k::kDown: case k::kF9: case ctrl('X'):
-      down();
-      return;
-    case k::kLeft: case ctrl('S'): case k::kF7: case ctrl('A'): case k::kCtrlLeft:
-      if (marking && col_ > 0 && key != ctrl('A') && key != k::kCtrlLeft) {
-        --col_;
-      } else if (pool_[cur_].prev != kNone) {
-        up();
-        col_ = pool_[cur_].length();
-      }
-      return;
-    case k::kRight: case ctrl('D'): case k::kF8: case ctrl('F'): case k::kCtrlRight:
-      if (marking && col_ < len && key != ctrl('F') && key != k::kCtrlRight) {
-        ++col_;
-      } else if (pool_[cur_].next != kNone) {
-        down();
-        col_ = 0;
-      }
-      return;
-    case k::kHome:
-      col_ = 0;
-      return;
-    case k::kEnd:
-      col_ = std::min(len, add::kFlowWidth);
-      return;
-    case k::kPgUp: case ctrl('R'): case k::kPgDn: case ctrl('C'): {
-      const bool back = key == k::kPgUp || key == ctrl('R');
-      for (int n = 0; n < addwin::kRows; ++n) {
-        const int16_t to = back ? pool_[cur_].prev : pool_[cur_].next;
-        if (to == kNone) break;
-        cur_ = to;
-      }
-      go_line(cur_, col_);
-      row_ = addwin::kFirstRow;
-      redraw();
-      refresh_ruler();
-      return;
-    }
-    case k::kCtrlHome:
-      go_line(pool_.head(sec_), 0);
-      row_ = addwin::kFirstRow;
-      redraw();
-      refresh_ruler();
-      return;
-    case k::kCtrlEnd:
-      go_line(pool_.last_line(sec_), add::kLineCapacity);
-      row_ = addwin::kLastRow;
-      redraw();
-      refresh_ruler();
-      return;
-    case k::kCtrlPgUp: case k::kCtrlPgDn: {
-      // Paragraph starts: the line after a paragraph end (or the head).
-      auto starts = [&](int16_t i) { return pool_[i].prev == kNone || pool_[pool_[i].prev].has(add::kEnd); };
-      int16_t i = cur_;
-      int moved = 0;
-      if (key == k::kCtrlPgUp) {
-        if (starts(i) && pool_[i].prev != kNone) {
-          i = pool_[i].prev;
-          ++moved;
-        }
-        while (!starts(i)) {
-          i = pool_[i].prev;
-          ++moved;
-        }
-        row_ -= moved;
-      } else {
-        while (pool_[i].next != kNone && !pool_[i].has(add::kEnd)) {
-          i = pool_[i].next;
-          ++moved;
-        }
-        if (pool_[i].next != kNone) {
-          i = pool_[i].next;
-          ++moved;
-        }
-        row_ += moved;
-      }
-      go_line(i, 0);
-      if (row_ > addwin::kLastRow) row_ = addwin::kLastRow;
-      redraw();
-      refresh_ruler();
-      return;
-    }
-    case ctrl('B'): case ctrl('N'):
-      return;
-    case k::kEnter:
-      if (!refuse_while_marking()) split();
-      return;
-    case k::kDel: case ctrl('G'): case ctrl('T'):
-      if (!marking && (len == 0 || col_ >= len)) join();
-      return;
-    case ctrl('Y'):
-      if (!refuse_while_marking()) delete_line();
-      return;
-    case k::kTab:
-      if (!refuse_while_marking()) tab();
-      return;
-    case k::kF6: case kShiftF6:
-      if (!refuse_while_marking()) {
-        const std::string text = fp_.library.addendum_text(fp_, key, fp_.addendum.field_key(), 0, addwin::kBottom);
-        if (!text.empty() && insert_text(text)) reflow_paragraph();
-        addwin::open(fp_);
-        show_top();
-        refresh_ruler();
-        redraw();
-      }
-      return;
-    case k::kF2: {
-      const bool saved = save_report_and_addendum(fp_);
-      fp_.rt.screen.put_text(24, 0, std::string(22, ' '), 11);
-      addwin::open(fp_);
-      show_top();
-      refresh_ruler();
-      redraw();
-      if (saved) show_saved_until_key(fp_, SaveKind::kAsked);
-      return;
-    }
-    case ctrl('K'):
-      block_command();
-      return;
-    case k::alt_letter('K'):
-      // The spelling check of the section.
-      if (!refuse_while_marking()) {
-        fp_.spelling.check_section(fp_, sec_);
-        col_ = std::min(col_, pool_[cur_].length());
-        redraw();
-        fp_.spelling.say_done(fp_);
-      }
-      return;
-    case k::kEsc:
-      if (marking) {
-        marking_ = 0;
-        redraw();
-      } else {
-        done_ = true;
-      }
-      return;
-    case k::kF3:
-      done_ = true;
-      return;
-    default:
-      break;
+    case k::kMousePress: return {EdOp::kClick};
+    case k::kUp: case k::kF5: case ctrl('E'): return {EdOp::kUp};
+    case k::kDown: case k::kF9: case ctrl('X'): return {EdOp::kDown};
+    case k::kLeft: case ctrl('S'): case k::kF7: return {EdOp::kLeft};
+    case ctrl('A'): case k::kCtrlLeft: return {EdOp::kWordLeft};
+    case k::kRight: case ctrl('D'): case k::kF8: return {EdOp::kRight};
+    case ctrl('F'): case k::kCtrlRight: return {EdOp::kWordRight};
+    case k::kHome: return {EdOp::kHome};
+    case k::kEnd: return {EdOp::kEnd};
+    case k::kPgUp: case ctrl('R'): return {EdOp::kPageUp};
+    case k::kPgDn: case ctrl('C'): return {EdOp::kPageDown};
+    case k::kCtrlHome: return {EdOp::kTop};
+    case k::kCtrlEnd: return {EdOp::kBottom};
+    case k::kCtrlPgUp: return {EdOp::kParagraphUp};
+    case k::kCtrlPgDn: return {EdOp::kParagraphDown};
+    case ctrl('B'): case ctrl('N'): return {EdOp::kIgnore};
+    case k::kEnter: return {EdOp::kSplit, true};
+    case k::kDel: case ctrl('G'): case ctrl('T'): return {EdOp::kJoin};
+    case ctrl('Y'): return {EdOp::kDeleteLine, true};
+    case k::kTab: return {EdOp::kTab, true};
+    case k::kF6: case kShiftF6: return {EdOp::kLibrary, true};
+    case k::kF2: return {EdOp::kSave};
+    case ctrl('K'): return {EdOp::kBlock};
+    case k::kEsc: return {EdOp::kEscape};
+    case k::kF3: return {EdOp::kLeave};
+    default: break;
   }
-  if (key == k::alt_letter('I')) {
-    if (!refuse_while_marking()) new_ruler();
-  } else if (key == k::alt_letter('C')) {
-    if (!refuse_while_marking()) toggle_flag(add::kStar);
-  } else if (key == k::alt_letter('M')) {
-    if (!refuse_while_marking()) toggle_flag(add::kMark);
-  } else if (key == k::alt_letter('Z')) {
-    zap();
-  } else if (key == k::alt_letter('X')) {
-    // The section's text of another report: inserted, appended or in its place.
-    if (refuse_while_marking()) return;
-    int16_t line = cur_;
-    int col = col_;
-    if (fp_.extraction.extract_addendum_section(fp_, pool_, sec_, line, col)) {
-      marking_ = 0;
-      marks_ = add::BlockMarks{};
-      go_line(line, col);
+  if (key == k::alt_letter('K')) return {EdOp::kSpell, true};
+  if (key == k::alt_letter('I')) return {EdOp::kNewRuler, true};
+  if (key == k::alt_letter('C')) return {EdOp::kStar, true};
+  if (key == k::alt_letter('M')) return {EdOp::kMark, true};
+  if (key == k::alt_letter('Z')) return {EdOp::kZap};
+  if (key == k::alt_letter('X')) return {EdOp::kExtract, true};
+  return {EdOp::kBeep};
+}
+
+// clang-format on
+}  // namespace
+
+// One function per action of the editor's key loop.
+struct AddendumEditor::Keys {
+  using E = AddendumEditor;
+  static bool marking(const E& e) { return e.marking_ != 0; }
+  static int length(const E& e) { return e.pool_[e.cur_].length(); }
+
+  // The window's rows again after the cursor jumped.
+  static void rows_again(E& e) {
+    e.redraw();
+    e.refresh_ruler();
+  }
+  // The whole window again after a box or another screen covered it.
+  static void window_again(E& e) {
+    addwin::open(e.fp_);
+    e.show_top();
+    e.refresh_ruler();
+    e.redraw();
+  }
+
+  static void click(E& e, uint16_t) { e.click(e.fp_.rt.kb.last_press); }
+  static void up(E& e, uint16_t) { e.up(); }
+  static void down(E& e, uint16_t) { e.down(); }
+  static void to_line_end_above(E& e) {
+    if (e.pool_[e.cur_].prev == kNone) return;
+    e.up();
+    e.col_ = e.pool_[e.cur_].length();
+  }
+  static void to_line_start_below(E& e) {
+    if (e.pool_[e.cur_].next == kNone) return;
+    e.down();
+    e.col_ = 0;
+  }
+  // While marking, the cursor moves by characters; otherwise to the line
+  // before or after, as the words keys always do.
+  static void left(E& e, uint16_t) {
+    if (marking(e) && e.col_ > 0)
+      --e.col_;
+    else
+      to_line_end_above(e);
+  }
+  static void word_left(E& e, uint16_t) { to_line_end_above(e); }
+  static void right(E& e, uint16_t) {
+    if (marking(e) && e.col_ < length(e))
+      ++e.col_;
+    else
+      to_line_start_below(e);
+  }
+  static void word_right(E& e, uint16_t) { to_line_start_below(e); }
+  static void home(E& e, uint16_t) { e.col_ = 0; }
+  static void end(E& e, uint16_t) { e.col_ = std::min(length(e), add::kFlowWidth); }
+  static void page(E& e, bool back) {
+    for (int n = 0; n < addwin::kRows; ++n) {
+      const int16_t to = back ? e.pool_[e.cur_].prev : e.pool_[e.cur_].next;
+      if (to == kNone) break;
+      e.cur_ = to;
     }
-    addwin::open(fp_);
-    show_top();
-    refresh_ruler();
-    redraw();
-  } else {
+    e.go_line(e.cur_, e.col_);
+    e.row_ = addwin::kFirstRow;
+    rows_again(e);
+  }
+  static void page_up(E& e, uint16_t) { page(e, true); }
+  static void page_down(E& e, uint16_t) { page(e, false); }
+  static void top(E& e, uint16_t) {
+    e.go_line(e.pool_.head(e.sec_), 0);
+    e.row_ = addwin::kFirstRow;
+    rows_again(e);
+  }
+  static void bottom(E& e, uint16_t) {
+    e.go_line(e.pool_.last_line(e.sec_), add::kLineCapacity);
+    e.row_ = addwin::kLastRow;
+    rows_again(e);
+  }
+  // Paragraph starts: the line after a paragraph end (or the head).
+  static bool starts_paragraph(const E& e, int16_t i) {
+    return e.pool_[i].prev == kNone || e.pool_[e.pool_[i].prev].has(add::kEnd);
+  }
+  static void to_paragraph(E& e, int16_t line, int moved_rows) {
+    e.row_ += moved_rows;
+    e.go_line(line, 0);
+    if (e.row_ > addwin::kLastRow) e.row_ = addwin::kLastRow;
+    rows_again(e);
+  }
+  static void paragraph_up(E& e, uint16_t) {
+    int16_t i = e.cur_;
+    int moved = 0;
+    if (starts_paragraph(e, i) && e.pool_[i].prev != kNone) {
+      i = e.pool_[i].prev;
+      ++moved;
+    }
+    while (!starts_paragraph(e, i)) {
+      i = e.pool_[i].prev;
+      ++moved;
+    }
+    to_paragraph(e, i, -moved);
+  }
+  static void paragraph_down(E& e, uint16_t) {
+    int16_t i = e.cur_;
+    int moved = 0;
+    while (e.pool_[i].next != kNone && !e.pool_[i].has(add::kEnd)) {
+      i = e.pool_[i].next;
+      ++moved;
+    }
+    if (e.pool_[i].next != kNone) {
+      i = e.pool_[i].next;
+      ++moved;
+    }
+    to_paragraph(e, i, moved);
+  }
+  static void ignore(E&, uint16_t) {}
+  static void split(E& e, uint16_t) { e.split(); }
+  static void join(E& e, uint16_t) {
+    const int len = length(e);
+    if (!marking(e) && (len == 0 || e.col_ >= len)) e.join();
+  }
+  static void delete_line(E& e, uint16_t) { e.delete_line(); }
+  static void tab(E& e, uint16_t) { e.tab(); }
+  static void library(E& e, uint16_t key) {
+    const std::string text = e.fp_.library.addendum_text(e.fp_, key, e.fp_.addendum.field_key(), 0, addwin::kBottom);
+    if (!text.empty() && e.insert_text(text)) e.reflow_paragraph();
+    window_again(e);
+  }
+  static void save(E& e, uint16_t) {
+    const bool saved = save_report_and_addendum(e.fp_);
+    e.fp_.rt.screen.put_text(24, 0, std::string(22, ' '), 11);
+    window_again(e);
+    if (saved) show_saved_until_key(e.fp_.rt, SaveKind::kAsked);
+  }
+  static void block(E& e, uint16_t) { e.block_command(); }
+  // The spelling check of the section.
+  static void spell(E& e, uint16_t) {
+    e.fp_.spelling.check_section(e.fp_.rt, e.pool_, e.sec_);
+    e.col_ = std::min(e.col_, length(e));
+    e.redraw();
+    e.fp_.spelling.say_done(e.fp_.rt);
+  }
+  static void escape(E& e, uint16_t) {
+    if (marking(e)) {
+      e.marking_ = 0;
+      e.redraw();
+    } else {
+      e.done_ = true;
+    }
+  }
+  static void leave(E& e, uint16_t) { e.done_ = true; }
+  static void new_ruler(E& e, uint16_t) { e.new_ruler(); }
+  static void star(E& e, uint16_t) { e.toggle_flag(add::kStar); }
+  static void mark(E& e, uint16_t) { e.toggle_flag(add::kMark); }
+  static void zap(E& e, uint16_t) { e.zap(); }
+  // The section's text of another report: inserted, appended or in its place.
+  static void extract(E& e, uint16_t) {
+    int16_t line = e.cur_;
+    int col = e.col_;
+    if (e.fp_.extraction.extract_addendum_section(e.fp_.rt, e.fp_.editor, e.pool_, e.sec_, line, col)) {
+      e.marking_ = 0;
+      e.marks_ = add::BlockMarks{};
+      e.go_line(line, col);
+    }
+    window_again(e);
+  }
+  static void beep(E&, uint16_t) { plat::ring_bell(); }
+};
+
+namespace {
+
+using EdEntry = scr::ActionEntry<EdOp, void (*)(AddendumEditor&, uint16_t)>;
+using EK = AddendumEditor::Keys;
+// In the order of EdOp.
+constexpr EdEntry kEdActions[] = {
+    {EdOp::kClick, EK::click},
+    {EdOp::kUp, EK::up},
+    {EdOp::kDown, EK::down},
+    {EdOp::kLeft, EK::left},
+    {EdOp::kWordLeft, EK::word_left},
+    {EdOp::kRight, EK::right},
+    {EdOp::kWordRight, EK::word_right},
+    {EdOp::kHome, EK::home},
+    {EdOp::kEnd, EK::end},
+    {EdOp::kPageUp, EK::page_up},
+    {EdOp::kPageDown, EK::page_down},
+    {EdOp::kTop, EK::top},
+    {EdOp::kBottom, EK::bottom},
+    {EdOp::kParagraphUp, EK::paragraph_up},
+    {EdOp::kParagraphDown, EK::paragraph_down},
+    {EdOp::kIgnore, EK::ignore},
+    {EdOp::kSplit, EK::split},
+    {EdOp::kJoin, EK::join},
+    {EdOp::kDeleteLine, EK::delete_line},
+    {EdOp::kTab, EK::tab},
+    {EdOp::kLibrary, EK::library},
+    {EdOp::kSave, EK::save},
+    {EdOp::kBlock, EK::block},
+    {EdOp::kSpell, EK::spell},
+    {EdOp::kEscape, EK::escape},
+    {EdOp::kLeave, EK::leave},
+    {EdOp::kNewRuler, EK::new_ruler},
+    {EdOp::kStar, EK::star},
+    {EdOp::kMark, EK::mark},
+    {EdOp::kZap, EK::zap},
+    {EdOp::kExtract, EK::extract},
+    {EdOp::kBeep, EK::beep},
+};
+static_assert(scr::in_action_order(kEdActions, EdOp::kBeep), "one action per EdOp, in the order of EdOp");
+
+}  // namespace
+
+void AddendumEditor::act(uint16_t key) {
+  const EdAction a = classify_key(key);
+  if (a.not_while_marking && marking_ != 0) {
     plat::ring_bell();
+    return;
   }
+  scr::action_of(kEdActions, a.op)(*this, key);
 }
 
 void AddendumEditor::split() {

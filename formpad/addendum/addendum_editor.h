@@ -56,6 +56,9 @@ class AddendumEditor {
   int16_t line() const { return cur_; }
   int col() const { return col_; }
 
+  // The key loop's actions, one function per key action.
+  struct Keys;
+
  private:
   void show_top();
   void refresh_ruler();

@@ -22,7 +22,7 @@ constexpr size_t kMaxListed = 300;
 
 bool alnum(char c) { return scr::is_letter(c) || scr::is_digit(c); }
 
-std::string library_extension(Formpad& fp) { return ldr::companion_extension(fp.rt.seg().form_code(), 'D'); }
+std::string library_extension(sys::Runtime& rt) { return ldr::companion_extension(rt.seg().form_code(), 'D'); }
 
 // "C:\DIR\" and "ECD" of a pattern "C:\DIR\*.ECD".
 void split_pattern(const std::string& pattern, std::string& dir, std::string& ext) {
@@ -90,10 +90,10 @@ bool listable(std::string_view file_name) {
 
 }  // namespace chooser
 
-std::string choose_file(Formpad& fp, std::string_view prompt, bool plain_only) {
-  scr::Screen& s = fp.rt.screen;
-  const std::string lib_ext = library_extension(fp);
-  std::string pattern = fp.rt.make_path(ldr::DOCPATH, "*." + lib_ext);
+std::string choose_file(sys::Runtime& rt, std::string_view prompt, bool plain_only) {
+  scr::Screen& s = rt.screen;
+  const std::string lib_ext = library_extension(rt);
+  std::string pattern = rt.make_path(ldr::DOCPATH, "*." + lib_ext);
   const scr::Rect area{12, 0, 24, 79};
   s.save_area(area);
   std::string name;
@@ -137,7 +137,7 @@ std::string choose_file(Formpad& fp, std::string_view prompt, bool plain_only) {
   draw_name();
   std::string chosen;
   for (;;) {
-    const uint16_t key = fp.rt.kb.get_key();
+    const uint16_t key = rt.kb.get_key();
     if (key == k::kEsc) break;
     if (key == k::kPgDn || key == k::kPgUp) {
       if (key == k::kPgDn && page + kPerPage < list.size()) page += kPerPage;
@@ -185,7 +185,7 @@ std::string choose_file(Formpad& fp, std::string_view prompt, bool plain_only) {
 }
 
 void write_block_file(Formpad& fp, int section, const add::BlockMarks& marks) {
-  const std::string path = choose_file(fp, "Write Block Name:", true);
+  const std::string path = choose_file(fp.rt, "Write Block Name:", true);
   if (path.empty()) return;
   const std::vector<uint8_t> bytes = add::block_file_bytes(fp.addendum.pool(), section, marks);
   if (!add::write_file(path, bytes)) {
@@ -195,7 +195,7 @@ void write_block_file(Formpad& fp, int section, const add::BlockMarks& marks) {
 }
 
 bool read_block_file(Formpad& fp, int section, add::Cursor& cur, add::BlockMarks& marks) {
-  const std::string path = choose_file(fp, "Read Block Name:", false);
+  const std::string path = choose_file(fp.rt, "Read Block Name:", false);
   if (path.empty()) return false;
   const auto bytes = dos::read_file(path);
   std::string text;
@@ -209,12 +209,12 @@ bool read_block_file(Formpad& fp, int section, add::Cursor& cur, add::BlockMarks
 }
 
 void print_block_file(Formpad& fp) {
-  const std::string path = choose_file(fp, "Print Block Name:", false);
-  if (!path.empty()) (void)print_library(fp, path);
+  const std::string path = choose_file(fp.rt, "Print Block Name:", false);
+  if (!path.empty()) (void)print_library(fp.rt, path);
 }
 
 void delete_block_file(Formpad& fp) {
-  const std::string path = choose_file(fp, "Delete Block Name:", true);
+  const std::string path = choose_file(fp.rt, "Delete Block Name:", true);
   if (!path.empty()) dos::remove(path);
 }
 

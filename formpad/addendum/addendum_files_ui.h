@@ -7,6 +7,10 @@
 
 #include "formpad/addendum/addendum_blocks.h"
 
+namespace sys {
+class Runtime;
+}
+
 namespace fp {
 
 struct Formpad;
@@ -23,7 +27,7 @@ bool listable(std::string_view file_name);
 }  // namespace chooser
 
 // The file chooser: the chosen path, empty when the user cancelled.
-std::string choose_file(Formpad& fp, std::string_view prompt, bool plain_only);
+std::string choose_file(sys::Runtime& rt, std::string_view prompt, bool plain_only);
 
 void write_block_file(Formpad& fp, int section, const add::BlockMarks& marks);
 // Inserts the file's text at the cursor; the marks name the new lines.

@@ -12,6 +12,7 @@
 
 #include "formpad/addendum/addendum.h"
 #include "formpad/app/buffer_pool.h"
+#include "formpad/app/field_links.h"
 #include "formpad/calculator/calculator.h"
 #include "formpad/companions/companions.h"
 #include "formpad/extraction/extraction.h"
@@ -123,7 +124,8 @@ struct Formpad {
   form::FormDef def;
   rpt::Report report;
   LoopState st;
-  TextEditor editor{rt, this};
+  ProgramLinks links{*this};
+  TextEditor editor{rt, &links};
   BufferPool pool;
   ScreenState screen;
   OldValue old;

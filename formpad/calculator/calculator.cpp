@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-#include "formpad/app/formpad_state.h"
 #include "formpad/calculator/calculator_eval.h"
+#include "formpad/text_editor/text_editor.h"
 #include "shared/field_layout.h"
+#include "shared/runtime.h"
 
 namespace fp {
 
@@ -44,10 +45,8 @@ std::string without_leading_blanks(const std::string& s) {
 
 }  // namespace
 
-bool Calculator::run(Formpad& fp, std::string& text, int& pos, int field_decimals) {
-  sys::Runtime& rt = fp.rt;
+bool Calculator::run(sys::Runtime& rt, TextEditor& ed, std::string& text, int& pos, int field_decimals) {
   scr::Screen& screen = rt.screen;
-  TextEditor& ed = fp.editor;
   const EditMode caller_mode = ed.mode;
 
   screen.save_area(kSaved);

@@ -75,9 +75,9 @@ const char* draw_argument(sys::Runtime& rt, std::string& holder) {
   return holder.c_str();
 }
 
-companion::SketchFacts sketch_facts(Formpad& fp) {
-  const form::FieldRecord* a = fp.def.table(0);
-  const form::FieldRecord* d = fp.def.table(8);
+companion::SketchFacts sketch_facts(form::FormDef& def) {
+  const form::FieldRecord* a = def.table(0);
+  const form::FieldRecord* d = def.table(8);
   auto v = [](const form::FieldRecord& r) { return std::string(field_value(r)); };
   companion::SketchFacts f;
   f.client = v(a[0]);
@@ -94,7 +94,7 @@ companion::SketchFacts sketch_facts(Formpad& fp) {
 // The sketch information file; nothing is said when it cannot be written.
 void write_sketch_info(Formpad& fp, const std::string& dir) {
   const std::string path = dir + companion::base_name(fp.st.report_name) + ".API";
-  const std::string text = companion::sketch_info_text(sketch_facts(fp));
+  const std::string text = companion::sketch_info_text(sketch_facts(fp.def));
   (void)dos::replace_file(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 

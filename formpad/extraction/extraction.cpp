@@ -67,34 +67,40 @@ constexpr int kPromptRow = 12, kPromptCol = 13;
 constexpr int kWindowColour = 11, kErrorColour = 10, kTextWordColour = 1;
 constexpr int kNameCells = 40, kNameCol = 26;
 
+// What the questions of an extraction use: the screen and the keys, and the
+// text editor for the typed answers.
+struct Dialog {
+  sys::Runtime& rt;
+  TextEditor& ed;
+};
+
 class Window {
  public:
-  explicit Window(Formpad& fp) : fp_(fp) {
-    fp_.rt.screen.save_area(kSaved);
-    fp_.rt.screen.open_window(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, "Extract Section From Report",
-                              kWindowColour);
+  explicit Window(sys::Runtime& rt) : rt_(rt) {
+    rt_.screen.save_area(kSaved);
+    rt_.screen.open_window(kBoxLeft, kBoxTop, kBoxRight, kBoxBottom, "Extract Section From Report", kWindowColour);
   }
   ~Window() { close(); }
   Window(const Window&) = delete;
   Window& operator=(const Window&) = delete;
   void close() {
-    if (open_) fp_.rt.screen.restore_area(kSaved);
+    if (open_) rt_.screen.restore_area(kSaved);
     open_ = false;
   }
 
  private:
-  Formpad& fp_;
+  sys::Runtime& rt_;
   bool open_ = true;
 };
 
-void clear_inside(Formpad& fp) {
-  for (int row = 12; row <= 13; ++row) fp.rt.screen.put_text(row, 12, std::string(55, ' '), kWindowColour);
+void clear_inside(sys::Runtime& rt) {
+  for (int row = 12; row <= 13; ++row) rt.screen.put_text(row, 12, std::string(55, ' '), kWindowColour);
 }
 
 // One answer typed after the prompt; false on Esc (or F3).
-bool ask(Formpad& fp, const std::string& prompt, int cells, int col, std::string& answer) {
-  sys::Runtime& rt = fp.rt;
-  TextEditor& ed = fp.editor;
+bool ask(const Dialog& d, const std::string& prompt, int cells, int col, std::string& answer) {
+  sys::Runtime& rt = d.rt;
+  TextEditor& ed = d.ed;
   // Asked from the addendum editor too: the answer is a plain one-line text.
   const EditMode caller_mode = ed.mode;
   ed.mode = EditMode::kFormField;
@@ -118,13 +124,13 @@ bool ask(Formpad& fp, const std::string& prompt, int cells, int col, std::string
 
 // The other report's path, asked until a file of that name exists; empty
 // when the user gave up.
-std::string choose_report(Formpad& fp) {
-  sys::Runtime& rt = fp.rt;
+std::string choose_report(const Dialog& d) {
+  sys::Runtime& rt = d.rt;
   const std::string datpath = rt.make_path(ldr::DATPATH, "");
   const bool datpath_cut = rt.path_was_cut();
   for (;;) {
     std::string typed;
-    if (!ask(fp, "Report Name:", kNameCells, kNameCol, typed)) return "";
+    if (!ask(d, "Report Name:", kNameCells, kNameCol, typed)) return "";
     if (typed.find_first_not_of(' ') == std::string::npos) return "";
     const std::string path = extract::report_path_of(typed, rt.seg().form_code(), datpath);
     // A device name (PRN.ECA is the printer on DOS) is no report to read.
@@ -139,31 +145,31 @@ std::string choose_report(Formpad& fp) {
 
 // A one-letter answer to prompt, upper-cased: one of letters, or 0 when the
 // user gave up (Esc, or an empty answer). Anything else is asked again.
-char ask_letter(Formpad& fp, const std::string& prompt, std::string_view letters) {
+char ask_letter(const Dialog& d, const std::string& prompt, std::string_view letters) {
   for (;;) {
     std::string answer;
-    if (!ask(fp, prompt, 1, kPromptCol + static_cast<int>(prompt.size()) + 1, answer)) return 0;
+    if (!ask(d, prompt, 1, kPromptCol + static_cast<int>(prompt.size()) + 1, answer)) return 0;
     const size_t at = answer.find_first_not_of(' ');
     if (at == std::string::npos) return 0;
     const char a = scr::upper(answer[at]);
     if (letters.find(a) != std::string_view::npos) return a;
-    fp.rt.screen.put_text(13, kPromptCol, "Error...Invalid Response!", kErrorColour);
+    d.rt.screen.put_text(13, kPromptCol, "Error...Invalid Response!", kErrorColour);
     plat::ring_bell();
   }
 }
 
 // "Extract Addendum with Section (Y/N):": Y or N in either case; empty or
 // Esc count as N; anything else is asked again.
-bool addendum_wanted(Formpad& fp) {
-  clear_inside(fp);
-  return ask_letter(fp, "Extract Addendum with Section (Y/N):", "YN") == 'Y';
+bool addendum_wanted(const Dialog& d) {
+  clear_inside(d.rt);
+  return ask_letter(d, "Extract Addendum with Section (Y/N):", "YN") == 'Y';
 }
 
 // The other report's addendum file (found as this report's is: by its name
 // in ADDPATH); false when there is none to read.
-bool read_other_addendum(Formpad& fp, const std::string& report_path, add::Bytes& bytes) {
+bool read_other_addendum(sys::Runtime& rt, const std::string& report_path, add::Bytes& bytes) {
   const std::string leaf = report_path.substr(report_path.find_last_of("\\:") + 1);
-  const std::string file = add::addendum_read_path(fp.rt, leaf);
+  const std::string file = add::addendum_read_path(rt, leaf);
   if (file.empty()) return false;
   auto read = dos::read_file(file);
   if (read) bytes = std::move(*read);
@@ -184,11 +190,11 @@ std::vector<int> addendum_sections_of(char section) {
   return out;
 }
 
-void bad_report(Formpad& fp) {
-  clear_inside(fp);
-  fp.rt.screen.put_text(12, 22, "Error...Incompatible or Bad Report!", kErrorColour);
+void bad_report(sys::Runtime& rt) {
+  clear_inside(rt);
+  rt.screen.put_text(12, 22, "Error...Incompatible or Bad Report!", kErrorColour);
   plat::ring_bell();
-  fp.rt.kb.get_key();
+  rt.kb.get_key();
 }
 
 // The choice record of the group a record belongs to (the record itself
@@ -199,8 +205,7 @@ int group_head(const form::FieldRecord* table, int j) {
 }
 
 // What field r held before the copy, as the field rules compare with it.
-void set_old_value(Formpad& fp, const form::FieldRecord* table, int r, const std::vector<std::string>& before) {
-  OldValue& old = fp.old;
+void set_old_value(OldValue& old, const form::FieldRecord* table, int r, const std::vector<std::string>& before) {
   old = OldValue{};
   const std::string& v = before[static_cast<size_t>(r)];
   std::memcpy(old.text.data(), v.data(), std::min(v.size(), old.text.size() - 1));
@@ -216,20 +221,22 @@ void set_old_value(Formpad& fp, const form::FieldRecord* table, int r, const std
 
 }  // namespace
 
-bool Extraction::extract_addendum_section(Formpad& fp, add::LinePool& pool, int section, int16_t& line, int& col) {
+bool Extraction::extract_addendum_section(sys::Runtime& rt, TextEditor& editor, add::LinePool& pool, int section,
+                                          int16_t& line, int& col) {
+  const Dialog d{rt, editor};
   std::string path;
   extract::Take how = extract::Take::kInsert;
   {
-    Window window(fp);
-    path = choose_report(fp);
+    Window window(rt);
+    path = choose_report(d);
     if (path.empty()) return false;
-    clear_inside(fp);
-    const char a = ask_letter(fp, "Insert/Append/Replace (I/A/R):", "IAR");
+    clear_inside(rt);
+    const char a = ask_letter(d, "Insert/Append/Replace (I/A/R):", "IAR");
     if (a == 0) return false;
     how = static_cast<extract::Take>(a);
   }
   add::Bytes bytes;
-  if (!read_other_addendum(fp, path, bytes)) return false;
+  if (!read_other_addendum(rt, path, bytes)) return false;
   return extract::take_addendum_section(pool, section, bytes, how, line, col);
 }
 
@@ -247,16 +254,17 @@ void Extraction::extract_section(Formpad& fp) {
   add::Bytes other_addendum;
   bool with_addendum = false;
   {
-    Window window(fp);
-    const std::string path = choose_report(fp);
+    const Dialog d{fp.rt, fp.editor};
+    Window window(fp.rt);
+    const std::string path = choose_report(d);
     if (path.empty()) return;
     if (!extract::read_whole_report(fp.def, path, values)) {
-      bad_report(fp);
+      bad_report(fp.rt);
       return;
     }
     // Asked once, before anything is copied; without an addendum file of
     // the other report there is nothing to take.
-    if (!sections.empty() && addendum_wanted(fp)) with_addendum = read_other_addendum(fp, path, other_addendum);
+    if (!sections.empty() && addendum_wanted(d)) with_addendum = read_other_addendum(fp.rt, path, other_addendum);
   }
   if (with_addendum) {
     for (int s : sections) {
@@ -281,7 +289,7 @@ void Extraction::extract_section(Formpad& fp) {
     st.cur_page = static_cast<int16_t>(p);
     for (int j = 0; j < records; ++j) {
       if (group_head(table, j) != j) continue;  // an option's group was ruled on with its choice
-      set_old_value(fp, table, j, before);
+      set_old_value(fp.old, table, j, before);
       st.cur_field = static_cast<int16_t>(j);
       (void)field_rules(fp, -1, key::kEnter);
     }
@@ -292,7 +300,7 @@ void Extraction::extract_section(Formpad& fp) {
   st.cur_field = field;
   draw_screen(fp, shown);
   // The field goes on from its new value.
-  if (field >= 0 && field < count_records(fp.screen.table)) keep_old_value(fp, fp.screen.table, field);
+  if (field >= 0 && field < count_records(fp.screen.table)) keep_old_value(fp.old, fp.screen.table, field);
 }
 
 }  // namespace fp

@@ -11,10 +11,14 @@
 #include "formpad/addendum/addendum_file.h"
 
 namespace form { class FormDef; }
+namespace sys {
+class Runtime;
+}
 
 namespace fp {
 
 struct Formpad;
+class TextEditor;
 
 class Extraction {
  public:
@@ -24,12 +28,13 @@ class Extraction {
   void extract_section(Formpad& fp);
 
   // Alt-X in the addendum editor on section `section` of pool, with the
-  // cursor on line at column col: asks for the other report and whether its
+  // cursor on line at column col: asks for the other report (the answers
+  // typed with editor) and whether its
   // text of the section is inserted at the cursor, appended to the section
   // or replaces it. True when text was taken (line and col then name the
   // line to go on from); the caller marks the addendum changed.
-  [[nodiscard]] bool extract_addendum_section(Formpad& fp, add::LinePool& pool, int section, int16_t& line,
-                                              int& col);
+  [[nodiscard]] bool extract_addendum_section(sys::Runtime& rt, TextEditor& editor, add::LinePool& pool, int section,
+                                              int16_t& line, int& col);
 };
 
 namespace extract {

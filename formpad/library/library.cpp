@@ -22,35 +22,35 @@ constexpr int kSavedRow = 24, kSavedCol = 50, kSavedColour = 6;
 
 // The field's position code; empty outside an entry screen (the library of
 // the stand-alone addendum sections).
-std::string field_key(Formpad& fp, int index) {
-  if (index < 0 || !scr::is_letter(fp.st.cur_section)) return "";
-  return position_code(static_cast<char>(fp.st.cur_section), fp.st.cur_page + 1, index + 1);
+std::string field_key(const LoopState& st, int index) {
+  if (index < 0 || !scr::is_letter(st.cur_section)) return "";
+  return position_code(static_cast<char>(st.cur_section), st.cur_page + 1, index + 1);
 }
 
 // A document or scrap that could not be written: the user reads why (the
 // field keeps its text; the library is as it was).
-void tell_not_saved(Formpad& fp, const char* what) {
+void tell_not_saved(sys::Runtime& rt, const char* what) {
   std::string why = dos::last_error_reason();
   if (why.empty()) why = "the library could not be written";
-  fp.rt.screen.message_line((std::string(what) + " not saved: " + why).substr(0, 79), fp.rt.kb);
+  rt.screen.message_line((std::string(what) + " not saved: " + why).substr(0, 79), rt.kb);
 }
 
 // write_doc with a failure told; the number written from 0, or -1.
-int write_document(Formpad& fp, const std::string& path, const lib::Document& doc, int number, const char* what) {
+int write_document(sys::Runtime& rt, const std::string& path, const lib::Document& doc, int number, const char* what) {
   dos::set_last_error(0);
-  const int n = lib::write_doc(fp.rt, path, doc, number);
+  const int n = lib::write_doc(rt, path, doc, number);
   if (n >= 0) return n;
   plat::ring_bell();
   // A refusal of the library's own (a bad version) has said so itself.
-  if (dos::last_error() != 0) tell_not_saved(fp, what);
+  if (dos::last_error() != 0) tell_not_saved(rt, what);
   return -1;
 }
 
-void show_saved(Formpad& fp, const char* format, int number) {
+void show_saved(sys::Runtime& rt, const char* format, int number) {
   char text[32];
   std::snprintf(text, sizeof text, format, number);
-  clear_library_status(fp);
-  fp.rt.screen.put_text(kSavedRow, kSavedCol, text, kSavedColour);
+  clear_library_status(rt);
+  rt.screen.put_text(kSavedRow, kSavedCol, text, kSavedColour);
 }
 
 // Removes what the sequence typed before the cursor.
@@ -78,9 +78,9 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
   if (r.beep) plat::ring_bell();
   if (r.show_status) {
     const std::string path = ks.kind == docs::Kind::kDocuments
-                                 ? document_library_path(fp, field_key(fp, fp.st.cur_field))
-                                 : scrap_library_path(fp);
-    library_status(fp, ls, ks.kind, path);
+                                 ? document_library_path(fp.rt, field_key(fp.st, fp.st.cur_field))
+                                 : scrap_library_path(fp.rt);
+    library_status(fp.rt, ls, ks.kind, path);
   }
   if (r.set_mark >= 0) ed.scrap_mark[r.set_mark] = cursor;
   if (r.type) {
@@ -105,7 +105,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
     case docs::Result::kCancel:
       untype_all(ed, ks);
       drop_marks(ed, ks);
-      clear_library_status(fp);
+      clear_library_status(fp.rt);
       ed.show_from_cursor(true);
       return KeyAction::kUsed;
     case docs::Result::kInsert:
@@ -121,7 +121,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
     cursor_ = ed.text_pos();
     return KeyAction::kEndEdit;
   }
-  const std::string path = scrap_library_path(fp);
+  const std::string path = scrap_library_path(fp.rt);
   if (save) {
     // The text between the marks, both included, as a one-text scrap.
     const int a = std::min(ks.mark[0], ks.mark[1]), b = std::max(ks.mark[0], ks.mark[1]);
@@ -131,10 +131,11 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
       plat::ring_bell();
     } else {
       const std::string scrap = text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a + 1));
-      const int n = write_document(fp, path, {scrap}, ls.list.chosen > 0 ? ls.list.chosen : 0, "Scrap");
-      if (n >= 0) show_saved(fp, "<Scrap saved as %d>", n + 1);
+      const int n = write_document(fp.rt, path, {scrap}, ls.list.chosen > 0 ? ls.list.chosen : 0, "Scrap");
+      if (n >= 0)
+        show_saved(fp.rt, "<Scrap saved as %d>", n + 1);
       else
-        clear_library_status(fp);
+        clear_library_status(fp.rt);
     }
     ls.list.clear();
     ed.show_from_cursor(true);
@@ -155,7 +156,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
       plat::ring_bell();
   }
   ls.list.clear();
-  clear_library_status(fp);
+  clear_library_status(fp.rt);
   ed.show_from_cursor(true);
   return KeyAction::kUsed;
 }
@@ -168,8 +169,8 @@ int Library::field_documents(Formpad& fp, int index) {
   if (request == Request::kNone || !s.table || index < 0 || index >= s.field_count) return index;
   const char section = static_cast<char>(fp.st.cur_section);
   const int count = std::min(group_count(section, fp.st.cur_page, index), s.field_count - index);
-  const std::string key = field_key(fp, index);
-  const std::string path = document_library_path(fp, key);
+  const std::string key = field_key(fp.st, index);
+  const std::string path = document_library_path(fp.rt, key);
 
   if (request == Request::kSave) {
     if (!ls.docs_ready) {
@@ -178,10 +179,11 @@ int Library::field_documents(Formpad& fp, int index) {
     }
     lib::Document doc;
     for (int i = 0; i < count; ++i) doc.emplace_back(field_value(s.table[index + i]));
-    const int n = write_document(fp, path, doc, ls.list.chosen > 0 ? ls.list.chosen : 0, "Document");
-    if (n >= 0) show_saved(fp, "<Doc saved as %d>", n + 1);
+    const int n = write_document(fp.rt, path, doc, ls.list.chosen > 0 ? ls.list.chosen : 0, "Document");
+    if (n >= 0)
+      show_saved(fp.rt, "<Doc saved as %d>", n + 1);
     else
-      clear_library_status(fp);
+      clear_library_status(fp.rt);
     ls.list.clear();
     return index;
   }
@@ -194,7 +196,7 @@ int Library::field_documents(Formpad& fp, int index) {
   }
   if (ls.list.chosen == -2) {
     ls.list.clear();
-    clear_library_status(fp);
+    clear_library_status(fp.rt);
     return index;
   }
   // The report header remembers the numbers chosen on the module's own codes.
@@ -242,14 +244,14 @@ int Library::field_documents(Formpad& fp, int index) {
     for (int i = 0; i < filled; ++i) fp.rt.kb.push_key(scr::key::kEnter);
   }
   ls.list.clear();
-  clear_library_status(fp);
+  clear_library_status(fp.rt);
   return index;
 }
 
 std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string& key_of_field, int left, int bottom) {
   scr::Screen& scr = fp.rt.screen;
   const bool scraps = key != scr::key::kF6;
-  const std::string path = scraps ? scrap_library_path(fp) : document_library_path(fp, key_of_field);
+  const std::string path = scraps ? scrap_library_path(fp.rt) : document_library_path(fp.rt, key_of_field);
   if (!dos::exists(path)) {
     // Shown until a key is pressed: the editor redraws its window afterwards.
     scr.put_text(bottom, left + 10, "No Documents Available", 9);
@@ -300,10 +302,10 @@ std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string&
   return text;
 }
 
-void Library::leave_field(Formpad& fp) {
+void Library::leave_field(sys::Runtime& rt) {
   state.keys = docs::KeyState{};
   request_ = Request::kNone;
-  release_libraries(fp, state);
+  release_libraries(rt, state);
 }
 
 }  // namespace fp

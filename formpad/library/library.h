@@ -7,20 +7,20 @@
 #include <string>
 
 #include "formpad/library/library_browser.h"
+#include "formpad/text_editor/text_editor.h"
+
+namespace sys {
+class Runtime;
+}
 
 namespace fp {
 
 struct Formpad;
-class TextEditor;
 
 class Library {
  public:
   // What the text field editor does with a key after the library saw it.
-  enum class KeyAction : uint8_t {
-    kGoOn,     // the key acts as usual
-    kUsed,     // the key is used up; the edit goes on
-    kEndEdit,  // the edit ends with F6 handed back to the form screen
-  };
+  using KeyAction = FieldLinks::LibraryKey;
   // True while a document key sequence runs: every key goes to document_key.
   [[nodiscard]] bool sequence_running() const { return state.keys.active(); }
   // F6, Shift-F6 or Alt-F6 typed in a form text field, or any key while a
@@ -30,7 +30,7 @@ class Library {
   // go on with.
   [[nodiscard]] int field_documents(Formpad& fp, int index);
   // The cursor left the field: its libraries are released.
-  void leave_field(Formpad& fp);
+  void leave_field(sys::Runtime& rt);
   // F6 (documents of the library of field_key) or Shift-F6 (scraps) in the
   // addendum editor, whose window has its left edge at column left and its
   // bottom row at bottom: the user types a number list on the bottom row (or

@@ -32,12 +32,12 @@ constexpr int kQuestionColour = 10, kTitleColour = 11, kWindowColour = 7;
 constexpr int kHelpLibrary = 3;
 constexpr int kScrapWidth = 62, kScrapLine = 48, kMinWidth = 40;
 
-std::string form_code(Formpad& fp) { return fp.rt.segment_valid() ? fp.rt.seg().form_code() : std::string("ECA"); }
+std::string form_code(sys::Runtime& rt) { return rt.segment_valid() ? rt.seg().form_code() : std::string("ECA"); }
 
-void put_padded(Formpad& fp, int row, int col, std::string_view text, int width, int colour) {
+void put_padded(sys::Runtime& rt, int row, int col, std::string_view text, int width, int colour) {
   std::string s(text.substr(0, static_cast<size_t>(std::max(width, 0))));
   s.resize(static_cast<size_t>(std::max(width, 0)), ' ');
-  fp.rt.screen.put_text(row, col, s, colour);
+  rt.screen.put_text(row, col, s, colour);
 }
 
 // A text broken into lines of the given widths at blanks where it can be.
@@ -60,10 +60,10 @@ std::vector<std::string> wrap(std::string_view text, const std::vector<int>& wid
 }
 
 // The line widths of one field as the browser shows it.
-std::vector<int> field_lines(Formpad& fp, const form::FieldRecord& f) {
+std::vector<int> field_lines(const ScreenState& screen, const form::FieldRecord& f) {
   const int width = f.width;
-  if (f.field_kind() == 0 && f.group != 0 && f.group < fp.screen.layouts.size()) {
-    const form::FieldLayout& l = fp.screen.layouts[f.group];
+  if (f.field_kind() == 0 && f.group != 0 && f.group < screen.layouts.size()) {
+    const form::FieldLayout& l = screen.layouts[f.group];
     int first = l.split_len && l.split_len < l.first_len ? l.split_len : l.first_len;
     int cont = l.cont_width ? l.cont_width : first;
     if (std::max(first, cont) + 14 > 79) first = cont = 65;
@@ -79,30 +79,29 @@ std::vector<int> field_lines(Formpad& fp, const form::FieldRecord& f) {
   return {width / 2, width - width / 2};
 }
 
-int capacity_of(Formpad& fp, int field_index) {
-  if (field_index < 0 || !fp.screen.table) return sys::kMsgBufSize - 1;
-  const form::FieldRecord& f = fp.screen.table[field_index];
-  if (f.field_kind() == 0 && f.group != 0 && f.group < fp.screen.layouts.size())
-    return fp.screen.layouts[f.group].capacity;
+int capacity_of(const ScreenState& screen, int field_index) {
+  if (field_index < 0 || !screen.table) return sys::kMsgBufSize - 1;
+  const form::FieldRecord& f = screen.table[field_index];
+  if (f.field_kind() == 0 && f.group != 0 && f.group < screen.layouts.size()) return screen.layouts[f.group].capacity;
   return f.width;
 }
 
 }  // namespace
 
-std::string document_library_path(Formpad& fp, std::string_view field_key) {
-  return fp.rt.make_path(ldr::DOCPATH, lib::document_library_name(field_key, form_code(fp)));
+std::string document_library_path(sys::Runtime& rt, std::string_view field_key) {
+  return rt.make_path(ldr::DOCPATH, lib::document_library_name(field_key, form_code(rt)));
 }
 
-std::string scrap_library_path(Formpad& fp) {
-  return fp.rt.make_path(ldr::DOCPATH, lib::scrap_library_name(form_code(fp)));
+std::string scrap_library_path(sys::Runtime& rt) {
+  return rt.make_path(ldr::DOCPATH, lib::scrap_library_name(form_code(rt)));
 }
 
-void library_status(Formpad& fp, LibraryState& ls, docs::Kind kind, const std::string& path) {
+void library_status(sys::Runtime& rt, LibraryState& ls, docs::Kind kind, const std::string& path) {
   const bool documents = kind == docs::Kind::kDocuments;
   bool& ready = documents ? ls.docs_ready : ls.scraps_ready;
   std::string& claimed = documents ? ls.claimed_docs : ls.claimed_scraps;
   const char* text;
-  if ((claimed == path && ready && dos::exists(path)) || fp.rt.claim_file(path)) {
+  if ((claimed == path && ready && dos::exists(path)) || rt.claim_file(path)) {
     text = documents ? libstatus::kDocsAvailable : libstatus::kScrapsAvailable;
     ready = true;
     claimed = path;
@@ -114,33 +113,33 @@ void library_status(Formpad& fp, LibraryState& ls, docs::Kind kind, const std::s
     text = documents ? libstatus::kDocsInUse : libstatus::kScrapsInUse;
     ready = false;
   }
-  fp.rt.screen.put_text(kStatusRow, kStatusCol, text, kStatusColour);
+  rt.screen.put_text(kStatusRow, kStatusCol, text, kStatusColour);
 }
 
-void clear_library_status(Formpad& fp) {
-  fp.rt.screen.put_text(kStatusRow, kStatusCol, std::string(22, ' '), kStatusBlankColour);
+void clear_library_status(sys::Runtime& rt) {
+  rt.screen.put_text(kStatusRow, kStatusCol, std::string(22, ' '), kStatusBlankColour);
 }
 
-void release_libraries(Formpad& fp, LibraryState& ls) {
+void release_libraries(sys::Runtime& rt, LibraryState& ls) {
   for (std::string* p : {&ls.claimed_docs, &ls.claimed_scraps}) {
-    if (!p->empty() && dos::exists(*p)) (void)fp.rt.release_file(*p);
+    if (!p->empty() && dos::exists(*p)) (void)rt.release_file(*p);
     p->clear();
   }
   ls.docs_ready = ls.scraps_ready = false;
   ls.found = -1;
 }
 
-DocumentShape document_shape(Formpad& fp, int field_index, bool scraps) {
+DocumentShape document_shape(const ScreenState& screen, const LoopState& st, int field_index, bool scraps) {
   DocumentShape s;
   s.scraps = scraps;
-  if (scraps || field_index < 0 || !fp.screen.table) {
+  if (scraps || field_index < 0 || !screen.table) {
     s.scraps = true;
     s.lines = {{kScrapLine, kScrapLine}};
     return s;
   }
-  const int count = group_count(static_cast<char>(fp.st.cur_section), fp.st.cur_page, field_index);
-  for (int i = 0; i < count && field_index + i < fp.screen.field_count; ++i)
-    s.lines.push_back(field_lines(fp, fp.screen.table[field_index + i]));
+  const int count = group_count(static_cast<char>(st.cur_section), st.cur_page, field_index);
+  for (int i = 0; i < count && field_index + i < screen.field_count; ++i)
+    s.lines.push_back(field_lines(screen, screen.table[field_index + i]));
   return s;
 }
 
@@ -190,11 +189,11 @@ namespace {
 
 // A rewrite that could not be put in place: the library is as it was, and
 // the user reads why.
-void library_not_changed(Formpad& fp) {
+void library_not_changed(sys::Runtime& rt) {
   plat::ring_bell();
   std::string why = dos::last_error_reason();
   if (why.empty()) why = "it could not be written";
-  fp.rt.screen.message_line(("Library not changed: " + why).substr(0, 79), fp.rt.kb);
+  rt.screen.message_line(("Library not changed: " + why).substr(0, 79), rt.kb);
 }
 
 struct Browser {
@@ -270,7 +269,7 @@ struct Browser {
     scr::Screen& s = fp.rt.screen;
     const int row = g.bottom - 1;
     s.put_text(row, g.left + 2, "Enter Document Number:", kPromptColour);
-    put_padded(fp, row, g.left + 25, ls.list.text, g.right - g.left - 25, kTextColour);
+    put_padded(fp.rt, row, g.left + 25, ls.list.text, g.right - g.left - 25, kTextColour);
     s.set_cursor(row, g.left + 25 + static_cast<int>(ls.list.text.size()));
   }
 
@@ -298,7 +297,7 @@ struct Browser {
     s.put_text(top + 1, left + 2, "Doc Find String:", kPromptColour);
     std::string text;
     for (;;) {
-      put_padded(fp, top + 1, left + 19, text, 41, kTextColour);
+      put_padded(fp.rt, top + 1, left + 19, text, 41, kTextColour);
       s.set_cursor(top + 1, left + 19 + static_cast<int>(text.size()));
       const uint16_t a = fp.rt.kb.get_key();
       if (a == k::kEnter) return text;
@@ -345,7 +344,7 @@ struct Browser {
       if (n >= 1 && lib::write_document(changed, {"", "", "", ""}, n, index) == lib::Fault::kNone) any = true;
     }
     ls.list.clear();
-    if (any && !lib::store(fp.rt, path, changed)) library_not_changed(fp);
+    if (any && !lib::store(fp.rt, path, changed)) library_not_changed(fp.rt);
   }
 
   int run() {
@@ -407,17 +406,17 @@ struct Browser {
       } else if (a == kAltP) {
         // The name alone: DOCOUT finds it in the document directory.
         const size_t leaf = path.find_last_of("\\:");
-        (void)print_library(fp, leaf == std::string::npos ? path : path.substr(leaf + 1));
+        (void)print_library(fp.rt, leaf == std::string::npos ? path : path.substr(leaf + 1));
       } else if (u == 'R' || u == 'A') {
         if (!available()) {
           plat::ring_bell();
         } else if (u == 'R' && ask("Renumber Documents <Y/N>? N")) {
-          if (!renumber_library(fp, path)) library_not_changed(fp);
+          if (!renumber_library(fp.rt, path)) library_not_changed(fp.rt);
           ls.found = -1;
           reload();
         } else if (u == 'A' && ask("Alphabetize Documents <Y/N>? N")) {
           int error = 0;
-          (void)alphabetize_library(fp, path, capacity_of(fp, field_index), error);
+          (void)alphabetize_library(fp.rt, path, capacity_of(fp.screen, field_index), error);
           ls.found = -1;
           reload();
         }
@@ -429,7 +428,7 @@ struct Browser {
       } else if (u == 'N') {
         search();
       } else if (a == keys::kAltH) {
-        show_help_topic(fp, kHelpLibrary);
+        show_help_topic(fp.rt, kHelpLibrary);
       } else {
         plat::ring_bell();
         redraw = false;
@@ -440,27 +439,28 @@ struct Browser {
 };
 
 // The frame of renumbering and alphabetizing, with its counter.
-void progress_frame(Formpad& fp, std::string_view text) {
-  fp.rt.screen.open_window(19, 10, 59, 14, "", kNoticeColour);
-  fp.rt.screen.put_text(12, 23, text, kNoticeColour);
+void progress_frame(sys::Runtime& rt, std::string_view text) {
+  rt.screen.open_window(19, 10, 59, 14, "", kNoticeColour);
+  rt.screen.put_text(12, 23, text, kNoticeColour);
 }
-void progress_count(Formpad& fp, int col, int n) {
+void progress_count(sys::Runtime& rt, int col, int n) {
   char num[16];
   std::snprintf(num, sizeof num, "%4d", n);
-  fp.rt.screen.put_text(12, col, num, kNoticeColour);
+  rt.screen.put_text(12, col, num, kNoticeColour);
 }
 
 // A library's new contents in place, or the library removed when nothing is left.
-bool put_in_place(Formpad& fp, const std::string& path, const lib::Bytes& bytes) {
-  if (lib::document_count(bytes) == 0) return lib::remove_library(fp.rt, path).ok();
-  return lib::store(fp.rt, path, bytes).ok();
+bool put_in_place(sys::Runtime& rt, const std::string& path, const lib::Bytes& bytes) {
+  if (lib::document_count(bytes) == 0) return lib::remove_library(rt, path).ok();
+  return lib::store(rt, path, bytes).ok();
 }
 
 }  // namespace
 
 int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool scraps, int field_index,
                    const std::string& field_key) {
-  Browser b{fp, ls, path, scraps, field_index, field_key, document_shape(fp, field_index, scraps), {}, {}, {}, 0};
+  Browser b{fp, ls, path, scraps, field_index, field_key, document_shape(fp.screen, fp.st, field_index, scraps),
+            {}, {}, {},   0};
   const int field_row = (field_index >= 0 && fp.screen.table) ? fp.screen.table[field_index].entry_row : 12;
   b.g = browser_geometry(b.shape, field_row);
   const scr::Rect area{0, 0, 24, 79};
@@ -470,17 +470,17 @@ int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool 
   return chosen;
 }
 
-bool renumber_library(Formpad& fp, const std::string& path) {
-  progress_frame(fp, "Renumbering, Please wait...(    )");
+bool renumber_library(sys::Runtime& rt, const std::string& path) {
+  progress_frame(rt, "Renumbering, Please wait...(    )");
   const auto file = lib::load(path);
   if (!file) return false;
   const std::vector<lib::Document> docs = lib::read_all(*file);
-  progress_count(fp, 51, static_cast<int>(docs.size()));
-  return put_in_place(fp, path, lib::rebuild(docs));
+  progress_count(rt, 51, static_cast<int>(docs.size()));
+  return put_in_place(rt, path, lib::rebuild(docs));
 }
 
-bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int& error) {
-  progress_frame(fp, "Alphabetizing, Please wait...(    )");
+bool alphabetize_library(sys::Runtime& rt, const std::string& path, int capacity, int& error) {
+  progress_frame(rt, "Alphabetizing, Please wait...(    )");
   error = 0;
   const auto loaded = lib::load(path);
   const lib::Bytes file = loaded ? *loaded : lib::Bytes();
@@ -493,33 +493,33 @@ bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int
     else if (f == lib::Fault::kBadVersion) error = 2;
   }
   if (error == 0) {
-    progress_count(fp, 53, lib::document_count(file));
-    if (!put_in_place(fp, path, lib::alphabetize(file, capacity))) error = 5;
+    progress_count(rt, 53, lib::document_count(file));
+    if (!put_in_place(rt, path, lib::alphabetize(file, capacity))) error = 5;
   }
   if (error == 0) return true;
   char text[48];
   std::snprintf(text, sizeof text, "Alphabetizing, Error.........(%4d)", error);
-  progress_frame(fp, text);
+  progress_frame(rt, text);
   plat::ring_bell();
-  fp.rt.kb.get_key();
-  if (error == 5) library_not_changed(fp);
+  rt.kb.get_key();
+  if (error == 5) library_not_changed(rt);
   return false;
 }
 
-bool print_library(Formpad& fp, const std::string& file) {
+bool print_library(sys::Runtime& rt, const std::string& file) {
   const scr::Rect area{0, 0, 24, 79};
-  fp.rt.screen.save_area(area);
-  const std::string program = fp.rt.make_path(ldr::PRINT_PATH, "DOCOUT.COM");
+  rt.screen.save_area(area);
+  const std::string program = rt.make_path(ldr::PRINT_PATH, "DOCOUT.COM");
   const uint16_t result = dos::exec(program, " " + file + "\r");
   const bool started = (result & 0xFF00) != 0xFF00;
   if (!started) {
-    scr::Screen& s = fp.rt.screen;
+    scr::Screen& s = rt.screen;
     s.open_window(21, 8, 57, 13, "", kNoticeColour);
     s.put_text(10, 23, "Error...Cannot Spawn DOCOUT.COM", kNoticeColour);
     s.put_text(11, 27, "Press any key to continue", kNoticeColour);
-    fp.rt.kb.get_key();
+    rt.kb.get_key();
   }
-  fp.rt.screen.restore_area(area);
+  rt.screen.restore_area(area);
   return started;
 }
 

@@ -12,9 +12,15 @@
 #include "shared/field_layout.h"
 #include "shared/form_def.h"
 
+namespace sys {
+class Runtime;
+}
+
 namespace fp {
 
 struct Formpad;
+struct LoopState;
+struct ScreenState;
 
 // What the library module keeps between keys and calls.
 struct LibraryState {
@@ -52,15 +58,15 @@ inline constexpr const char* kScrapsInUse = "Scraps in use         ";
 }  // namespace libstatus
 
 // The DOS paths of the current field's document library and of the scrap library.
-std::string document_library_path(Formpad& fp, std::string_view field_key);
-std::string scrap_library_path(Formpad& fp);
+std::string document_library_path(sys::Runtime& rt, std::string_view field_key);
+std::string scrap_library_path(sys::Runtime& rt);
 
 // Shows the status text of a library on row 24 and sets its availability:
 // claims the file for this program when it exists.
-void library_status(Formpad& fp, LibraryState& ls, docs::Kind kind, const std::string& path);
-void clear_library_status(Formpad& fp);
+void library_status(sys::Runtime& rt, LibraryState& ls, docs::Kind kind, const std::string& path);
+void clear_library_status(sys::Runtime& rt);
 // Releases the libraries claimed for the field just left.
-void release_libraries(Formpad& fp, LibraryState& ls);
+void release_libraries(sys::Runtime& rt, LibraryState& ls);
 
 // How a document of the library is shown in the browser.
 struct DocumentShape {
@@ -69,7 +75,7 @@ struct DocumentShape {
   std::vector<std::vector<int>> lines;
 };
 // The shape of the current field's documents (or of scraps).
-DocumentShape document_shape(Formpad& fp, int field_index, bool scraps);
+DocumentShape document_shape(const ScreenState& screen, const LoopState& st, int field_index, bool scraps);
 
 struct BrowserGeometry {
   int left = 0, top = 0, right = 0, bottom = 0;
@@ -87,14 +93,14 @@ int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool 
 
 // Renumbers (closes up) and alphabetizes a library; true when the library
 // was changed or removed as asked. On failure the library is untouched.
-[[nodiscard]] bool renumber_library(Formpad& fp, const std::string& path);
+[[nodiscard]] bool renumber_library(sys::Runtime& rt, const std::string& path);
 // error receives 0, or 2 bad version, 3 header not readable, 4 library not
 // openable, 5 the new library could not be written.
-[[nodiscard]] bool alphabetize_library(Formpad& fp, const std::string& path, int capacity, int& error);
+[[nodiscard]] bool alphabetize_library(sys::Runtime& rt, const std::string& path, int capacity, int& error);
 
 // Prints a library or a block file with DOCOUT.COM from print_path, given
 // the DOS name DOCOUT takes (a bare name is looked for in the document
 // directory); when DOCOUT.COM cannot be started the user is told, and false.
-bool print_library(Formpad& fp, const std::string& file);
+bool print_library(sys::Runtime& rt, const std::string& file);
 
 }  // namespace fp

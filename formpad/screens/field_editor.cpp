@@ -44,7 +44,7 @@ int previous_field(const form::FieldRecord* table, int index) {
 }
 
 // The screen's section letter.
-char section_of(Formpad& fp) { return fp.st.cur_section; }
+char section_of(const LoopState& st) { return st.cur_section; }
 
 }  // namespace
 
@@ -81,7 +81,7 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
     rt.screen.set_cursor(24, 20);
     // A save here, or the automatic save of a screen that opens at this
     // question, says so until the answer.
-    if (saved || st.autosaved) show_saved_until_key(fp, saved ? SaveKind::kAsked : SaveKind::kAutomatic);
+    if (saved || st.autosaved) show_saved_until_key(fp.rt, saved ? SaveKind::kAsked : SaveKind::kAutomatic);
     saved = st.autosaved = false;
     uint16_t a = upper_key(rt.kb.get_key());
     if (a == key::kEnter) a = 'Y';
@@ -97,7 +97,7 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
     } else if (a == key::kF10) {
       k = key::kEsc;
       next = -1;
-    } else if (is_first_group(a) || (a != 0 && a == section_of(fp))) {
+    } else if (is_first_group(a) || (a != 0 && a == section_of(fp.st))) {
       k = a;
       next = -1;
     } else if (a >= '0' && a <= '9') {
@@ -105,10 +105,10 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
     } else if (a == key::kF2) {
       saved = save_report_and_addendum(fp);
     } else if (a == keys::kAltH) {
-      show_help_topic(fp, kHelpConfirm);
+      show_help_topic(fp.rt, kHelpConfirm);
     }
   }
-  clear_prompt_row(fp);
+  clear_prompt_row(fp.rt);
   return next;
 }
 
@@ -182,8 +182,8 @@ int print(FieldKeyContext& c) {
 int f4(FieldKeyContext& c) { return c.from_menu ? -1 : c.index; }
 int save(FieldKeyContext& c) {
   const bool saved = save_report_and_addendum(c.fp);
-  clear_prompt_row(c.fp);
-  if (saved) show_saved_until_key(c.fp, SaveKind::kAsked);
+  clear_prompt_row(c.fp.rt);
+  if (saved) show_saved_until_key(c.fp.rt, SaveKind::kAsked);
   return c.index;
 }
 int extract(FieldKeyContext& c) {
@@ -202,7 +202,7 @@ int calculator(FieldKeyContext& c) {
   const uint8_t kind = c.field.field_kind();
   const bool number = kind == form::kNumber || kind == form::kAdjust;
   const int decimals = number && c.field.decimals() >= 1 && c.field.decimals() <= 8 ? c.field.decimals() : -1;
-  if (c.fp.calculator.run(c.fp, text, pos, decimals)) {
+  if (c.fp.calculator.run(c.fp.rt, c.fp.editor, text, pos, decimals)) {
     set_field_value(c.field, text);
     c.fp.screen.text_start = std::min<int>(pos, c.field.width);
   }
@@ -285,12 +285,12 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
     // position code names the end record, so row 0 says where the user is
     // even on a screen without a field that can be current.
     if (index >= records) {
-      show_position_code(fp, records);
+      show_position_code(fp.rt, fp.screen.screen, records);
       index = -1;
     } else {
-      show_position_code(fp, index);
+      show_position_code(fp.rt, fp.screen.screen, index);
       // A field that becomes current: its old value, the text from its start.
-      if (mark_text_shown) clear_prompt_row(fp);
+      if (mark_text_shown) clear_prompt_row(fp.rt);
       bool first_entry = false;
       if (index != st.cur_field) {
         int ruled_before = before_field_rules(fp, index, k);
@@ -298,7 +298,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
           index = ruled_before;
           continue;
         }
-        keep_old_value(fp, table, index);
+        keep_old_value(fp.old, table, index);
         st.entered_value = table[index].value ? table[index].value : "";
         s.text_start = 0;
         first_entry = true;
@@ -315,7 +315,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       if (st.autosaved && rt.kb.counter() < 0) {
         st.autosaved = false;
         rt.screen.set_cursor(field.entry_row, field.entry_col);
-        show_saved_until_key(fp, SaveKind::kAutomatic);
+        show_saved_until_key(fp.rt, SaveKind::kAutomatic);
       }
       // The entry ends with a key; a text's key is still on the key stack.
       k = enter_field(fp, &field, s.layouts.data(), first_entry);
@@ -333,7 +333,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       int next = field_action(classify_field_key(k, kind))(c);
       if (next != index) {
         // The libraries claimed on this field are given back.
-        fp.library.leave_field(fp);
+        fp.library.leave_field(fp.rt);
         // The label goes back to its own colour.
         rt.screen.put_text(field.label_row, field.label_col, field.label ? field.label : "", colour::kLabel);
         // The rules of the field just left; -2 leaves the screen upwards.

@@ -32,39 +32,39 @@ std::string_view skip_blanks(std::string_view s) {
 }
 
 // The typed text is the zero text of the field's zero-text index.
-bool zero_text_typed(Formpad& fp, const form::FieldRecord& field, std::string_view text) {
-  std::string zero = fp.rt.seg().zero_screen_text(field.zero_index());
+bool zero_text_typed(sys::Runtime& rt, const form::FieldRecord& field, std::string_view text) {
+  std::string zero = rt.seg().zero_screen_text(field.zero_index());
   std::string_view typed = scr::strip_trailing(skip_blanks(text));
   return scr::equal_no_case(typed, scr::strip_trailing(skip_blanks(zero)));
 }
 
 // Number and adjust: a text holding a number is written again by the number
 // formatting. text is the editor's buffer (room for any field width).
-void format_number_text(Formpad& fp, const form::FieldRecord& field, char* text, uint16_t ending_key) {
-  num::NumberText& num = fp.rt.num;
+void format_number_text(sys::Runtime& rt, const form::FieldRecord& field, char* text, uint16_t ending_key) {
+  num::NumberText& num = rt.num;
   const int width = field.width;
   double value = num.read_number(std::string_view(text), width);
   bool holds_number = num.number_ok && std::strpbrk(text, "0123456789") != nullptr;
-  if (value == 0 && zero_text_typed(fp, field, text)) holds_number = true;
+  if (value == 0 && zero_text_typed(rt, field, text)) holds_number = true;
   if (!holds_number || !formats_on(ending_key)) {
     // What this text set is not for the next number formatted elsewhere.
     num.k_flag = num.sign_flag = num.junk_flag = false;
     return;
   }
-  if (field.field_kind() == form::kAdjust) num.sign_flag = fp.rt.seg().byte(ldr::kPlusSign) != 0;
+  if (field.field_kind() == form::kAdjust) num.sign_flag = rt.seg().byte(ldr::kPlusSign) != 0;
   num.format_number(value, text, width, field.format, field.kind);
-  fp.rt.screen.put_text(field.entry_row, field.entry_col, text, kCValue);
+  rt.screen.put_text(field.entry_row, field.entry_col, text, kCValue);
 }
 
 // Right text: moved to the right end of the field.
-void align_right_text(Formpad& fp, const form::FieldRecord& field, char* text, uint16_t ending_key) {
+void align_right_text(sys::Runtime& rt, const form::FieldRecord& field, char* text, uint16_t ending_key) {
   if (!formats_on(ending_key)) return;
   std::string_view kept = scr::strip_trailing(std::string_view(text));
   if (kept.find_first_not_of(' ') == std::string_view::npos) return;
   std::string aligned = std::string(field.width - std::min<size_t>(kept.size(), field.width), ' ') +
                         std::string(kept.substr(0, field.width));
   std::memcpy(text, aligned.c_str(), aligned.size() + 1);
-  fp.rt.screen.put_text(field.entry_row, field.entry_col, text, kCValue);
+  rt.screen.put_text(field.entry_row, field.entry_col, text, kCValue);
 }
 
 uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayout* layouts, bool first_key) {
@@ -100,12 +100,8 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
   // The formats of the kind, then the text becomes the value.
   switch (field.field_kind()) {
     case form::kNumber:
-    case form::kAdjust:
-      format_number_text(fp, field, text, ending_key);
-      break;
-    case form::kRightText:
-      align_right_text(fp, field, text, ending_key);
-      break;
+    case form::kAdjust: format_number_text(fp.rt, field, text, ending_key); break;
+    case form::kRightText: align_right_text(fp.rt, field, text, ending_key); break;
   }
   set_field_value(field, text);
   return ending_key;
@@ -128,7 +124,7 @@ uint16_t enter_field(Formpad& fp, form::FieldRecord* field, form::FieldLayout* l
 int mark_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, int index, uint16_t key,
              int option_count) {
   form::FieldRecord& field = table[index];
-  if (field.field_kind() == form::kBox) return box_key(fp, field, index, key);
+  if (field.field_kind() == form::kBox) return box_key(fp.rt, field, index, key);
   if (is_mark_kind(field.field_kind())) {
     if (option_count <= 0) option_count = group_records(table, index);
     return choice_key(fp, table, layouts, index, key, option_count);
@@ -136,8 +132,7 @@ int mark_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, 
   return index;
 }
 
-void keep_old_value(Formpad& fp, form::FieldRecord* table, int index) {
-  OldValue& old = fp.old;
+void keep_old_value(OldValue& old, form::FieldRecord* table, int index) {
   old = OldValue{};
   const form::FieldRecord& field = table[index];
   std::string_view v = field_value(field).substr(0, kOldValueMax);

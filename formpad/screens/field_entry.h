@@ -34,7 +34,7 @@ int mark_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, 
 int field_rules(Formpad& fp, int next, uint16_t key);
 // Remembers the value (first 100 characters) and a choice's option marks of
 // the field at index.
-void keep_old_value(Formpad& fp, form::FieldRecord* table, int index);
+void keep_old_value(OldValue& old, form::FieldRecord* table, int index);
 // The rules run before a field becomes current and after a screen is
 // painted (empty tables in this form).
 int before_field_rules(Formpad& fp, int next, uint16_t key);

@@ -172,8 +172,8 @@ constexpr RuleEntry kFieldRules[] = {
 constexpr std::array<RuleEntry, 0> kBeforeFieldRules{};
 constexpr std::array<RuleEntry, 0> kAfterPaintRules{};
 
-bool on_shown_screen(const Formpad& fp, const RuleEntry& e) {
-  return fp.st.cur_section == static_cast<uint8_t>(e.section) && fp.st.cur_page == e.page;
+bool on_shown_screen(const LoopState& st, const RuleEntry& e) {
+  return st.cur_section == static_cast<uint8_t>(e.section) && st.cur_page == e.page;
 }
 
 // Runs the entries that apply to field `at`, each taking the index the one
@@ -184,7 +184,7 @@ int run_rules(Formpad& fp, std::span<const RuleEntry> rules, int at, int next, u
   const int field_count = fp.screen.field_count > 0 ? fp.screen.field_count : count_fields(c.table);
   if (at < 0 || at >= c.records) return next;
   for (const RuleEntry& e : rules) {
-    if (!on_shown_screen(fp, e) || at < e.first || at > e.last) continue;
+    if (!on_shown_screen(fp.st, e) || at < e.first || at > e.last) continue;
     fp.pool.reset();  // each rule starts with the whole pool
     int answer = e.rule(c, next);
     if (answer >= -2 && answer <= field_count) next = answer;
@@ -207,7 +207,7 @@ void after_paint_rules(Formpad& fp) {
   if (!fp.screen.table) return;
   RuleContext c{fp, fp.screen.table, count_records(fp.screen.table), -1, 0};
   for (const RuleEntry& e : kAfterPaintRules)
-    if (on_shown_screen(fp, e)) e.rule(c, 0);
+    if (on_shown_screen(fp.st, e)) e.rule(c, 0);
 }
 
 }  // namespace fp

@@ -52,7 +52,7 @@ int position_in(std::string_view keys, uint16_t k) {
   return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
 }
 
-void show_help_marks(Formpad& fp) { show_help_topic(fp, kHelpMarks); }
+void show_help_marks(sys::Runtime& rt) { show_help_topic(rt, kHelpMarks); }
 
 class ChoiceGroup {
  public:
@@ -169,10 +169,9 @@ void show_underlined(sys::Runtime& rt, const form::FieldRecord& field) {
   if (!v.empty()) rt.screen.put_text(field.entry_row, field.entry_col, v, colour);
 }
 
-int box_key(Formpad& fp, form::FieldRecord& box, int index, uint16_t k) {
-  sys::Runtime& rt = fp.rt;
+int box_key(sys::Runtime& rt, form::FieldRecord& box, int index, uint16_t k) {
   if (k == kAltH) {
-    show_help_marks(fp);
+    show_help_marks(rt);
     return index;
   }
   if (keys::is_next_field_key(k)) return index + 1;
@@ -201,7 +200,7 @@ int choice_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts
   const bool layout_choice = first.field_kind() == form::kLayoutChoice;
 
   if (k == kAltH) {
-    show_help_marks(fp);
+    show_help_marks(fp.rt);
     return index;
   }
   if (keys::is_next_field_key(k)) return index + n;

@@ -17,22 +17,21 @@ namespace {
 // The fields tied to addendum sections: their status word is "ADDEND".
 constexpr std::array<std::string_view, 5> kAddendumCodes = {"C-1-14", "C-1-18", "C-2-11", "C-3-1", "C-4-1"};
 
-scr::Screen& screen_of(Formpad& fp) { return fp.rt.screen; }
+scr::Screen& screen_of(sys::Runtime& rt) { return rt.screen; }
 
 // Blanks the cells from col to last_col (inclusive) on a row.
-void blank_cells(Formpad& fp, int row, int col, int last_col) {
-  if (last_col >= col) screen_of(fp).put_text(row, col, std::string(last_col - col + 1, ' '), colour::kBlank);
+void blank_cells(sys::Runtime& rt, int row, int col, int last_col) {
+  if (last_col >= col) screen_of(rt).put_text(row, col, std::string(last_col - col + 1, ' '), colour::kBlank);
 }
 
 // A text-like field over its layout: the "_" cells, then the value.
-void paint_text_like(Formpad& fp, form::FieldRecord& field) {
-  std::vector<form::FieldLayout>& layouts = fp.screen.layouts;
+void paint_text_like(TextEditor& editor, std::vector<form::FieldLayout>& layouts, form::FieldRecord& field) {
   if (layouts.empty()) layouts.resize(1);
   form::FieldLayout own = form::one_line_layout(field.width, field.entry_row, field.entry_col);
   if (field.group == 0) layouts[0] = own;
   const form::FieldLayout& layout = field.group < layouts.size() ? layouts[field.group] : own;
-  fp.editor.screen_convert(layout);
-  fp.editor.init_text(field.value);
+  editor.screen_convert(layout);
+  editor.init_text(field.value);
 }
 
 }  // namespace
@@ -74,7 +73,7 @@ void select_screen(Formpad& fp, int n) {
 }
 
 void draw_screen(Formpad& fp, int n) {
-  scr::Screen& scr = screen_of(fp);
+  scr::Screen& scr = screen_of(fp.rt);
   select_screen(fp, n);
   const ScreenEntry& e = screen_entry(n);
   scr.clear_screen(colour::kBlank);
@@ -84,7 +83,7 @@ void draw_screen(Formpad& fp, int n) {
 }
 
 void paint_field(Formpad& fp, int index) {
-  scr::Screen& scr = screen_of(fp);
+  scr::Screen& scr = screen_of(fp.rt);
   form::FieldRecord* table = fp.screen.table;
   form::FieldRecord& f = table[index];
   switch (f.field_kind()) {
@@ -104,7 +103,7 @@ void paint_field(Formpad& fp, int index) {
         int n = group_records(table, index);
         const form::FieldRecord& last = table[index + n - 1];
         if (last.entry_row == f.entry_row)
-          blank_cells(fp, f.entry_row, f.entry_col + static_cast<int>(v.size()), last.entry_col);
+          blank_cells(fp.rt, f.entry_row, f.entry_col + static_cast<int>(v.size()), last.entry_col);
       }
       break;
     }
@@ -118,9 +117,7 @@ void paint_field(Formpad& fp, int index) {
     case form::kNumber:
     case form::kAdjust:
     case form::kCode:
-    case form::kRightText:
-      paint_text_like(fp, f);
-      break;
+    case form::kRightText: paint_text_like(fp.editor, fp.screen.layouts, f); break;
     default:
       plat::console_write("Error - draw_page/ftype bad.\r\n");
       break;
@@ -128,7 +125,7 @@ void paint_field(Formpad& fp, int index) {
 }
 
 void paint_screen(Formpad& fp) {
-  scr::Screen& scr = screen_of(fp);
+  scr::Screen& scr = screen_of(fp.rt);
   const ScreenEntry& e = screen_entry(fp.screen.screen);
   form::FieldRecord* table = fp.screen.table;
   scr.hide_cursor();
@@ -159,12 +156,12 @@ std::string position_code(char section, int page, int field) {
   return std::string(1, section) + "-" + std::to_string(page) + "-" + std::to_string(field);
 }
 
-void show_position_code(Formpad& fp, int index) {
-  const ScreenEntry& e = screen_entry(fp.screen.screen);
+void show_position_code(sys::Runtime& rt, int screen, int index) {
+  const ScreenEntry& e = screen_entry(screen);
   std::string code = position_code(e.section, e.page + 1, index + 1);
   // Blanks after the code remove the end of a longer one.
   code.resize(std::max<size_t>(code.size(), 7), ' ');
-  screen_of(fp).put_text(0, 0, std::string(10, ' ') + code, colour::kLabel);
+  screen_of(rt).put_text(0, 0, std::string(10, ' ') + code, colour::kLabel);
 }
 
 void show_status_word(Formpad& fp, int index) {
@@ -172,7 +169,7 @@ void show_status_word(Formpad& fp, int index) {
   const std::string code = position_code(e.section, e.page + 1, index + 1);
   if (std::find(kAddendumCodes.begin(), kAddendumCodes.end(), code) != kAddendumCodes.end()) {
     const bool holds = fp.addendum.holds_text(fp, code);
-    screen_of(fp).put_text(24, 74, "ADDEND", holds ? colour::kStatus : colour::kStatusEmpty);
+    screen_of(fp.rt).put_text(24, 74, "ADDEND", holds ? colour::kStatus : colour::kStatusEmpty);
     return;
   }
   const char* word = "";
@@ -188,7 +185,7 @@ void show_status_word(Formpad& fp, int index) {
     case form::kRightText: word = " RTEXT"; break;
     default: return;
   }
-  screen_of(fp).put_text(24, 74, word, colour::kStatus);
+  screen_of(fp.rt).put_text(24, 74, word, colour::kStatus);
 }
 
 }  // namespace fp

@@ -35,7 +35,7 @@ void paint_field(Formpad& fp, int index);
 // "%c-%d-%d": section letter, page from 1, field from 1.
 std::string position_code(char section, int page, int field);
 // The position code of field index of the shown screen, at row 0.
-void show_position_code(Formpad& fp, int index);
+void show_position_code(sys::Runtime& rt, int screen, int index);
 // The status word of the field at row 24, column 74.
 void show_status_word(Formpad& fp, int index);
 

@@ -47,7 +47,7 @@ int exit_without_saving_popup(Formpad& fp) {
   }
   // A save that did not work keeps the user here with the changes.
   if (!save_report_and_addendum(fp)) return 0;
-  clear_prompt_row(fp);
+  clear_prompt_row(fp.rt);
   return 1;
 }
 

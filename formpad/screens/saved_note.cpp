@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "formpad/app/formpad_state.h"
 #include "platform/machine.h"
+#include "shared/runtime.h"
 
 namespace fp {
 
@@ -20,18 +20,20 @@ std::string saved_note(SaveKind kind, const std::tm& time) {
   return note;
 }
 
-void show_saved_until_key(Formpad& fp, SaveKind kind) { show_note_until_key(fp, saved_note(kind, plat::local_time())); }
+void show_saved_until_key(sys::Runtime& rt, SaveKind kind) {
+  show_note_until_key(rt, saved_note(kind, plat::local_time()));
+}
 
-void show_note_until_key(Formpad& fp, std::string_view note) {
-  scr::Screen& screen = fp.rt.screen;
+void show_note_until_key(sys::Runtime& rt, std::string_view note) {
+  scr::Screen& screen = rt.screen;
   const scr::Rect area{kNoteRow, kNoteCol, kNoteRow, kNoteCol + kNoteWidth - 1};
   std::string text(note.substr(0, kNoteWidth));
   text.resize(kNoteWidth, ' ');
   screen.save_area(area);
   screen.put_text(kNoteRow, kNoteCol, text, kNoteColour);
-  const uint16_t next = fp.rt.kb.get_key();
+  const uint16_t next = rt.kb.get_key();
   screen.restore_area(area);
-  fp.rt.kb.push_key(next);
+  rt.kb.push_key(next);
 }
 
 }  // namespace fp

@@ -6,9 +6,11 @@
 #include <string>
 #include <string_view>
 
-namespace fp {
+namespace sys {
+class Runtime;
+}
 
-struct Formpad;
+namespace fp {
 
 enum class SaveKind : uint8_t {
   kAsked,      // F2
@@ -23,8 +25,8 @@ std::string saved_note(SaveKind kind, const std::tm& time);
 
 // Shows the note for a save made now, waits for the next key, puts the area
 // back as it was and leaves that key for whoever reads keys next.
-void show_saved_until_key(Formpad& fp, SaveKind kind);
+void show_saved_until_key(sys::Runtime& rt, SaveKind kind);
 // The same for any note of the status area (cut to its width).
-void show_note_until_key(Formpad& fp, std::string_view note);
+void show_note_until_key(sys::Runtime& rt, std::string_view note);
 
 }  // namespace fp

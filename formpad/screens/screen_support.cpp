@@ -10,7 +10,7 @@
 
 namespace fp {
 
-void clear_prompt_row(Formpad& fp) { fp.rt.screen.put_text(24, 0, std::string(22, ' '), colour::kBlank); }
+void clear_prompt_row(sys::Runtime& rt) { rt.screen.put_text(24, 0, std::string(22, ' '), colour::kBlank); }
 
 bool save_refused(Formpad& fp) {
   if (fp.st.save_refused.empty()) return false;
@@ -47,10 +47,8 @@ bool save_report_and_addendum(Formpad& fp) {
   return report_saved && addendum_saved;
 }
 
-void show_help_topic(Formpad& fp, int page) {
-  sys::Runtime& rt = fp.rt;
+void show_help_topic(sys::Runtime& rt, int page) {
   rt.screen.show_help(rt.module.help_file, page, rt.kb, rt.bufs.work_buf);
 }
-
 
 }  // namespace fp

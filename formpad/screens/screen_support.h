@@ -42,7 +42,7 @@ inline constexpr int kHelpConfirm = 7;
 inline constexpr int kHelpFirstScreen = 10;
 
 // 22 blanks at row 24, column 0: removes "Saving..." and the prompts.
-void clear_prompt_row(Formpad& fp);
+void clear_prompt_row(sys::Runtime& rt);
 // Saves the addendum file and the report to the report path. A failed save
 // asks "Error writing ...: A=Abort/R=Retry" until it works or the user gives
 // up (at that prompt or at "Disk Full!"); a give-up is followed by a message
@@ -53,7 +53,7 @@ bool save_report_and_addendum(Formpad& fp);
 // row 24 with the bell and answers true.
 bool save_refused(Formpad& fp);
 // The help viewer on the form's help file at a page.
-void show_help_topic(Formpad& fp, int page);
+void show_help_topic(sys::Runtime& rt, int page);
 using scr::upper_key;
 
 }  // namespace fp

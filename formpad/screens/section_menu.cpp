@@ -36,18 +36,18 @@ constexpr scr::Rect kSecondGroupFrame{15, 18, 20, 61};
 constexpr scr::Divider kDividers[] = {{9, 18, 1, 43}, {11, 18, 1, 43}};
 constexpr int kReleaseRow = 20, kReleaseEndCol = 60;
 
-void draw_texts(Formpad& fp) {
-  for (const FixedText& t : kMainMenuTexts) fp.rt.screen.put_text(t.row, t.col, t.text, t.colour);
+void draw_texts(sys::Runtime& rt) {
+  for (const FixedText& t : kMainMenuTexts) rt.screen.put_text(t.row, t.col, t.text, t.colour);
 }
 
-void draw_menu(Formpad& fp) {
-  scr::Screen& scr = fp.rt.screen;
+void draw_menu(sys::Runtime& rt) {
+  scr::Screen& scr = rt.screen;
   scr.clear_screen(colour::kBlank);
   scr.draw_frame(kFirstGroupFrame);
   scr.draw_frame(kSecondGroupFrame);
   for (const scr::Divider& d : kDividers) scr.draw_divider(d);
-  draw_texts(fp);
-  const std::string release = fp.rt.module.release_version;
+  draw_texts(rt);
+  const std::string release = rt.module.release_version;
   scr.put_text(kReleaseRow, kReleaseEndCol + 1 - static_cast<int>(release.size()), release, colour::kFrame);
   scr.block_cursor();
   scr.set_cursor(1, 51);
@@ -77,7 +77,7 @@ bool returns_at_once(uint16_t k) {
 uint16_t main_menu(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
   LoopState& st = fp.st;
-  draw_menu(fp);
+  draw_menu(fp.rt);
   for (;;) {
     uint16_t k = rt.kb.get_key_or_press();
     k = upper_key(k == key::kMousePress ? clicked_key(rt.kb.last_press) : k);
@@ -92,8 +92,8 @@ uint16_t main_menu(Formpad& fp) {
         st.save_on_exit = 1;
         break;
       case keys::kAltT:
-        version_screen(fp);
-        draw_menu(fp);
+        version_screen(fp.rt);
+        draw_menu(fp.rt);
         break;
       case keys::kAltA:
         fp.addendum.sections_menu(fp);
@@ -104,19 +104,17 @@ uint16_t main_menu(Formpad& fp) {
           return keys::kAltD;
         }
         break;
-      case keys::kAltH:
-        show_help_topic(fp, kHelpMainMenu);
-        break;
+      case keys::kAltH: show_help_topic(fp.rt, kHelpMainMenu); break;
       case scr::key::alt_letter('K'):
         // The spelling check of every text field and addendum section.
-        fp.spelling.check_report(fp);
-        fp.spelling.say_done(fp);
+        fp.spelling.check_report(fp.rt, fp.def, fp.addendum.pool());
+        fp.spelling.say_done(fp.rt);
         break;
       case key::kF2: {
         const bool saved = save_report_and_addendum(fp);
-        clear_prompt_row(fp);
-        draw_texts(fp);
-        if (saved) show_saved_until_key(fp, SaveKind::kAsked);
+        clear_prompt_row(fp.rt);
+        draw_texts(fp.rt);
+        if (saved) show_saved_until_key(fp.rt, SaveKind::kAsked);
         break;
       }
       default:

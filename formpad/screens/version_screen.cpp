@@ -28,9 +28,9 @@ struct MemoryFigures {
   unsigned cs = 0;
 };
 
-MemoryFigures memory_figures(Formpad& fp) {
+MemoryFigures memory_figures(sys::Runtime& rt) {
   MemoryFigures m;
-  m.heap_free = static_cast<unsigned>(fp.rt.heap.free_bytes() & 0xFFFF);
+  m.heap_free = static_cast<unsigned>(rt.heap.free_bytes() & 0xFFFF);
   rlimit lim{};
   unsigned stack_room = 0xFFFF;
   if (getrlimit(RLIMIT_STACK, &lim) == 0 && lim.rlim_cur != RLIM_INFINITY && lim.rlim_cur < 0xFFFF)
@@ -47,15 +47,15 @@ MemoryFigures memory_figures(Formpad& fp) {
 
 }  // namespace
 
-void version_screen(Formpad& fp) {
-  scr::Screen& scr = fp.rt.screen;
+void version_screen(sys::Runtime& rt) {
+  scr::Screen& scr = rt.screen;
   scr.clear_screen(colour::kBlank);
   scr.set_cursor(0, 0);
-  const MemoryFigures m = memory_figures(fp);
+  const MemoryFigures m = memory_figures(rt);
   const std::vector<std::string> lines = {
       "Form: ERC CONDOMINIUM ADDENDUM",
-      "Compile version: " + fp.rt.module.compile_version(),
-      std::string("Release version: ") + fp.rt.module.release_version,
+      "Compile version: " + rt.module.compile_version(),
+      std::string("Release version: ") + rt.module.release_version,
       "",
       "Heap: ",
       "_memavl()=" + std::to_string(m.heap_free) + " ",
@@ -69,7 +69,7 @@ void version_screen(Formpad& fp) {
   // Each line of the text starts a row of its own, as the console prints it.
   for (size_t row = 0; row < lines.size(); ++row) scr.put_text(static_cast<int>(row), 0, lines[row], colour::kBlank);
   scr.set_cursor(static_cast<int>(lines.size()) - 1, static_cast<int>(lines.back().size()));
-  fp.rt.kb.get_key();
+  rt.kb.get_key();
   scr.clear_screen(colour::kBlank);
 }
 

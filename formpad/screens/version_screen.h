@@ -7,6 +7,6 @@
 namespace fp {
 
 // Shows the screen, waits for any key and clears the screen.
-void version_screen(Formpad& fp);
+void version_screen(sys::Runtime& rt);
 
 }  // namespace fp

@@ -7,13 +7,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "formpad/app/formpad_state.h"
+#include "formpad/addendum/addendum_lines.h"
 #include "formpad/screens/marks.h"
 #include "formpad/screens/paint.h"
 #include "formpad/screens/saved_note.h"
 #include "formpad/screens/screen_tables.h"
 #include "platform/machine.h"
 #include "platform/session_env.h"
+#include "shared/form_def.h"
+#include "shared/runtime.h"
 
 namespace fp {
 
@@ -38,9 +40,9 @@ struct Answer {
 
 // The window for one unknown word: where it is, the text around it with the
 // word highlighted, the suggestions; the answer as one key.
-Answer ask(Formpad& fp, const std::string& where, const std::string& text, const spell::Word& w,
+Answer ask(sys::Runtime& rt, const std::string& where, const std::string& text, const spell::Word& w,
            const std::vector<std::string>& suggestions) {
-  scr::Screen& screen = fp.rt.screen;
+  scr::Screen& screen = rt.screen;
   screen.save_area(kArea);
   screen.open_window(kLeft, kTop, kRight, kBottom, "SPELLING", kBoxColour);
   // The title takes the first row inside the box.
@@ -68,7 +70,7 @@ Answer ask(Formpad& fp, const std::string& where, const std::string& text, const
   screen.set_cursor(row, kTextCol + static_cast<int>(w.start - from));
   Answer a;
   for (;;) {
-    const uint16_t k = scr::upper_key(fp.rt.kb.get_key());
+    const uint16_t k = scr::upper_key(rt.kb.get_key());
     if (k >= '1' && k < '1' + suggestions.size()) {
       a = {Choice::kReplace, static_cast<size_t>(k - '1')};
     } else if (k == 'S') {
@@ -96,7 +98,7 @@ std::string setting(const char* name, const std::string& otherwise) {
 
 }  // namespace
 
-bool Spelling::ready(Formpad& fp) {
+bool Spelling::ready(sys::Runtime& rt) {
   ran_ = false;
   if (!tried_) {
     tried_ = true;
@@ -104,11 +106,11 @@ bool Spelling::ready(Formpad& fp) {
     if (!checker_.load(dictionary, setting(plat::env::kWordList, ""), why_)) why_ = "Spelling check: " + why_;
   }
   if (checker_.loaded()) return true;
-  fp.rt.screen.message_line(why_.substr(0, 75), fp.rt.kb);
+  rt.screen.message_line(why_.substr(0, 75), rt.kb);
   return false;
 }
 
-Spelling::Outcome Spelling::check(Formpad& fp, std::string& text, size_t limit, const std::string& where,
+Spelling::Outcome Spelling::check(sys::Runtime& rt, std::string& text, size_t limit, const std::string& where,
                                   bool& changed) {
   spell::Session s(text, ignored_);
   Outcome outcome = Outcome::kDone;
@@ -122,7 +124,7 @@ Spelling::Outcome Spelling::check(Formpad& fp, std::string& text, size_t limit, 
     }
     const std::vector<std::string> suggestions = checker_.suggest(word);
     for (bool answered = false; !answered;) {
-      const Answer a = ask(fp, where, s.text(), *w, suggestions);
+      const Answer a = ask(rt, where, s.text(), *w, suggestions);
       answered = true;
       switch (a.choice) {
         case Choice::kReplace:
@@ -155,25 +157,24 @@ Spelling::Outcome Spelling::check(Formpad& fp, std::string& text, size_t limit, 
   return outcome;
 }
 
-bool Spelling::check_text(Formpad& fp, std::string& text, size_t limit, const std::string& where) {
-  if (!ready(fp)) return false;
+bool Spelling::check_text(sys::Runtime& rt, std::string& text, size_t limit, const std::string& where) {
+  if (!ready(rt)) return false;
   ignored_.clear();
   bool changed = false;
-  check(fp, text, limit, where, changed);
+  check(rt, text, limit, where, changed);
   ran_ = true;
   corrected_ = changed;
   return changed;
 }
 
-bool Spelling::section_lines(Formpad& fp, int section, bool& stopped) {
-  add::LinePool& pool = fp.addendum.pool();
+bool Spelling::section_lines(sys::Runtime& rt, add::LinePool& pool, int section, bool& stopped) {
   const std::string where = std::string("Addendum: ") + (add::kSections[static_cast<size_t>(section)].title + 3);
   bool changed = false;
   for (int16_t i = pool.head(section); i != add::kNone && !stopped; i = pool[i].next) {
     if (pool[i].has(add::kRuler)) continue;
     std::string text = pool[i].text;
     bool line_changed = false;
-    stopped = check(fp, text, add::kLineCapacity, where, line_changed) == Outcome::kStopped;
+    stopped = check(rt, text, add::kLineCapacity, where, line_changed) == Outcome::kStopped;
     if (line_changed) {
       pool[i].set_text(text);
       changed = true;
@@ -182,23 +183,23 @@ bool Spelling::section_lines(Formpad& fp, int section, bool& stopped) {
   return changed;
 }
 
-bool Spelling::check_section(Formpad& fp, int section) {
-  if (!ready(fp)) return false;
+bool Spelling::check_section(sys::Runtime& rt, add::LinePool& pool, int section) {
+  if (!ready(rt)) return false;
   ignored_.clear();
   bool stopped = false;
-  const bool changed = section_lines(fp, section, stopped);
+  const bool changed = section_lines(rt, pool, section, stopped);
   ran_ = true;
   corrected_ = changed;
   return changed;
 }
 
-void Spelling::check_report(Formpad& fp) {
-  if (!ready(fp)) return;
+void Spelling::check_report(sys::Runtime& rt, form::FormDef& def, add::LinePool& pool) {
+  if (!ready(rt)) return;
   ignored_.clear();
   bool stopped = false, changed = false;
   for (int n = 0; n < kScreenCount && !stopped; ++n) {
     const ScreenEntry& screen = screen_entry(n);
-    form::FieldRecord* table = fp.def.table(n);
+    form::FieldRecord* table = def.table(n);
     const int records = count_records(table);
     for (int i = 0; i < records && !stopped; ++i) {
       form::FieldRecord& field = table[i];
@@ -208,22 +209,22 @@ void Spelling::check_report(Formpad& fp) {
       const std::string where =
           position_code(screen.section, screen.page + 1, i + 1) + "  " + (field.label ? field.label : "");
       bool field_changed = false;
-      stopped = check(fp, text, field.width, where, field_changed) == Outcome::kStopped;
+      stopped = check(rt, text, field.width, where, field_changed) == Outcome::kStopped;
       if (field_changed) {
         set_field_value(field, text);
         changed = true;
       }
     }
   }
-  for (int s = 0; s < add::kSectionCount && !stopped; ++s) changed = section_lines(fp, s, stopped) || changed;
+  for (int s = 0; s < add::kSectionCount && !stopped; ++s) changed = section_lines(rt, pool, s, stopped) || changed;
   ran_ = true;
   corrected_ = changed;
 }
 
-void Spelling::say_done(Formpad& fp) {
+void Spelling::say_done(sys::Runtime& rt) {
   if (!ran_) return;
   ran_ = false;
-  show_note_until_key(fp, corrected_ ? "Spelling corrected" : "Spelling checked");
+  show_note_until_key(rt, corrected_ ? "Spelling corrected" : "Spelling checked");
 }
 
 }  // namespace fp

@@ -23,7 +23,7 @@ int overflow_cells(const te::Slot& sl, const te::SlotUse& u) {
 }
 }  // namespace
 
-TextEditor::TextEditor(sys::Runtime& rt, Formpad* owner) : rt_(rt), owner_(owner), st_(std::make_unique<State>()) {}
+TextEditor::TextEditor(sys::Runtime& rt, FieldLinks* links) : rt_(rt), links_(links), st_(std::make_unique<State>()) {}
 TextEditor::~TextEditor() = default;
 
 char* TextEditor::text() {

@@ -6,9 +6,10 @@
 // restricted); edit_text pushes the key that ended it back on the keyboard
 // and returns the text field buffer (the runtime's 1000-byte msg_buf).
 #pragma once
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,7 +19,38 @@
 
 namespace fp {
 
-struct Formpad;
+class TextEditor;
+
+// What the edit of a form field reaches beyond its text: the addendum
+// writer (Alt-A, typing past a full field), the spelling check of the field
+// (Alt-K) and the document library's keys (F6, Shift-F6, Alt-F6). The
+// program gives its form fields' editor one; an editor without one (the
+// calculator's line, a question's answer) has none of these.
+class FieldLinks {
+ public:
+  // What the editor does with a key after the library saw it.
+  enum class LibraryKey : uint8_t {
+    kGoOn,     // the key acts as usual
+    kUsed,     // the key is used up; the edit goes on
+    kEndEdit,  // the edit ends with F6 handed back to the form screen
+  };
+  // A character typed past the field's last slot: true when the addendum
+  // section of the field took it.
+  virtual bool take_overflow(uint16_t key) = 0;
+  // The addendum writer, from the field.
+  virtual void open_addendum() = 0;
+  // The spelling check of the field's text (at most limit characters); true
+  // when a word was replaced.
+  virtual bool check_spelling(std::string& text, size_t limit) = 0;
+  // Says the check's result once the field shows it.
+  virtual void spelling_done() = 0;
+  // True while a document key sequence runs: every key goes to document_key.
+  [[nodiscard]] virtual bool library_sequence_running() const = 0;
+  [[nodiscard]] virtual LibraryKey document_key(TextEditor& ed, uint16_t key) = 0;
+
+ protected:
+  ~FieldLinks() = default;
+};
 
 enum class EditMode : uint8_t {
   kFormField,   // a field of an entry screen
@@ -53,10 +85,10 @@ class TextEditor {
   static constexpr int kLastInsertPos = 997;
   static constexpr int kDateTextLimit = 998;
 
-  // The editor of a Formpad sends the form field keys that open the addendum
-  // sections and the document library (Alt-A, F6, Shift-F6, Alt-F6, typing
-  // past a full field) to its modules; an editor without one ignores them.
-  explicit TextEditor(sys::Runtime& rt, Formpad* owner = nullptr);
+  // The form field keys that open the addendum sections, the spelling
+  // check and the document library go through links; an editor without
+  // links ignores them or rings the bell.
+  explicit TextEditor(sys::Runtime& rt, FieldLinks* links = nullptr);
   ~TextEditor();
   TextEditor(const TextEditor&) = delete;
   TextEditor& operator=(const TextEditor&) = delete;
@@ -159,7 +191,7 @@ class TextEditor {
   bool ruler_type(char c);
   void show_ruler();
   sys::Runtime& rt_;
-  Formpad* owner_;
+  FieldLinks* links_;
   bool message_shown_ = false;
   int message_col_ = 0;
   std::array<uint8_t, 44> under_message_{};  // the cells the message covers

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "formpad/app/formpad_state.h"
 #include "formpad/text_editor/text_editor_state.h"
 #include "platform/machine.h"
+#include "shared/key_actions.h"
 #include "shared/keyboard.h"
 #include "shared/loader_block.h"
 
@@ -172,7 +172,7 @@ struct TextEditor::Keys {
     s.refresh();
     const int n = s.length();
     if (c.form && s.beyond_last_slot(s.pos) && e.rt_.segment_valid() && e.rt_.seg().byte(ldr::kSectionCodesOn) &&
-        e.owner_ != nullptr && e.owner_->addendum.take_overflow(*e.owner_, c.key)) {
+        e.links_ != nullptr && e.links_->take_overflow(c.key)) {
       e.show_from_cursor(true);
       return Step::kGoOn;
     }
@@ -278,8 +278,8 @@ struct TextEditor::Keys {
     return Step::kChanged;
   }
   static Step open_addendum(TextEditor& e, const KeyContext&) {
-    if (e.owner_ == nullptr) return Step::kGoOn;
-    e.owner_->addendum.open_from_field(*e.owner_);
+    if (e.links_ == nullptr) return Step::kGoOn;
+    e.links_->open_addendum();
     e.show_from_cursor(true);
     return Step::kGoOn;
   }
@@ -327,23 +327,21 @@ struct TextEditor::Keys {
   }
   static undo::State now(TextEditor& e) { return {e.text(), 0, e.st_->pos}; }
   static Step spell(TextEditor& e, const KeyContext&) {
-    if (e.owner_ == nullptr) {
+    if (e.links_ == nullptr) {
       plat::ring_bell();
       return Step::kGoOn;
     }
     State& s = *e.st_;
     std::string text = e.text();
-    const form::FieldRecord* field = e.owner_->st.editing;
-    const std::string where = field && field->label ? field->label : "";
     const size_t limit = s.capacity > 0 ? static_cast<size_t>(s.capacity) : static_cast<size_t>(kLastInsertPos);
-    if (e.owner_->spelling.check_text(*e.owner_, text, limit, where)) {
+    if (e.links_->check_spelling(text, limit)) {
       const int pos = std::min<int>(s.pos, static_cast<int>(text.size()));
       e.init_text(text.c_str());
       e.set_text_pos(pos);
     } else {
       e.place_cursor();
     }
-    e.owner_->spelling.say_done(*e.owner_);
+    e.links_->spelling_done();
     return Step::kGoOn;
   }
 };
@@ -351,10 +349,7 @@ struct TextEditor::Keys {
 namespace {
 
 using KeyAction = Step (*)(TextEditor&, const KeyContext&);
-struct ActionEntry {
-  Op op;
-  KeyAction run;
-};
+using ActionEntry = scr::ActionEntry<Op, KeyAction>;
 using K = TextEditor::Keys;
 // In the order of Op.
 constexpr ActionEntry kActions[] = {
@@ -384,14 +379,9 @@ constexpr ActionEntry kActions[] = {
     {Op::kUndo, K::undo},
     {Op::kSpell, K::spell},
 };
-constexpr bool actions_in_order() {
-  for (size_t i = 0; i < std::size(kActions); ++i)
-    if (static_cast<size_t>(kActions[i].op) != i) return false;
-  return std::size(kActions) == static_cast<size_t>(Op::kSpell) + 1;
-}
-static_assert(actions_in_order(), "one action per Op, in the order of Op");
+static_assert(scr::in_action_order(kActions, Op::kSpell), "one action per Op, in the order of Op");
 
-KeyAction action(Op op) { return kActions[static_cast<size_t>(op)].run; }
+KeyAction action(Op op) { return scr::action_of(kActions, op); }
 
 }  // namespace
 
@@ -555,7 +545,7 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
         addendum.has_paste = true;
         return t;
       }
-      if (!(owner_ != nullptr && owner_->library.sequence_running())) {
+      if (!(links_ != nullptr && links_->library_sequence_running())) {
         if (form) s.history.note(Keys::now(*this));  // a paste is one step of undo
         typing = false;
         paste(in.paste, restricted);
@@ -572,7 +562,7 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
             (void)rt_.kb.push_key(in.mouse.button == plat::MouseReport::kWheelUp ? k::kUp : k::kDown);
         continue;
       }
-      if (owner_ != nullptr && owner_->library.sequence_running()) continue;
+      if (links_ != nullptr && links_->library_sequence_running()) continue;
       if (!(in_addendum && addendum.ruler) && move_to_cell(in.mouse.row, in.mouse.col)) continue;
       if (restricted) continue;
       if (in_addendum) end_alignment();
@@ -583,12 +573,12 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
       return t;
     }
     const uint16_t key = in.key;
-    const bool library_key = form && owner_ != nullptr && mode == EditMode::kFormField &&
-                             (owner_->library.sequence_running() || key == k::kF6 || key == kShiftF6 || key == kAltF6);
+    const bool library_key = form && links_ != nullptr && mode == EditMode::kFormField &&
+                             (links_->library_sequence_running() || key == k::kF6 || key == kShiftF6 || key == kAltF6);
     Action a = classify(key, mode, restricted);
     // Accented letters (é, ñ, ß) go into texts; number and code fields refuse them.
     if (a.op == Op::kBeep && accented_letters && scr::is_cp437_letter(key)) a = {Op::kType};
-    if (form && !(library_key && owner_->library.sequence_running())) {
+    if (form && !(library_key && links_->library_sequence_running())) {
       // The characters a document key sequence shows while it runs are no step.
       const bool types = !library_key && a.op == Op::kType;
       const bool word_goes_on = types && typing && !(typed_last == ' ' && key != ' ');
@@ -598,9 +588,9 @@ char* TextEditor::edit_text(int start_pos, bool restricted) {
     }
     // The document keys, and every key while their sequence runs.
     if (library_key) {
-      const Library::KeyAction done_by_library = owner_->library.document_key(*owner_, *this, key);
-      if (done_by_library == Library::KeyAction::kUsed) continue;
-      if (done_by_library == Library::KeyAction::kEndEdit) {
+      const FieldLinks::LibraryKey done_by_library = links_->document_key(*this, key);
+      if (done_by_library == FieldLinks::LibraryKey::kUsed) continue;
+      if (done_by_library == FieldLinks::LibraryKey::kEndEdit) {
         rt_.kb.push_key(k::kF6);
         return t;
       }

@@ -2,8 +2,8 @@
 // page menu of item A's or item C's pages, the configuration menu, and the
 // print preview that runs an item or pages into memory and shows them.
 //
-// The menus own no state of their own beyond what is on screen: the job's
-// settings (run::PrintRun::job) and the print run state hold it all.
+// The job's settings (run::PrintRun::job) and the print run state hold what
+// is chosen; what the menus themselves keep between keys is MenuState.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -28,6 +28,14 @@ struct MenuState {
   char copy = '1', total = '1', page = ' ';  // the copies line's last values
   bool inf_shown = false;
   diag::DiagState diag;       // test flags and the hidden key sequence
+  char saved_order = 0;       // st.order_f before a laser order; 0 none
+  // The single page menu's listing, as its screen was last drawn.
+  struct PageList {
+    int listed = 0;   // listed blocks
+    int screens = 1;  // menu screens of 26 letters
+    int last_block = -1;
+    char last_letter = '@';  // the last letter on the screen shown
+  } pages;
 };
 
 // Draws what the engine asks to be redrawn on the menu on screen.
@@ -66,6 +74,11 @@ class Menus : public run::MenuScreen {
 
   MenuState& state() { return m_; }
 
+  // The key actions of each menu, one function per action.
+  struct MainKeys;
+  struct PageKeys;
+  struct ConfigKeys;
+
  private:
   void draw_main(bool with_prompt);
   void draw_items();
@@ -95,11 +108,6 @@ class Menus : public run::MenuScreen {
 
   run::PrintRun& r_;
   MenuState m_;
-  char saved_order_ = 0;  // st.order_f before a laser order; 0 none
-  int shown_count_ = 0;   // listed blocks of the single page menu
-  int maxpage_ = 1;
-  int last_block_ = -1;
-  char menuend_ = '@';
 };
 
 // The preview's pages: the bytes a run sent, laid out as printed sheets,

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "formpad/app/formpad_state.h"
 #include "formpad/calculator/calculator.h"
+#include "formpad/text_editor/text_editor.h"
 #include "platform/snapshot.h"
 #include "tests/support/runtime_fixture.h"
 
@@ -23,12 +23,12 @@ CalcRun calculate(const std::string& keys, const std::string& text, int pos) {
   testsupport::RuntimeFixture::Options o;
   o.script = keys;
   testsupport::RuntimeFixture fx(o);
-  fp::Formpad pad(fx.runtime());
+  fp::TextEditor editor(fx.runtime());
   fx.runtime().screen.put_text(10, 20, "UNDER THE WINDOW", 4);
   CalcRun r;
   r.text = text;
   r.pos = pos;
-  r.taken = pad.calculator.run(pad, r.text, r.pos);
+  r.taken = fp::Calculator().run(fx.runtime(), editor, r.text, r.pos);
   r.snaps = plat::read_snapshots(fx.temp_dir() + "/snapshots.txt");
   r.screen_after = fx.snap("after").screen();
   return r;

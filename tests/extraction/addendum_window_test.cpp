@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "formpad/addendum/addendum_file.h"
-#include "formpad/app/formpad_state.h"
 #include "formpad/extraction/extraction.h"
+#include "formpad/text_editor/text_editor.h"
 #include "platform/snapshot.h"
 #include "tests/report/report_bytes.h"
 #include "tests/support/runtime_fixture.h"
@@ -49,14 +49,14 @@ Outcome run(const std::string& keys) {
   fx.write_file("JUNE.ECA", reportbytes::file_of(june));
   const fp::add::Bytes add = addendum_with("Their text");
   fx.write_file("ADD/JUNE.ECA", std::string(add.begin(), add.end()));
-  fp::Formpad pad(fx.runtime());
+  fp::TextEditor editor(fx.runtime());
   auto pool = std::make_unique<fp::add::LinePool>();
   const int16_t mine = pool->append(kSection);
   (*pool)[mine].set_text("Mine");
   int16_t line = mine;
   int col = 4;
   Outcome out;
-  out.taken = pad.extraction.extract_addendum_section(pad, *pool, kSection, line, col);
+  out.taken = fp::Extraction().extract_addendum_section(fx.runtime(), editor, *pool, kSection, line, col);
   for (int16_t i = pool->head(kSection); i != kNone; i = (*pool)[i].next) out.lines.emplace_back((*pool)[i].text);
   out.snaps = plat::read_snapshots(fx.temp_dir() + "/snapshots.txt");
   return out;

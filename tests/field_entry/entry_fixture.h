@@ -45,7 +45,7 @@ class Pad {
 
   // Field i becomes current, as the field editor makes it.
   void current(int i) {
-    fp::keep_old_value(pad, pad.screen.table, i);
+    fp::keep_old_value(pad.old, pad.screen.table, i);
     pad.st.cur_field = static_cast<int16_t>(i);
   }
   // Field i is left towards next with key: the rules' answer.
