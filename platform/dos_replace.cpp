@@ -382,7 +382,9 @@ int sweep_replace_leftovers_hosts(const std::vector<std::string>& host_folders) 
   return removed;
 }
 
-int sweep_replace_leftovers_host(const std::string& host_folder) { return sweep_replace_leftovers_hosts({host_folder}); }
+int sweep_replace_leftovers_host(const std::string& host_folder) {
+  return sweep_replace_leftovers_hosts({host_folder});
+}
 
 int sweep_replace_leftovers(std::string_view dos_folder) {
   auto host = host_path(dos_folder, true);
