@@ -569,6 +569,53 @@ bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<s
   return true;
 }
 
+namespace {
+
+// What provisioning depends on, by size and time: the build's shipped files
+// and their installed copies, the installation's folders, its record and
+// configuration, and this build's defaults.
+std::string provision_stamp(const InstallPaths& paths, const BuiltFiles& built) {
+  const std::vector<uint8_t> sample = sample_report_image();
+  std::string text = fingerprint(format_config(default_config(paths, "PRN"))) + " " +
+                     fingerprint(std::string(sample.begin(), sample.end())) + "\n";
+  auto add = [&text](const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      text += "- " + path + "\n";
+      return;
+    }
+    text += std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+            "." + std::to_string(st.st_mtim.tv_nsec) + " " + path + "\n";
+  };
+  FolderNames installed;
+  const std::string tambo_dir = folder_nocase(paths.drive_c, "TAMBO", installed);
+  std::vector<std::pair<std::string, std::string>> todo;
+  gather_shipped(built.data_dir, paths.drive_c, tambo_dir, true, installed, todo);
+  for (const std::string& f : kInstallFolders) add(tambo_dir + "/" + installed.find(tambo_dir, f));
+  for (auto& [src, folder] : todo) {
+    add(src);
+    const std::string present = installed.find(folder, src.substr(src.find_last_of('/') + 1));
+    add(present.empty() ? folder + "/" : folder + "/" + present);
+  }
+  const std::string data = tambo_dir + "/" + installed.find(tambo_dir, "DATA");
+  add(data + "/" + installed.find(data, kSampleReportName));
+  add(paths.config_file);
+  add(paths.shipped_list);
+  return fingerprint(text);
+}
+
+}  // namespace
+
+void provision_if_changed(const InstallPaths& paths, const BuiltFiles& built, std::vector<std::string>& notes) {
+  const std::string stamp_file = paths.shipped_list + ".stamp";
+  if (file_text(stamp_file) == provision_stamp(paths, built)) return;
+  std::string error;
+  if (!provision(paths, built, notes, error)) return;
+  // Taken after provisioning, which may have changed what it depends on.
+  const std::string stamp = provision_stamp(paths, built);
+  if (file_text(stamp_file) != stamp) dos::replace_host_file(stamp_file, bytes_of(stamp));
+}
+
 bool write_launcher(const std::string& host_file, const std::string& target, std::string& error) {
   std::string want = launcher_text(target);
   if (is_file(host_file) || ::access(host_file.c_str(), F_OK) == 0) {
