@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "platform/digits.h"
@@ -327,31 +328,38 @@ bool is_replace_temp(std::string_view leaf, std::string_view target_leaf) {
 
 namespace {
 
-int sweep_folder(const std::string& folder, bool sub_folders) {
+// The folders a sweep has read, each with its sub-folders: several paths
+// may name one folder, or one a sub-folder of another, and each folder is
+// read once.
+using SweptFolders = std::map<std::string, std::vector<std::string>>;
+
+// Removes the leftovers of one folder (read once) and gives its sub-folders.
+const std::vector<std::string>& sweep_folder(const std::string& folder, SweptFolders& swept, int& removed) {
+  auto [at, fresh] = swept.try_emplace(folder);
+  std::vector<std::string>& subs = at->second;
+  if (!fresh) return subs;
   DIR* d = ::opendir(folder.c_str());
-  if (!d) return 0;
+  if (!d) return subs;
   const time_t now = ::time(nullptr);
-  int removed = 0;
   const int dfd = ::dirfd(d);
-  std::vector<std::string> subs;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     // Most entries are told apart by their name and type alone: one call
     // more only for what may be a temporary file.
     if (e->d_type == DT_DIR) {
-      if (sub_folders) subs.emplace_back(name);
+      subs.emplace_back(name);
       continue;
     }
     TempName t;
     const bool maybe_file = e->d_type == DT_REG || e->d_type == DT_UNKNOWN;
     const bool maybe_temp = maybe_file && name[0] == '.' && parse_temp(name, t);
-    const bool maybe_folder = sub_folders && e->d_type == DT_UNKNOWN;
+    const bool maybe_folder = e->d_type == DT_UNKNOWN;
     if (!maybe_temp && !maybe_folder) continue;
     struct stat st {};
     if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
     if (S_ISDIR(st.st_mode)) {
-      if (sub_folders) subs.emplace_back(name);
+      subs.emplace_back(name);
       continue;
     }
     if (!S_ISREG(st.st_mode) || name[0] != '.' || !parse_temp(name, t)) continue;
@@ -359,13 +367,24 @@ int sweep_folder(const std::string& folder, bool sub_folders) {
     if (::unlinkat(dfd, e->d_name, 0) == 0) ++removed;
   }
   ::closedir(d);
-  for (const std::string& sub : subs) removed += sweep_folder(folder + "/" + sub, false);
-  return removed;
+  return subs;
 }
 
 }  // namespace
 
-int sweep_replace_leftovers_host(const std::string& host_folder) { return sweep_folder(host_folder, true); }
+int sweep_replace_leftovers_hosts(const std::vector<std::string>& host_folders) {
+  SweptFolders swept;
+  int removed = 0;
+  for (const std::string& folder : host_folders) {
+    const std::vector<std::string> subs = sweep_folder(folder, swept, removed);
+    for (const std::string& sub : subs) sweep_folder(folder + "/" + sub, swept, removed);
+  }
+  return removed;
+}
+
+int sweep_replace_leftovers_host(const std::string& host_folder) {
+  return sweep_replace_leftovers_hosts({host_folder});
+}
 
 int sweep_replace_leftovers(std::string_view dos_folder) {
   auto host = host_path(dos_folder, true);

@@ -24,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace dos {
 
@@ -98,6 +99,9 @@ bool is_replace_temp(std::string_view leaf, std::string_view target_leaf);
 // program's start, not on every replace. Returns the number removed.
 int sweep_replace_leftovers(std::string_view dos_folder);
 int sweep_replace_leftovers_host(const std::string& host_folder);
+// The same for several folders at once (a program's paths, which often name
+// one folder twice or one below another): each folder is read once.
+int sweep_replace_leftovers_hosts(const std::vector<std::string>& host_folders);
 
 // Why the last failing DOS call failed, in words ("Disk full", "No room for
 // more files on the disk", "Read-only", ...).

@@ -55,13 +55,10 @@ void Runtime::sweep_save_leftovers() {
       ldr::MASPATH, ldr::DATPATH, ldr::DEFPATH,  ldr::DOCPATH, ldr::PIMPATH,      ldr::ADDPATH,    ldr::TEXTPATH,
       ldr::PAKPATH, ldr::COMPATH, ldr::COPYPATH, ldr::ARCPATH, ldr::PROGRAM_PATH, ldr::ENTRY_PATH, ldr::PRINT_PATH,
   };
-  std::vector<std::string> swept;
-  for (ldr::PathId id : kFolders) {
-    const auto host = dos::host_path(make_path(id, ""), true);
-    if (!host || std::find(swept.begin(), swept.end(), *host) != swept.end()) continue;
-    swept.push_back(*host);
-    dos::sweep_replace_leftovers_host(*host);
-  }
+  std::vector<std::string> folders;
+  for (ldr::PathId id : kFolders)
+    if (const auto host = dos::host_path(make_path(id, ""), true)) folders.push_back(*host);
+  dos::sweep_replace_leftovers_hosts(folders);
 }
 
 namespace {

@@ -225,7 +225,7 @@ int main_entry(const std::vector<std::string>& args) {
     // The default installation takes in shipped files a newer build adds.
     auto c = cfg.drives.find('C');
     if (!first_run && c != cfg.drives.end() && same_folder(c->second, paths.drive_c)) {
-      provision(paths, built_files_beside(bin_dir), notes, perr);
+      provision_if_changed(paths, built_files_beside(bin_dir), notes);
       // Shipped files brought up to date, or kept because they were changed:
       // said once, before a program takes the screen.
       for (const std::string& n : notes)

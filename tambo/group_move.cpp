@@ -438,7 +438,8 @@ std::vector<std::string> undo_cut_short_groups(const std::string& journal_dir, c
     ::unlink(path.c_str());
     if (plan) undone.push_back(plan->subject);
   }
-  sync_folder(journal_dir);
+  // A start that found no record changed nothing here.
+  if (!records.empty()) sync_folder(journal_dir);
   return undone;
 }
 

@@ -55,11 +55,44 @@ bool make_dirs(const std::string& p) {
   return ::mkdir(p.c_str(), 0755) == 0 || is_dir(p);
 }
 
+// The names in the folders provisioning looks into: each folder read once,
+// what provisioning itself creates there added as it goes.
+class FolderNames {
+ public:
+  // The entry of folder named name in any case, "" when there is none (an
+  // exact match is the best answer).
+  std::string find(const std::string& folder, const std::string& name) {
+    const std::string want = plat::upper(name);
+    std::string found;
+    for (const std::string& n : names(folder)) {
+      if (plat::upper(n) != want) continue;
+      found = n;
+      if (found == name) break;
+    }
+    return found;
+  }
+  void add(const std::string& folder, const std::string& name) { names(folder).push_back(name); }
+
+ private:
+  std::vector<std::string>& names(const std::string& folder) {
+    auto [at, fresh] = folders_.try_emplace(folder);
+    if (fresh) {
+      if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) at->second.emplace_back(e->d_name);
+        ::closedir(d);
+      }
+    }
+    return at->second;
+  }
+  std::map<std::string, std::vector<std::string>> folders_;
+};
+
 // A folder below parent named name in any case; created upper-case when absent.
-std::string folder_nocase(const std::string& parent, const std::string& name) {
-  std::string found = find_nocase(parent, name);
+std::string folder_nocase(const std::string& parent, const std::string& name, FolderNames& names) {
+  std::string found = names.find(parent, name);
   std::string p = parent + "/" + (found.empty() ? name : found);
   make_dirs(p);
+  if (found.empty()) names.add(parent, name);
   return p;
 }
 
@@ -182,7 +215,7 @@ bool dos_file_name(const std::string& name) {
 // Gathers shipped files: loose files go by their kind, folders named as an
 // installation folder go into it, "files" is the source tree's data folder.
 void gather_shipped(const std::string& dir, const std::string& drive_c, const std::string& tambo_dir, bool top,
-                    std::vector<std::pair<std::string, std::string>>& todo) {
+                    FolderNames& installed, std::vector<std::pair<std::string, std::string>>& todo) {
   DIR* d = ::opendir(dir.c_str());
   if (!d) return;
   std::vector<std::string> names;
@@ -194,9 +227,9 @@ void gather_shipped(const std::string& dir, const std::string& drive_c, const st
     if (is_dir(src)) {
       std::string un = plat::upper(name);
       if (top && name == "files") {
-        gather_shipped(src, drive_c, tambo_dir, false, todo);
+        gather_shipped(src, drive_c, tambo_dir, false, installed, todo);
       } else if (is_install_folder(un)) {
-        std::string target = un == "TAMBO" ? tambo_dir : folder_nocase(tambo_dir, un);
+        std::string target = un == "TAMBO" ? tambo_dir : folder_nocase(tambo_dir, un, installed);
         DIR* sub = ::opendir(src.c_str());
         if (!sub) continue;
         while (dirent* f = ::readdir(sub)) {
@@ -207,7 +240,7 @@ void gather_shipped(const std::string& dir, const std::string& drive_c, const st
       }
     } else if (is_file(src) && dos_file_name(name)) {
       std::string sub = shipped_folder_for(name);
-      todo.emplace_back(src, sub.empty() ? tambo_dir : folder_nocase(tambo_dir, sub));
+      todo.emplace_back(src, sub.empty() ? tambo_dir : folder_nocase(tambo_dir, sub, installed));
     }
   }
 }
@@ -329,9 +362,10 @@ void update_shipped(const std::string& installed, const std::string& fresh, cons
 
 void add_shipped_files(const std::string& drive_c, const std::string& shipped_dir, const std::string& shipped_list,
                        std::vector<std::string>& notes) {
-  std::string tambo_dir = folder_nocase(drive_c, "TAMBO");
+  FolderNames installed;
+  std::string tambo_dir = folder_nocase(drive_c, "TAMBO", installed);
   std::vector<std::pair<std::string, std::string>> todo;  // source, target folder
-  gather_shipped(shipped_dir, drive_c, tambo_dir, true, todo);
+  gather_shipped(shipped_dir, drive_c, tambo_dir, true, installed, todo);
   ShippedList list = read_shipped_list(shipped_list);
   // The name a shipped file has in the list: its folder below C:\TAMBO and its name.
   auto list_name = [&](const std::string& folder, const std::string& name) {
@@ -342,13 +376,14 @@ void add_shipped_files(const std::string& drive_c, const std::string& shipped_di
   // updates one that is there.
   auto deliver = [&](const std::string& folder, const std::string& name, const std::string& bytes) {
     const std::string key = list_name(folder, name);
-    const std::string present = find_nocase(folder, name);
+    const std::string present = installed.find(folder, name);
     if (!present.empty()) {
       update_shipped(folder + "/" + present, bytes, key, list, notes);
       return;
     }
     if (list.delivered.count(key)) return;
     if (write_new_file(folder + "/" + name, bytes_of(bytes))) {
+      installed.add(folder, name);
       notes.push_back("added " + folder + "/" + name);
       list.delivered[key] = fingerprint(bytes);
       list.changed = true;
@@ -364,8 +399,9 @@ void add_shipped_files(const std::string& drive_c, const std::string& shipped_di
       sample_shipped = true;
       // A report is the user's once it is there: never updated.
       const std::string key = list_name(folder, name);
-      if (find_nocase(folder, name).empty() && !list.delivered.count(key) &&
+      if (installed.find(folder, name).empty() && !list.delivered.count(key) &&
           write_new_file(folder + "/" + name, bytes_of(bytes))) {
+        installed.add(folder, name);
         notes.push_back("added " + folder + "/" + name);
         list.delivered[key] = "";
         list.changed = true;
@@ -377,10 +413,10 @@ void add_shipped_files(const std::string& drive_c, const std::string& shipped_di
     }
     deliver(folder, name, bytes);
   }
-  std::string data = folder_nocase(tambo_dir, "DATA");
+  std::string data = folder_nocase(tambo_dir, "DATA", installed);
   const std::string sample_key = list_name(data, kSampleReportName);
   if (!sample_shipped && !list.delivered.count(sample_key)) {
-    if (find_nocase(data, kSampleReportName).empty() &&
+    if (installed.find(data, kSampleReportName).empty() &&
         write_new_file(data + "/" + kSampleReportName, sample_report_image()))
       notes.push_back(std::string("added ") + data + "/" + kSampleReportName);
     list.delivered[sample_key] = "";
@@ -507,10 +543,11 @@ bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<s
     error = "cannot create " + paths.drive_c;
     return false;
   }
-  std::string tambo_dir = folder_nocase(paths.drive_c, "TAMBO");
+  FolderNames installed;
+  std::string tambo_dir = folder_nocase(paths.drive_c, "TAMBO", installed);
   for (const std::string& f : kInstallFolders) {
-    if (find_nocase(tambo_dir, f).empty()) {
-      folder_nocase(tambo_dir, f);
+    if (installed.find(tambo_dir, f).empty()) {
+      folder_nocase(tambo_dir, f, installed);
       notes.push_back("created " + tambo_dir + "/" + f);
     }
   }
@@ -530,6 +567,53 @@ bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<s
   }
   update_config_file(paths, notes);
   return true;
+}
+
+namespace {
+
+// What provisioning depends on, by size and time: the build's shipped files
+// and their installed copies, the installation's folders, its record and
+// configuration, and this build's defaults.
+std::string provision_stamp(const InstallPaths& paths, const BuiltFiles& built) {
+  const std::vector<uint8_t> sample = sample_report_image();
+  std::string text = fingerprint(format_config(default_config(paths, "PRN"))) + " " +
+                     fingerprint(std::string(sample.begin(), sample.end())) + "\n";
+  auto add = [&text](const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+      text += "- " + path + "\n";
+      return;
+    }
+    text += std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
+            "." + std::to_string(st.st_mtim.tv_nsec) + " " + path + "\n";
+  };
+  FolderNames installed;
+  const std::string tambo_dir = folder_nocase(paths.drive_c, "TAMBO", installed);
+  std::vector<std::pair<std::string, std::string>> todo;
+  gather_shipped(built.data_dir, paths.drive_c, tambo_dir, true, installed, todo);
+  for (const std::string& f : kInstallFolders) add(tambo_dir + "/" + installed.find(tambo_dir, f));
+  for (auto& [src, folder] : todo) {
+    add(src);
+    const std::string present = installed.find(folder, src.substr(src.find_last_of('/') + 1));
+    add(present.empty() ? folder + "/" : folder + "/" + present);
+  }
+  const std::string data = tambo_dir + "/" + installed.find(tambo_dir, "DATA");
+  add(data + "/" + installed.find(data, kSampleReportName));
+  add(paths.config_file);
+  add(paths.shipped_list);
+  return fingerprint(text);
+}
+
+}  // namespace
+
+void provision_if_changed(const InstallPaths& paths, const BuiltFiles& built, std::vector<std::string>& notes) {
+  const std::string stamp_file = paths.shipped_list + ".stamp";
+  if (file_text(stamp_file) == provision_stamp(paths, built)) return;
+  std::string error;
+  if (!provision(paths, built, notes, error)) return;
+  // Taken after provisioning, which may have changed what it depends on.
+  const std::string stamp = provision_stamp(paths, built);
+  if (file_text(stamp_file) != stamp) dos::replace_host_file(stamp_file, bytes_of(stamp));
 }
 
 bool write_launcher(const std::string& host_file, const std::string& target, std::string& error) {

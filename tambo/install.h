@@ -48,6 +48,10 @@ std::string cups_device_from_lpstat(const std::string& lpstat_output);
 // ("added ...", "updated ...", "kept ...").
 bool provision(const InstallPaths& paths, const BuiltFiles& built, std::vector<std::string>& notes,
                std::string& error);
+// provision() on a later start: skipped when nothing it looks at changed
+// since it last ran for this build (the build's shipped files, the installed
+// copies and the configuration, by size and time); notes as provision's.
+void provision_if_changed(const InstallPaths& paths, const BuiltFiles& built, std::vector<std::string>& notes);
 // Adds shipped files missing from the installation on drive_c: the files of
 // shipped_dir and the generated sample report. A file named in the list
 // file shipped_list was delivered before and is not brought back when the
