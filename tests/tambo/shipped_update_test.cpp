@@ -51,6 +51,12 @@ struct Home {
     EXPECT_TRUE(tambo::provision(p, built, notes, err)) << err;
     return notes;
   }
+  // What a later start does: provisioning only when something changed.
+  std::vector<std::string> later_start() {
+    std::vector<std::string> notes;
+    tambo::provision_if_changed(p, built, notes);
+    return notes;
+  }
   std::string pak(const std::string& n) const { return p.drive_c + "/TAMBO/PAK/" + n; }
 };
 
@@ -91,6 +97,29 @@ TEST(ShippedUpdate, UnchangedFilesFollowNewerBuildsChangedOnesStay) {
   const auto notes = h.provision();
   EXPECT_EQ(slurp(h.pak("ERCCA-X.PAK")), "x v3");
   EXPECT_EQ(notes_with(notes, "kept ", "ERCCA-X.PAK"), 1u);
+}
+
+// A later start passes over provisioning only while nothing it looks at
+// changed: a newer build's file, an installation folder removed, a changed
+// configuration are each taken up.
+TEST(ShippedUpdate, ALaterStartProvisionsWhenSomethingChanged) {
+  Home h;
+  put(h.built.data_dir + "/files/PAK/ERCCA-X.PAK", "x v1");
+  h.provision();
+  EXPECT_TRUE(h.later_start().empty());
+  put(h.built.data_dir + "/files/PAK/ERCCA-X.PAK", "x v2 of a newer build");
+  auto notes = h.later_start();
+  EXPECT_EQ(notes_with(notes, "updated ", "ERCCA-X.PAK"), 1u);
+  EXPECT_EQ(slurp(h.pak("ERCCA-X.PAK")), "x v2 of a newer build");
+  EXPECT_TRUE(h.later_start().empty());
+  fs::remove_all(fs::path(h.pak("ERCCA-X.PAK")).parent_path());
+  h.later_start();
+  EXPECT_TRUE(fs::is_directory(fs::path(h.pak("ERCCA-X.PAK")).parent_path()));
+  EXPECT_FALSE(fs::exists(h.pak("ERCCA-X.PAK")));  // delivered before: the user removed it
+  const std::string config = slurp(h.p.config_file);
+  fs::remove(h.p.config_file);
+  h.later_start();
+  EXPECT_EQ(slurp(h.p.config_file), config);
 }
 
 TEST(ShippedUpdate, TheConfigurationOfAnEarlierReleaseTakesTheNewDefaults) {
