@@ -584,6 +584,12 @@ std::string provision_stamp(const InstallPaths& paths, const BuiltFiles& built) 
       text += "- " + path + "\n";
       return;
     }
+    // A folder counts by what it is, not by its time: reports saved into
+    // it change that, and provisioning does not depend on them.
+    if (S_ISDIR(st.st_mode)) {
+      text += "d " + std::to_string(st.st_ino) + " " + path + "\n";
+      return;
+    }
     text += std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " + std::to_string(st.st_mtim.tv_sec) +
             "." + std::to_string(st.st_mtim.tv_nsec) + " " + path + "\n";
   };

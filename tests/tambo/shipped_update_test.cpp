@@ -122,6 +122,23 @@ TEST(ShippedUpdate, ALaterStartProvisionsWhenSomethingChanged) {
   EXPECT_EQ(slurp(h.p.config_file), config);
 }
 
+// Reports saved, printed or removed in the installation's folders leave a
+// later start to pass over provisioning: only what provisioning looks at
+// counts, not the folders' own times.
+TEST(ShippedUpdate, ALaterStartPassesOverTheUsersOwnFiles) {
+  Home h;
+  put(h.built.data_dir + "/files/PAK/ERCCA-X.PAK", "x v1");
+  h.provision();
+  EXPECT_TRUE(h.later_start().empty());
+  const std::string stamp = slurp(h.p.shipped_list + ".stamp");
+  ASSERT_FALSE(stamp.empty());
+  for (const char* f : {"DATA/SMITH.ECA", "DATA/SMITH.ECS", "PAK/MYCLIENT.PAK", "ARCHIVE/OLD.ECA"})
+    put(h.p.drive_c + "/TAMBO/" + f, "the user's own");
+  fs::remove(h.p.drive_c + "/TAMBO/DATA/SMITH.ECS");
+  EXPECT_TRUE(h.later_start().empty());
+  EXPECT_EQ(slurp(h.p.shipped_list + ".stamp"), stamp);  // not provisioned again
+}
+
 TEST(ShippedUpdate, TheConfigurationOfAnEarlierReleaseTakesTheNewDefaults) {
   Home h;
   h.provision();
