@@ -93,12 +93,12 @@ std::optional<add::Bytes> read_defaults(sys::Runtime& rt) {
 
 }  // namespace
 
-void Addendum::init_pool(Formpad&) {
+void Addendum::init_pool() {
   pool_->reset();
   for (size_t i = 0; i < titles_.size(); ++i) titles_[i] = add::kSections[i].title;
 }
 
-void Addendum::free_pool(Formpad&) { pool_->reset(); }
+void Addendum::free_pool() { pool_->reset(); }
 
 void Addendum::load(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
@@ -172,12 +172,12 @@ std::vector<uint8_t> Addendum::image() {
 
 bool Addendum::changed_since_save() { return image() != saved_image_; }
 
-bool Addendum::take_image(Formpad& fp, const std::vector<uint8_t>& bytes) {
+bool Addendum::take_image(sys::Runtime& rt, const std::vector<uint8_t>& bytes) {
   // Read into a pool of its own first: a copy that cannot be read whole
   // leaves the loaded text alone.
   auto taken = std::make_unique<add::LinePool>();
   taken->reset();
-  const auto defaults = read_defaults(fp.rt);
+  const auto defaults = read_defaults(rt);
   const add::LoadOutcome got =
       add::load_addendum(*taken, add::LoadMode::kReport, -1, &bytes, false, defaults ? &*defaults : nullptr);
   if (!got.read || got.damaged) return false;
@@ -185,12 +185,12 @@ bool Addendum::take_image(Formpad& fp, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
-bool Addendum::holds_text(const Formpad&, std::string_view code) const {
+bool Addendum::holds_text(std::string_view code) const {
   const int s = add::section_of_key(code);
   return s >= 0 && has_own_text(*pool_, s);
 }
 
-void Addendum::zap_section(Formpad& fp, int section) {
+void Addendum::zap_section(sys::Runtime& rt, int section) {
   add::LinePool& p = *pool_;
   for (int16_t i = p.head(section); i != kNone;) {
     const int16_t next = p[i].next;
@@ -198,7 +198,7 @@ void Addendum::zap_section(Formpad& fp, int section) {
     i = next;
   }
   p.head(section) = kNone;
-  if (const auto defaults = read_defaults(fp.rt))
+  if (const auto defaults = read_defaults(rt))
     add::load_addendum(p, add::LoadMode::kDefaults, section, &*defaults, false, nullptr);
   if (p.head(section) == kNone) (void)p.append(section);
   // Only the first paragraph of the defaults stays, then an empty line.
@@ -324,7 +324,7 @@ void Addendum::open_section(Formpad& fp, int section, bool from_menu) {
   }
 
   scr.save_area(kWindowArea);
-  addwin::open(fp);
+  addwin::open(fp.rt.screen);
   int16_t first = p.first_text_line(section, 0);
   if (p.head(section) == kNone) first = p.append(section);
   if (first == kNone) {

@@ -72,7 +72,7 @@ void common_exit(Formpad& fp, int code, const std::string& message) {
   // Nothing may end the program a second time from here.
   rt.on_exit.exit_routine = nullptr;
   rt.on_exit.loop_active = nullptr;
-  fp.addendum.free_pool(fp);
+  fp.addendum.free_pool();
   release_report(fp);
   fp.report.free_values();
   rt.free_shared_buffers();

@@ -280,7 +280,7 @@ bool offer_saved_work(Formpad& fp) {
     return false;
   }
   // Both copies are kept until what they hold is saved.
-  if (addendum_copy && !fp.addendum.take_image(fp, add_bytes)) {
+  if (addendum_copy && !fp.addendum.take_image(fp.rt, add_bytes)) {
     rpt::show_report_message(rt, {"The unsaved addendum text could not be read; the addendum is shown as saved."});
     drop_addendum_copy(fp);
   }

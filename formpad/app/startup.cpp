@@ -120,7 +120,7 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
 
   rt.allocate_shared_buffers();
   install_buffer_pool(fp);
-  fp.addendum.init_pool(fp);
+  fp.addendum.init_pool();
   fp.screen = ScreenState{};
   fp.old = OldValue{};
   st.autosave_count = rt.seg().byte(ldr::kAutosaveEvery);

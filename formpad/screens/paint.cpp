@@ -168,7 +168,7 @@ void show_status_word(Formpad& fp, int index) {
   const ScreenEntry& e = screen_entry(fp.screen.screen);
   const std::string code = position_code(e.section, e.page + 1, index + 1);
   if (std::find(kAddendumCodes.begin(), kAddendumCodes.end(), code) != kAddendumCodes.end()) {
-    const bool holds = fp.addendum.holds_text(fp, code);
+    const bool holds = fp.addendum.holds_text(code);
     screen_of(fp.rt).put_text(24, 74, "ADDEND", holds ? colour::kStatus : colour::kStatusEmpty);
     return;
   }
