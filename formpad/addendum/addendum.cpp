@@ -100,10 +100,8 @@ void Addendum::init_pool() {
 
 void Addendum::free_pool() { pool_->reset(); }
 
-void Addendum::load(Formpad& fp) {
-  sys::Runtime& rt = fp.rt;
-  const std::string& name = fp.st.report_name;
-  const std::string path = add::addendum_read_path(rt, name);
+void Addendum::load(sys::Runtime& rt, const std::string& report_name) {
+  const std::string path = add::addendum_read_path(rt, report_name);
   std::optional<add::Bytes> file;
   if (!path.empty()) {
     auto read = dos::read_file(path);
@@ -124,11 +122,10 @@ void Addendum::load(Formpad& fp) {
   }
 }
 
-bool Addendum::save(Formpad& fp, bool ask) {
-  sys::Runtime& rt = fp.rt;
+bool Addendum::save(sys::Runtime& rt, const std::string& report_name, bool ask) {
   bool counted = false;
   const add::Bytes bytes = add::addendum_image(*pool_, counted);
-  const std::string path = add::addendum_write_path(rt, fp.st.report_name);
+  const std::string path = add::addendum_write_path(rt, report_name);
   if (path.empty()) {
     if (ask) rt.screen.message_line("Addendum not saved: its path is too long.", rt.kb);
     return false;

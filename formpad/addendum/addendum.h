@@ -31,8 +31,8 @@ class Addendum {
   // old one and, when ask is set, asks as the report's save does. save
   // answers whether the file now holds the text (written, or removed when
   // no section has text of its own).
-  void load(Formpad& fp);
-  bool save(Formpad& fp, bool ask = true);
+  void load(sys::Runtime& rt, const std::string& report_name);
+  bool save(sys::Runtime& rt, const std::string& report_name, bool ask = true);
   // The bytes a save would write now.
   std::vector<uint8_t> image();
   // Whether the text differs from what the file held after the last load or

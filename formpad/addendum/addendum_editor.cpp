@@ -586,7 +586,8 @@ struct AddendumEditor::Keys {
   static void delete_line(E& e, uint16_t) { e.delete_line(); }
   static void tab(E& e, uint16_t) { e.tab(); }
   static void library(E& e, uint16_t key) {
-    const std::string text = e.fp_.library.addendum_text(e.fp_, key, e.fp_.addendum.field_key(), 0, addwin::kBottom);
+    const std::string text = e.fp_.library.addendum_text(e.fp_.rt, e.fp_.screen, e.fp_.st, key,
+                                                         e.fp_.addendum.field_key(), 0, addwin::kBottom);
     if (!text.empty() && e.insert_text(text)) e.reflow_paragraph();
     window_again(e);
   }

@@ -50,7 +50,7 @@ void install_exit_routine(Formpad& fp) {
   h.exit_routine = [&fp](int code, const std::string& message) { common_exit(fp, code, message); };
   h.pre_save = [&fp] {
     (void)commit_typing(fp);
-    (void)fp.addendum.save(fp);
+    (void)fp.addendum.save(fp.rt, fp.st.report_name);
   };
   // Every save carries the position the next start resumes at.
   fp.report.before_save = [&fp](rpt::Report&) { write_resume_state(fp); };

@@ -159,7 +159,7 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   }
 
   Opened opened = open_report(fp);
-  fp.addendum.load(fp);
+  fp.addendum.load(fp.rt, fp.st.report_name);
   if (offer_saved_work(fp)) {
     opened = Opened::kExisting;
     take_header_position(fp);

@@ -31,7 +31,7 @@ constexpr scr::Rect kSketchPopup{10, 20, 15, 59};
 // failure does not stop it (the companion works on what is on disk), and
 // what was not saved is offered back when formpad comes back.
 void save_without_asking(Formpad& fp) {
-  (void)fp.addendum.save(fp);
+  (void)fp.addendum.save(fp.rt, fp.st.report_name);
   keep_unsaved_work(fp, fp.report.save(report_path(fp), fp.rt) == rpt::kSaved);
   fp.rt.screen.put_text(24, 0, std::string(22, ' '), colour::kBlank);
 }

@@ -143,7 +143,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
   }
   // Insert a scrap at the cursor, choosing it in the browser when no number was typed.
   int number = ls.list.chosen;
-  if (ls.list.empty()) number = browse_library(fp, ls, path, true, fp.st.cur_field, "");
+  if (ls.list.empty()) number = browse_library(fp.rt, fp.screen, fp.st, ls, path, true, fp.st.cur_field, "");
   lib::Document d;
   if (number > 0 && lib::read_doc(fp.rt, path, number, d) && !d.empty()) {
     const int pos = ed.text_pos();
@@ -190,7 +190,7 @@ int Library::field_documents(Formpad& fp, int index) {
 
   // Insert: with no number typed, the browser chooses.
   if (ls.list.empty()) {
-    const int chosen = browse_library(fp, ls, path, false, index, key);
+    const int chosen = browse_library(fp.rt, fp.screen, fp.st, ls, path, false, index, key);
     ls.list.chosen = static_cast<int16_t>(chosen > 0 ? chosen : -2);
     if (chosen > 0 && ls.list.empty()) ls.list.text = std::to_string(chosen);
   }
@@ -248,14 +248,15 @@ int Library::field_documents(Formpad& fp, int index) {
   return index;
 }
 
-std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string& key_of_field, int left, int bottom) {
-  scr::Screen& scr = fp.rt.screen;
+std::string Library::addendum_text(sys::Runtime& rt, const ScreenState& screen, const LoopState& st, uint16_t key,
+                                   const std::string& key_of_field, int left, int bottom) {
+  scr::Screen& scr = rt.screen;
   const bool scraps = key != scr::key::kF6;
-  const std::string path = scraps ? scrap_library_path(fp.rt) : document_library_path(fp.rt, key_of_field);
+  const std::string path = scraps ? scrap_library_path(rt) : document_library_path(rt, key_of_field);
   if (!dos::exists(path)) {
     // Shown until a key is pressed: the editor redraws its window afterwards.
     scr.put_text(bottom, left + 10, "No Documents Available", 9);
-    fp.rt.kb.get_key();
+    rt.kb.get_key();
     return "";
   }
   docs::NumberList& list = state.list;
@@ -268,14 +269,14 @@ std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string&
     scr.put_text(bottom, left + kEntryCol, shown, 7);
     for (int c = left + kEntryCol + kEntryWidth; c < scr.width() - 1; ++c) scr.put_char(bottom, c, '\xC4', 3);
     scr.set_cursor(bottom, left + kEntryCol + static_cast<int>(list.text.size()));
-    const uint16_t k = fp.rt.kb.get_key();
+    const uint16_t k = rt.kb.get_key();
     if (k == scr::key::kEsc) {
       list.clear();
       return "";
     }
     if (k == scr::key::kEnter) {
       if (!list.empty()) break;
-      const int chosen = browse_library(fp, state, path, scraps, -1, key_of_field);
+      const int chosen = browse_library(rt, screen, st, state, path, scraps, -1, key_of_field);
       if (chosen <= 0) {
         list.clear();
         return "";
@@ -293,7 +294,7 @@ std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string&
   bool first = true;
   for (int number : list.numbers()) {
     lib::Document d;
-    if (number < 1 || !lib::read_doc(fp.rt, path, number, d) || d.empty()) continue;
+    if (number < 1 || !lib::read_doc(rt, path, number, d) || d.empty()) continue;
     if (!first) text += ' ';
     text += d[0];
     first = false;

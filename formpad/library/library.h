@@ -16,6 +16,8 @@ class Runtime;
 namespace fp {
 
 struct Formpad;
+struct LoopState;
+struct ScreenState;
 
 class Library {
  public:
@@ -38,8 +40,8 @@ class Library {
   // one blank before each after the first, to go in at the editor's cursor.
   // Empty when the user pressed Esc, or when the library is missing (which
   // "No Documents Available" says until a key is pressed).
-  [[nodiscard]] std::string addendum_text(Formpad& fp, uint16_t key, const std::string& field_key, int left,
-                                          int bottom);
+  [[nodiscard]] std::string addendum_text(sys::Runtime& rt, const ScreenState& screen, const LoopState& st,
+                                          uint16_t key, const std::string& field_key, int left, int bottom);
 
   LibraryState state;
 

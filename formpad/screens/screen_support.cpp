@@ -25,7 +25,7 @@ bool save_report_and_addendum(Formpad& fp) {
   // The pair as one version for a print job that reads it now.
   const rpt::PairLock pair(report_path(fp), rpt::PairLock::Mode::kWrite);
   fp.st.pair_locked = true;
-  const bool addendum_saved = fp.addendum.save(fp);
+  const bool addendum_saved = fp.addendum.save(fp.rt, fp.st.report_name);
   bool report_saved = false;
   for (;;) {
     const std::string path = report_path(fp);

@@ -22,7 +22,7 @@ TEST(AddendumSave, NeverWritesOverOrDeletesAReport) {
     auto& pool = p.pad.addendum.pool();
     for (int s = 0; s < fp::add::kSectionCount; ++s) (void)pool.append(s);
     if (with_text) pool[pool.head(1)].set_text("Text of my own");
-    p.pad.addendum.save(p.pad);
+    p.pad.addendum.save(p.pad.rt, p.pad.st.report_name);
     const auto after = dos::read_file("C:\\TEST.ECA");
     ASSERT_TRUE(after);
     EXPECT_EQ(*after, *before);
