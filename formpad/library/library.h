@@ -27,7 +27,8 @@ class Library {
   [[nodiscard]] bool sequence_running() const { return state.keys.active(); }
   // F6, Shift-F6 or Alt-F6 typed in a form text field, or any key while a
   // sequence runs, with the editor of the field.
-  [[nodiscard]] KeyAction document_key(Formpad& fp, TextEditor& ed, uint16_t key);
+  [[nodiscard]] KeyAction document_key(sys::Runtime& rt, const ScreenState& screen, const LoopState& st, TextEditor& ed,
+                                       uint16_t key);
   // F6 on the field at index of the current screen; returns the field to
   // go on with.
   [[nodiscard]] int field_documents(Formpad& fp, int index);
