@@ -818,7 +818,7 @@ void AddendumEditor::toggle_flag(uint8_t flag) {
 }
 
 void AddendumEditor::zap() {
-  if (zap_popup(fp_, ZapTarget::kAddendum) != 1) {
+  if (zap_popup(fp_.rt, ZapTarget::kAddendum) != 1) {
     addwin::open(fp_.rt.screen);
     refresh_ruler();
     redraw();

@@ -138,7 +138,7 @@ bool save_before_leaving(Formpad& fp) {
     if (save_report_with_retry(fp)) return true;
     // A report that must not be saved said so itself.
     if (!fp.st.save_refused.empty()) return true;
-    switch (ask_exit_without_saving(fp)) {
+    switch (ask_exit_without_saving(fp.rt)) {
       case ExitAnswer::kStay: return false;
       case ExitAnswer::kSaveAndLeave: continue;
       case ExitAnswer::kLeave:

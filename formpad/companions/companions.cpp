@@ -39,7 +39,7 @@ void save_without_asking(Formpad& fp) {
 // A popup with one or two lines, the bell and a key.
 void error_popup(Formpad& fp, scr::Rect box, int col, const std::string& line1, const std::string& line2) {
   sys::Runtime& rt = fp.rt;
-  Popup popup(fp, box, kErrorColour);
+  Popup popup(fp.rt.screen, box, kErrorColour);
   const int room = box.right - col;
   rt.screen.put_text(12, col, line1.substr(0, static_cast<size_t>(room)), kErrorColour);
   if (!line2.empty()) rt.screen.put_text(13, col, line2.substr(0, static_cast<size_t>(room)), kErrorColour);

@@ -71,7 +71,7 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
     return stay;
   }
   // Alt-Z: only after the ZAP question.
-  if (k == keys::kAltZ) return zap_popup(fp) == 1 ? -1 : stay;
+  if (k == keys::kAltZ) return zap_popup(fp.rt) == 1 ? -1 : stay;
   // Any other key: ask until an answer comes.
   const int count = fp.screen.field_count;
   int next = -2;
