@@ -293,7 +293,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       if (mark_text_shown) clear_prompt_row(fp.rt);
       bool first_entry = false;
       if (index != st.cur_field) {
-        int ruled_before = before_field_rules(fp, index, k);
+        int ruled_before = before_field_rules({fp.rt, fp.pool, fp.old, fp.screen, fp.st}, index, k);
         if (ruled_before >= 0 && ruled_before < s.field_count && ruled_before != index) {
           index = ruled_before;
           continue;

@@ -32,12 +32,21 @@ int mark_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, 
 // editor to leave the screen upwards; answers below -2 or above the field
 // count are not taken.
 int field_rules(Formpad& fp, int next, uint16_t key);
+// What the rules work with: the runtime, the buffer pool, the value the
+// field held when it became current and the shown screen.
+struct RuleServices {
+  sys::Runtime& rt;
+  BufferPool& pool;
+  const OldValue& old;
+  const ScreenState& screen;
+  const LoopState& st;
+};
 // Remembers the value (first 100 characters) and a choice's option marks of
 // the field at index.
 void keep_old_value(OldValue& old, form::FieldRecord* table, int index);
 // The rules run before a field becomes current and after a screen is
 // painted (empty tables in this form).
-int before_field_rules(Formpad& fp, int next, uint16_t key);
-void after_paint_rules(Formpad& fp);
+int before_field_rules(const RuleServices& svc, int next, uint16_t key);
+void after_paint_rules(const RuleServices& svc);
 
 }  // namespace fp

@@ -148,7 +148,7 @@ void paint_screen(Formpad& fp) {
       i += group_records(table, i) - 1;
     }
   }
-  after_paint_rules(fp);
+  after_paint_rules({fp.rt, fp.pool, fp.old, fp.screen, fp.st});
   scr.block_cursor();
 }
 
