@@ -153,7 +153,7 @@ struct FieldKeyContext {
 // Each action answers the field to go on with (-1: leave the screen).
 int next_field(FieldKeyContext& c) {
   const int next = is_mark_kind(c.field.field_kind())
-                       ? mark_key(c.fp, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0)
+                       ? mark_key(c.fp.rt, c.fp.editor, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0)
                        : c.index + 1;
   return next == c.index ? c.index + 1 : next;
 }
@@ -224,7 +224,9 @@ int click(FieldKeyContext& c) {
   }
   return c.index;
 }
-int mark(FieldKeyContext& c) { return mark_key(c.fp, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0); }
+int mark(FieldKeyContext& c) {
+  return mark_key(c.fp.rt, c.fp.editor, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0);
+}
 
 using FieldKeyAction = int (*)(FieldKeyContext&);
 struct FieldActionEntry {

@@ -121,13 +121,13 @@ uint16_t enter_field(Formpad& fp, form::FieldRecord* field, form::FieldLayout* l
   }
 }
 
-int mark_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, int index, uint16_t key,
-             int option_count) {
+int mark_key(sys::Runtime& rt, TextEditor& ed, form::FieldRecord* table, form::FieldLayout* layouts, int index,
+             uint16_t key, int option_count) {
   form::FieldRecord& field = table[index];
-  if (field.field_kind() == form::kBox) return box_key(fp.rt, field, index, key);
+  if (field.field_kind() == form::kBox) return box_key(rt, field, index, key);
   if (is_mark_kind(field.field_kind())) {
     if (option_count <= 0) option_count = group_records(table, index);
-    return choice_key(fp, table, layouts, index, key, option_count);
+    return choice_key(rt, ed, table, layouts, index, key, option_count);
   }
   return index;
 }

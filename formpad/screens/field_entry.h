@@ -24,8 +24,8 @@ uint16_t enter_field(Formpad& fp, form::FieldRecord* field, form::FieldLayout* l
 // A key on the box or choice group at index (option_count records; 0 or
 // less: counted from the table); returns the next field index: index to
 // stay, the field after the box or the group to go on.
-int mark_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, int index, uint16_t key,
-             int option_count);
+int mark_key(sys::Runtime& rt, TextEditor& ed, form::FieldRecord* table, form::FieldLayout* layouts, int index,
+             uint16_t key, int option_count);
 // Runs the rules that apply to the field just left (fp.st.cur_field on the
 // screen fp.st.cur_section / fp.st.cur_page, table fp.screen.table) after
 // emptying the buffer pool; returns the next field index. -2 asks the field

@@ -54,7 +54,7 @@ class Pad {
     return fp::field_rules(pad, next, k);
   }
   int mark(int i, uint16_t k, int options) {
-    return fp::mark_key(pad, pad.screen.table, pad.screen.layouts.data(), i, k, options);
+    return fp::mark_key(pad.rt, pad.editor, pad.screen.table, pad.screen.layouts.data(), i, k, options);
   }
   // Enters field i with its current value, leaving the edit with k; the key
   // the entry hands back is taken off the key stack as the field editor does.

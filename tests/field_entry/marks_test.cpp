@@ -193,14 +193,14 @@ TEST(Choice, TextOverTheOptions) {
   }
   fp::set_field_value(table[2], "X");
   p.rt.kb.push_key(key::kEnter);
-  EXPECT_EQ(fp::mark_key(p.pad, table, p.pad.screen.layouts.data(), 0, 'a', 4), 0);
+  EXPECT_EQ(fp::mark_key(p.pad.rt, p.pad.editor, table, p.pad.screen.layouts.data(), 0, 'a', 4), 0);
   EXPECT_EQ(std::string(table[0].value), "a");
   EXPECT_EQ(std::string(table[2].value), "");
   EXPECT_EQ(p.rt.kb.get_key(), key::kEnter) << "the key that ended the text is handed on";
 
   // A blank clears the text and shows the cells again, the row between
   // them blanked.
-  EXPECT_EQ(fp::mark_key(p.pad, table, nullptr, 0, ' ', 4), 0);
+  EXPECT_EQ(fp::mark_key(p.pad.rt, p.pad.editor, table, nullptr, 0, ' ', 4), 0);
   EXPECT_EQ(std::string(table[0].value), "");
   EXPECT_EQ(p.text_at(20, 10, 16), "_    _    _    _");
 }
