@@ -320,7 +320,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
         show_saved_until_key(fp.rt, SaveKind::kAutomatic);
       }
       // The entry ends with a key; a text's key is still on the key stack.
-      k = enter_field(fp, &field, s.layouts.data(), first_entry);
+      k = enter_field(fp.rt, fp.editor, fp.screen, fp.st, &field, s.layouts.data(), first_entry);
       {
         // A change is kept in the recovery copy as the field is left.
         const std::string_view now = field.value ? field.value : "";

@@ -13,14 +13,15 @@ namespace fp {
 // Enters the field. Text-like kinds (text, number, adjust, code, right text)
 // run the text field editor over the field's layout record (layout 0 is
 // filled for one-line fields), from text position 0 when first_key is set
-// (the field has just become current), otherwise from fp.screen.text_start;
-// the editor's last position is left in fp.screen.text_start. Numbers are
+// (the field has just become current), otherwise from screen.text_start;
+// the editor's last position is left in screen.text_start. Numbers are
 // formatted and right texts aligned when the key is Enter, Tab or
 // Shift-Tab; the text, cut to the width, becomes the value. Boxes and
 // choices put the cursor on their cell and read one key.
 // Returns the key that left the field; for text-like kinds that key is also
 // still on the key stack (the field editor takes it off).
-uint16_t enter_field(Formpad& fp, form::FieldRecord* field, form::FieldLayout* layouts, bool first_key);
+uint16_t enter_field(sys::Runtime& rt, TextEditor& ed, ScreenState& screen, LoopState& st, form::FieldRecord* field,
+                     form::FieldLayout* layouts, bool first_key);
 // A key on the box or choice group at index (option_count records; 0 or
 // less: counted from the table); returns the next field index: index to
 // stay, the field after the box or the group to go on.

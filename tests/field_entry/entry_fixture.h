@@ -61,7 +61,7 @@ class Pad {
   uint16_t enter_and_leave(int i, uint16_t k) { return enter_and_leave(f(i), k); }
   uint16_t enter_and_leave(form::FieldRecord& field, uint16_t k) {
     rt.kb.push_key(k);
-    uint16_t back = fp::enter_field(pad, &field, pad.screen.layouts.data(), true);
+    uint16_t back = fp::enter_field(pad.rt, pad.editor, pad.screen, pad.st, &field, pad.screen.layouts.data(), true);
     if (rt.kb.counter() >= 0 && rt.kb.peek_key() == back) rt.kb.get_key();
     return back;
   }

@@ -229,7 +229,9 @@ TEST(EnterField, MarksReadOneKeyAtTheirCell) {
   Pad p;
   p.show(kChoiceScreen);
   p.rt.kb.push_key('2');
-  EXPECT_EQ(fp::enter_field(p.pad, &p.f(kChoice), p.pad.screen.layouts.data(), true), '2');
+  EXPECT_EQ(
+      fp::enter_field(p.pad.rt, p.pad.editor, p.pad.screen, p.pad.st, &p.f(kChoice), p.pad.screen.layouts.data(), true),
+      '2');
   int row, col;
   p.rt.screen.get_position(row, col);
   EXPECT_EQ(row, p.f(kChoice).entry_row);
