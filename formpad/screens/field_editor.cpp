@@ -310,7 +310,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       const uint8_t kind = field.field_kind();
       // The current label, the status word and "MENU".
       rt.screen.put_text(field.label_row, field.label_col, field.label ? field.label : "", colour::kCurrent);
-      show_status_word(fp, index);
+      show_status_word(fp.rt, fp.screen, fp.addendum, index);
       if (from_menu) rt.screen.put_text(24, 10, "MENU", colour::kStatus);
       // An automatic save on the way to this screen says so until the user's
       // first key (a key the program stacked goes to the question first).

@@ -164,16 +164,16 @@ void show_position_code(sys::Runtime& rt, int screen, int index) {
   screen_of(rt).put_text(0, 0, std::string(10, ' ') + code, colour::kLabel);
 }
 
-void show_status_word(Formpad& fp, int index) {
-  const ScreenEntry& e = screen_entry(fp.screen.screen);
+void show_status_word(sys::Runtime& rt, const ScreenState& screen, const Addendum& addendum, int index) {
+  const ScreenEntry& e = screen_entry(screen.screen);
   const std::string code = position_code(e.section, e.page + 1, index + 1);
   if (std::find(kAddendumCodes.begin(), kAddendumCodes.end(), code) != kAddendumCodes.end()) {
-    const bool holds = fp.addendum.holds_text(code);
-    screen_of(fp.rt).put_text(24, 74, "ADDEND", holds ? colour::kStatus : colour::kStatusEmpty);
+    const bool holds = addendum.holds_text(code);
+    screen_of(rt).put_text(24, 74, "ADDEND", holds ? colour::kStatus : colour::kStatusEmpty);
     return;
   }
   const char* word = "";
-  switch (fp.screen.table[index].field_kind()) {
+  switch (screen.table[index].field_kind()) {
     case form::kText: word = " TEXT "; break;
     case form::kBox:
     case form::kChoice:
@@ -185,7 +185,7 @@ void show_status_word(Formpad& fp, int index) {
     case form::kRightText: word = " RTEXT"; break;
     default: return;
   }
-  screen_of(fp.rt).put_text(24, 74, word, colour::kStatus);
+  screen_of(rt).put_text(24, 74, word, colour::kStatus);
 }
 
 }  // namespace fp

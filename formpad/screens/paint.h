@@ -37,6 +37,6 @@ std::string position_code(char section, int page, int field);
 // The position code of field index of the shown screen, at row 0.
 void show_position_code(sys::Runtime& rt, int screen, int index);
 // The status word of the field at row 24, column 74.
-void show_status_word(Formpad& fp, int index);
+void show_status_word(sys::Runtime& rt, const ScreenState& screen, const Addendum& addendum, int index);
 
 }  // namespace fp

@@ -191,7 +191,7 @@ TEST_P(StatusWords, ByKindAndAddendumCode) {
   Pad p;
   fp::select_screen(p.pad, c.screen);
   if (c.kind != 0xFF) p.field(c.screen, c.field).kind = c.kind;
-  fp::show_status_word(p.pad, c.field);
+  fp::show_status_word(p.pad.rt, p.pad.screen, p.pad.addendum, c.field);
   EXPECT_EQ(p.text_at(24, 74, 6), c.word);
   EXPECT_EQ(p.colour_at(24, 74), c.colour);
 }
@@ -220,13 +220,13 @@ TEST(StatusWords, AddendumWordShowsWhetherTheSectionHoldsText) {
   ASSERT_GE(preset, 0);
   pool[preset].set_text("Default paragraph");
   pool[preset].line_flags = fp::add::kDefault;
-  fp::show_status_word(p.pad, 10);
+  fp::show_status_word(p.pad.rt, p.pad.screen, p.pad.addendum, 10);
   EXPECT_EQ(p.text_at(24, 74, 6), "ADDEND");
   EXPECT_EQ(p.colour_at(24, 74), 2);
   const int16_t own = pool.append(section);
   ASSERT_GE(own, 0);
   pool[own].set_text("Written by the appraiser");
-  fp::show_status_word(p.pad, 10);
+  fp::show_status_word(p.pad.rt, p.pad.screen, p.pad.addendum, 10);
   EXPECT_EQ(p.text_at(24, 74, 6), "ADDEND");
   EXPECT_EQ(p.colour_at(24, 74), 1);
 }
