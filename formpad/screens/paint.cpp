@@ -61,20 +61,19 @@ int count_fields(const form::FieldRecord* table) {
   return n;
 }
 
-void select_screen(Formpad& fp, int n) {
+void select_screen(ScreenState& s, form::FormDef& def, TextEditor& ed, int n) {
   const ScreenEntry& e = screen_entry(n);
-  ScreenState& s = fp.screen;
   s.screen = n;
-  s.table = fp.def.table(n);
+  s.table = def.table(n);
   s.layouts.assign(e.layouts.begin(), e.layouts.end());
   if (s.layouts.empty()) s.layouts.resize(1);
   s.field_count = count_fields(s.table);
-  fp.editor.help_page = kHelpFirstScreen + n;
+  ed.help_page = kHelpFirstScreen + n;
 }
 
 void draw_screen(Formpad& fp, int n) {
   scr::Screen& scr = screen_of(fp.rt);
-  select_screen(fp, n);
+  select_screen(fp.screen, fp.def, fp.editor, n);
   const ScreenEntry& e = screen_entry(n);
   scr.clear_screen(colour::kBlank);
   if (!e.frame.none()) scr.draw_frame(scr::Rect{e.frame.top, e.frame.left, e.frame.bottom, e.frame.right});

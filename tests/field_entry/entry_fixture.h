@@ -36,7 +36,7 @@ class Pad {
     const fp::ScreenEntry& e = fp::screen_entry(n);
     pad.st.cur_section = static_cast<uint8_t>(e.section);
     pad.st.cur_page = static_cast<int16_t>(e.page);
-    fp::select_screen(pad, n);
+    fp::select_screen(pad.screen, pad.def, pad.editor, n);
   }
 
   form::FieldRecord& f(int i) { return pad.screen.table[i]; }

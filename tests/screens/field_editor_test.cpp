@@ -189,7 +189,7 @@ class StatusWords : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(StatusWords, ByKindAndAddendumCode) {
   const StatusCase& c = GetParam();
   Pad p;
-  fp::select_screen(p.pad, c.screen);
+  fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, c.screen);
   if (c.kind != 0xFF) p.field(c.screen, c.field).kind = c.kind;
   fp::show_status_word(p.pad.rt, p.pad.screen, p.pad.addendum, c.field);
   EXPECT_EQ(p.text_at(24, 74, 6), c.word);
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 // section holds text of its own; default text alone leaves it empty.
 TEST(StatusWords, AddendumWordShowsWhetherTheSectionHoldsText) {
   Pad p;
-  fp::select_screen(p.pad, 5);
+  fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, 5);
   fp::add::LinePool& pool = p.pad.addendum.pool();
   const int section = fp::add::section_of_key("C-2-11");
   ASSERT_GE(section, 0);
