@@ -92,7 +92,7 @@ void write_resume_state(Formpad& fp) {
 
 bool save_report_with_retry(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
-  if (save_refused(fp)) {
+  if (save_refused(fp.rt, fp.st)) {
     // The user reads why before the program goes on.
     rt.kb.get_key();
     return false;
