@@ -132,10 +132,10 @@ Figures addendum(const std::string& script, int keys, bool save_cursor = true) {
   return measure(
       script, keys,
       [](fp::Formpad& pad) {
-        pad.addendum.init_pool(pad);
+        pad.addendum.init_pool();
         auto& pool = pad.addendum.pool();
         for (int s = 0; s < fp::add::kSectionCount; ++s) (void)pool.append(s);
-        fp::addwin::open(pad);
+        fp::addwin::open(pad.rt.screen);
         fp::AddendumEditor ed(pad, 1);
         ed.run(pool.head(1), 0, fp::addwin::kFirstRow);
       },

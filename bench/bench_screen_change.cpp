@@ -53,7 +53,7 @@ void show_at_first_field(fp::Formpad& pad, int n) {
   const form::FieldRecord& f = pad.screen.table[0];
   pad.rt.screen.put_text(f.label_row, f.label_col, f.label, 5);
   fp::show_position_code(pad.rt, pad.screen.screen, 0);
-  fp::show_status_word(pad, 0);
+  fp::show_status_word(pad.rt, pad.screen, pad.addendum, 0);
 }
 
 Moments moments(fp::Formpad& pad, int n) {

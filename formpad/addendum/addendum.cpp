@@ -93,17 +93,15 @@ std::optional<add::Bytes> read_defaults(sys::Runtime& rt) {
 
 }  // namespace
 
-void Addendum::init_pool(Formpad&) {
+void Addendum::init_pool() {
   pool_->reset();
   for (size_t i = 0; i < titles_.size(); ++i) titles_[i] = add::kSections[i].title;
 }
 
-void Addendum::free_pool(Formpad&) { pool_->reset(); }
+void Addendum::free_pool() { pool_->reset(); }
 
-void Addendum::load(Formpad& fp) {
-  sys::Runtime& rt = fp.rt;
-  const std::string& name = fp.st.report_name;
-  const std::string path = add::addendum_read_path(rt, name);
+void Addendum::load(sys::Runtime& rt, const std::string& report_name) {
+  const std::string path = add::addendum_read_path(rt, report_name);
   std::optional<add::Bytes> file;
   if (!path.empty()) {
     auto read = dos::read_file(path);
@@ -124,11 +122,10 @@ void Addendum::load(Formpad& fp) {
   }
 }
 
-bool Addendum::save(Formpad& fp, bool ask) {
-  sys::Runtime& rt = fp.rt;
+bool Addendum::save(sys::Runtime& rt, const std::string& report_name, bool ask) {
   bool counted = false;
   const add::Bytes bytes = add::addendum_image(*pool_, counted);
-  const std::string path = add::addendum_write_path(rt, fp.st.report_name);
+  const std::string path = add::addendum_write_path(rt, report_name);
   if (path.empty()) {
     if (ask) rt.screen.message_line("Addendum not saved: its path is too long.", rt.kb);
     return false;
@@ -172,12 +169,12 @@ std::vector<uint8_t> Addendum::image() {
 
 bool Addendum::changed_since_save() { return image() != saved_image_; }
 
-bool Addendum::take_image(Formpad& fp, const std::vector<uint8_t>& bytes) {
+bool Addendum::take_image(sys::Runtime& rt, const std::vector<uint8_t>& bytes) {
   // Read into a pool of its own first: a copy that cannot be read whole
   // leaves the loaded text alone.
   auto taken = std::make_unique<add::LinePool>();
   taken->reset();
-  const auto defaults = read_defaults(fp.rt);
+  const auto defaults = read_defaults(rt);
   const add::LoadOutcome got =
       add::load_addendum(*taken, add::LoadMode::kReport, -1, &bytes, false, defaults ? &*defaults : nullptr);
   if (!got.read || got.damaged) return false;
@@ -185,12 +182,12 @@ bool Addendum::take_image(Formpad& fp, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
-bool Addendum::holds_text(const Formpad&, std::string_view code) const {
+bool Addendum::holds_text(std::string_view code) const {
   const int s = add::section_of_key(code);
   return s >= 0 && has_own_text(*pool_, s);
 }
 
-void Addendum::zap_section(Formpad& fp, int section) {
+void Addendum::zap_section(sys::Runtime& rt, int section) {
   add::LinePool& p = *pool_;
   for (int16_t i = p.head(section); i != kNone;) {
     const int16_t next = p[i].next;
@@ -198,7 +195,7 @@ void Addendum::zap_section(Formpad& fp, int section) {
     i = next;
   }
   p.head(section) = kNone;
-  if (const auto defaults = read_defaults(fp.rt))
+  if (const auto defaults = read_defaults(rt))
     add::load_addendum(p, add::LoadMode::kDefaults, section, &*defaults, false, nullptr);
   if (p.head(section) == kNone) (void)p.append(section);
   // Only the first paragraph of the defaults stays, then an empty line.
@@ -324,7 +321,7 @@ void Addendum::open_section(Formpad& fp, int section, bool from_menu) {
   }
 
   scr.save_area(kWindowArea);
-  addwin::open(fp);
+  addwin::open(fp.rt.screen);
   int16_t first = p.first_text_line(section, 0);
   if (p.head(section) == kNone) first = p.append(section);
   if (first == kNone) {

@@ -12,6 +12,10 @@
 
 #include "formpad/addendum/addendum_lines.h"
 
+namespace sys {
+class Runtime;
+}
+
 namespace fp {
 
 struct Formpad;
@@ -20,15 +24,15 @@ class AddendumEditor;
 class Addendum {
  public:
   // The line pool of the sections, made at start-up and freed at the exit.
-  void init_pool(Formpad& fp);
-  void free_pool(Formpad& fp);
+  void init_pool();
+  void free_pool();
   // The report's addendum file: read once the report is open, written with
   // every save of the report. A save that cannot write the file keeps the
   // old one and, when ask is set, asks as the report's save does. save
   // answers whether the file now holds the text (written, or removed when
   // no section has text of its own).
-  void load(Formpad& fp);
-  bool save(Formpad& fp, bool ask = true);
+  void load(sys::Runtime& rt, const std::string& report_name);
+  bool save(sys::Runtime& rt, const std::string& report_name, bool ask = true);
   // The bytes a save would write now.
   std::vector<uint8_t> image();
   // Whether the text differs from what the file held after the last load or
@@ -37,9 +41,9 @@ class Addendum {
   // Takes every section from the image of an addendum file (a recovery
   // copy) in place of the loaded text; false, with the text as it was, when
   // the image cannot be read whole.
-  bool take_image(Formpad& fp, const std::vector<uint8_t>& bytes);
+  bool take_image(sys::Runtime& rt, const std::vector<uint8_t>& bytes);
   // Whether the section named by a field's position code holds text.
-  [[nodiscard]] bool holds_text(const Formpad& fp, std::string_view code) const;
+  [[nodiscard]] bool holds_text(std::string_view code) const;
   // Alt-A in the main menu: the sections menu.
   void sections_menu(Formpad& fp);
   // Alt-A in a form text field: the sections keyed to that field.
@@ -53,7 +57,7 @@ class Addendum {
   void open_section(Formpad& fp, int section, bool from_menu);
   // Alt-Z in the editor: the section's lines freed and its defaults loaded
   // (first paragraph only, then an empty line).
-  void zap_section(Formpad& fp, int section);
+  void zap_section(sys::Runtime& rt, int section);
 
   // The document library's entry point while the editor runs (F6,
   // Shift-F6): inserts text at the editor's cursor as new lines (CR ends a

@@ -38,25 +38,24 @@ std::string plain_ruler() { return std::string(kCells, add::kMiddleDot); }
 
 namespace addwin {
 
-void open(Formpad& fp) {
-  scr::Screen& s = fp.rt.screen;
+void open(scr::Screen& s) {
   s.clear_rect(kFillColour, kRulerRow, 1, kLastRow, 78);
   s.draw_frame(scr::Rect{kTop, 0, kBottom, 79});
   s.put_text(kTop, 34, " ADDENDUM ", kBorderColour);
   s.put_text(kBottom, 26, " <F3>,<ESC> RETURN TO FORM ", kBorderColour);
 }
 
-void draw_row(Formpad& fp, int row, int section, int16_t line, const add::BlockMarks* block) {
-  scr::Screen& s = fp.rt.screen;
+void draw_row(scr::Screen& s, const add::LinePool& pool, int row, int section, int16_t line,
+              const add::BlockMarks* block) {
   if (line == kNone) {
     s.put_text(row, 1, std::string(kCells, ' '), kFillColour);
     s.put_char(row, 79, kBar, kBarColour);
     return;
   }
-  const add::Line& l = fp.addendum.pool()[line];
+  const add::Line& l = pool[line];
   const int len = std::min(l.length(), kCells);
   int from = 0, to = 0;
-  const bool lit = block && block->complete() && add::block_span(fp.addendum.pool(), section, line, *block, from, to);
+  const bool lit = block && block->complete() && add::block_span(pool, section, line, *block, from, to);
   for (int c = 0; c < kCells; ++c) {
     if (c < len)
       s.put_char(row, 1 + c, l.text[c], lit && c >= from && c < to ? kBlockColour : kTextColour);
@@ -102,7 +101,7 @@ void AddendumEditor::redraw() {
   const add::BlockMarks* block = marking_ == 2 ? &marks_ : nullptr;
   int16_t i = top;
   for (int r = addwin::kFirstRow; r <= addwin::kLastRow; ++r) {
-    addwin::draw_row(fp_, r, sec_, i, block);
+    addwin::draw_row(fp_.rt.screen, pool_, r, sec_, i, block);
     if (i != kNone) i = pool_[i].next;
   }
 }
@@ -147,7 +146,7 @@ void AddendumEditor::edit_current() {
   ed.addendum.ruler = ruler;
   ed.screen_convert(form::wrapping_layout(kCells, static_cast<uint8_t>(row_), 1, kCells, kCells, 1, kCells));
   ed.init_text(pool_[cur_].text);
-  addwin::draw_row(fp_, row_, sec_, cur_, nullptr);
+  addwin::draw_row(fp_.rt.screen, pool_, row_, sec_, cur_, nullptr);
   const int start = col_;
   typing_ = true;
   const char* t = ed.edit_text(col_, false);
@@ -483,7 +482,7 @@ struct AddendumEditor::Keys {
   }
   // The whole window again after a box or another screen covered it.
   static void window_again(E& e) {
-    addwin::open(e.fp_);
+    addwin::open(e.fp_.rt.screen);
     e.show_top();
     e.refresh_ruler();
     e.redraw();
@@ -587,7 +586,8 @@ struct AddendumEditor::Keys {
   static void delete_line(E& e, uint16_t) { e.delete_line(); }
   static void tab(E& e, uint16_t) { e.tab(); }
   static void library(E& e, uint16_t key) {
-    const std::string text = e.fp_.library.addendum_text(e.fp_, key, e.fp_.addendum.field_key(), 0, addwin::kBottom);
+    const std::string text = e.fp_.library.addendum_text(e.fp_.rt, e.fp_.screen, e.fp_.st, key,
+                                                         e.fp_.addendum.field_key(), 0, addwin::kBottom);
     if (!text.empty() && e.insert_text(text)) e.reflow_paragraph();
     window_again(e);
   }
@@ -818,19 +818,19 @@ void AddendumEditor::toggle_flag(uint8_t flag) {
 }
 
 void AddendumEditor::zap() {
-  if (zap_popup(fp_, ZapTarget::kAddendum) != 1) {
-    addwin::open(fp_);
+  if (zap_popup(fp_.rt, ZapTarget::kAddendum) != 1) {
+    addwin::open(fp_.rt.screen);
     refresh_ruler();
     redraw();
     return;
   }
-  fp_.addendum.zap_section(fp_, sec_);
+  fp_.addendum.zap_section(fp_.rt, sec_);
   cur_ = pool_.last_line(sec_);
   col_ = 0;
   row_ = addwin::kLastRow;
   marking_ = 0;
   marks_ = add::BlockMarks{};
-  addwin::open(fp_);
+  addwin::open(fp_.rt.screen);
   refresh_ruler();
   redraw();
 }
@@ -943,26 +943,22 @@ void AddendumEditor::block_file(uint16_t which) {
         plat::ring_bell();
         return;
       }
-      write_block_file(fp_, sec_, marks_);
+      write_block_file(fp_.rt, pool_, sec_, marks_);
       marking_ = 0;
       break;
     case 'R':
-      if (read_block_file(fp_, sec_, at, marks_)) {
+      if (read_block_file(fp_.rt, pool_, sec_, at, marks_)) {
         cur_ = at.line;
         col_ = at.col;
         marking_ = 0;
       }
       break;
-    case 'P':
-      print_block_file(fp_);
-      break;
-    case 'J':
-      delete_block_file(fp_);
-      break;
+    case 'P': print_block_file(fp_.rt); break;
+    case 'J': delete_block_file(fp_.rt); break;
     default:
       break;
   }
-  addwin::open(fp_);
+  addwin::open(fp_.rt.screen);
   refresh_ruler();
   redraw();
 }

@@ -12,6 +12,10 @@
 #include "formpad/undo/undo_history.h"
 #include "platform/input.h"
 
+namespace scr {
+class Screen;
+}
+
 namespace fp {
 
 struct Formpad;
@@ -20,10 +24,11 @@ namespace addwin {
 inline constexpr int kTop = 12, kRulerRow = 13, kFirstRow = 14, kLastRow = 23, kBottom = 24;
 inline constexpr int kRows = kLastRow - kFirstRow + 1;
 // Draws the window's frame and border texts (the inside is cleared).
-void open(Formpad& fp);
+void open(scr::Screen& s);
 // One line's row: text in colour 7 (the block part in colour 9), "_" up to
 // column 78, the marker at column 79; a row without a line is blank.
-void draw_row(Formpad& fp, int row, int section, int16_t line, const add::BlockMarks* block);
+void draw_row(scr::Screen& s, const add::LinePool& pool, int row, int section, int16_t line,
+              const add::BlockMarks* block);
 }  // namespace addwin
 
 class AddendumEditor {

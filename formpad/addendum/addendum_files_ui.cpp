@@ -184,37 +184,37 @@ std::string choose_file(sys::Runtime& rt, std::string_view prompt, bool plain_on
   return chosen;
 }
 
-void write_block_file(Formpad& fp, int section, const add::BlockMarks& marks) {
-  const std::string path = choose_file(fp.rt, "Write Block Name:", true);
+void write_block_file(sys::Runtime& rt, const add::LinePool& pool, int section, const add::BlockMarks& marks) {
+  const std::string path = choose_file(rt, "Write Block Name:", true);
   if (path.empty()) return;
-  const std::vector<uint8_t> bytes = add::block_file_bytes(fp.addendum.pool(), section, marks);
+  const std::vector<uint8_t> bytes = add::block_file_bytes(pool, section, marks);
   if (!add::write_file(path, bytes)) {
-    while (sys::write_error_prompt(fp.rt, path))
+    while (sys::write_error_prompt(rt, path))
       if (add::write_file(path, bytes)) break;
   }
 }
 
-bool read_block_file(Formpad& fp, int section, add::Cursor& cur, add::BlockMarks& marks) {
-  const std::string path = choose_file(fp.rt, "Read Block Name:", false);
+bool read_block_file(sys::Runtime& rt, add::LinePool& pool, int section, add::Cursor& cur, add::BlockMarks& marks) {
+  const std::string path = choose_file(rt, "Read Block Name:", false);
   if (path.empty()) return false;
   const auto bytes = dos::read_file(path);
   std::string text;
   if (!bytes || !add::block_file_text(*bytes, text)) return false;
   std::vector<add::Line> lines;
-  if (!add::lines_of_text(text, lines) || !add::insert_lines(fp.addendum.pool(), section, cur, lines, marks)) {
+  if (!add::lines_of_text(text, lines) || !add::insert_lines(pool, section, cur, lines, marks)) {
     plat::ring_bell();
     return false;
   }
   return true;
 }
 
-void print_block_file(Formpad& fp) {
-  const std::string path = choose_file(fp.rt, "Print Block Name:", false);
-  if (!path.empty()) (void)print_library(fp.rt, path);
+void print_block_file(sys::Runtime& rt) {
+  const std::string path = choose_file(rt, "Print Block Name:", false);
+  if (!path.empty()) (void)print_library(rt, path);
 }
 
-void delete_block_file(Formpad& fp) {
-  const std::string path = choose_file(fp.rt, "Delete Block Name:", true);
+void delete_block_file(sys::Runtime& rt) {
+  const std::string path = choose_file(rt, "Delete Block Name:", true);
   if (!path.empty()) dos::remove(path);
 }
 

@@ -13,8 +13,6 @@ class Runtime;
 
 namespace fp {
 
-struct Formpad;
-
 // The chooser's typing rules and the path it builds, without the screen.
 namespace chooser {
 // Whether c may be typed after the name so far (plain: letters and digits,
@@ -29,10 +27,10 @@ bool listable(std::string_view file_name);
 // The file chooser: the chosen path, empty when the user cancelled.
 std::string choose_file(sys::Runtime& rt, std::string_view prompt, bool plain_only);
 
-void write_block_file(Formpad& fp, int section, const add::BlockMarks& marks);
+void write_block_file(sys::Runtime& rt, const add::LinePool& pool, int section, const add::BlockMarks& marks);
 // Inserts the file's text at the cursor; the marks name the new lines.
-bool read_block_file(Formpad& fp, int section, add::Cursor& cur, add::BlockMarks& marks);
-void print_block_file(Formpad& fp);
-void delete_block_file(Formpad& fp);
+bool read_block_file(sys::Runtime& rt, add::LinePool& pool, int section, add::Cursor& cur, add::BlockMarks& marks);
+void print_block_file(sys::Runtime& rt);
+void delete_block_file(sys::Runtime& rt);
 
 }  // namespace fp

@@ -32,7 +32,7 @@ void install_buffer_pool(Formpad& fp) {
   fp.pool.on_exhausted = [&fp](const std::string& message) {
     // The report first: it is what the user cannot type again.
     const bool saved = fp.report.save(report_path(fp), fp.rt) == rpt::kSaved;
-    (void)fp.addendum.save(fp);
+    (void)fp.addendum.save(fp.rt, fp.st.report_name);
     keep_unsaved_work(fp, saved);
     fp.rt.fatal_exit(8, message);
   };

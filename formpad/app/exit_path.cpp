@@ -50,7 +50,7 @@ void install_exit_routine(Formpad& fp) {
   h.exit_routine = [&fp](int code, const std::string& message) { common_exit(fp, code, message); };
   h.pre_save = [&fp] {
     (void)commit_typing(fp);
-    (void)fp.addendum.save(fp);
+    (void)fp.addendum.save(fp.rt, fp.st.report_name);
   };
   // Every save carries the position the next start resumes at.
   fp.report.before_save = [&fp](rpt::Report&) { write_resume_state(fp); };
@@ -72,7 +72,7 @@ void common_exit(Formpad& fp, int code, const std::string& message) {
   // Nothing may end the program a second time from here.
   rt.on_exit.exit_routine = nullptr;
   rt.on_exit.loop_active = nullptr;
-  fp.addendum.free_pool(fp);
+  fp.addendum.free_pool();
   release_report(fp);
   fp.report.free_values();
   rt.free_shared_buffers();
@@ -92,7 +92,7 @@ void write_resume_state(Formpad& fp) {
 
 bool save_report_with_retry(Formpad& fp) {
   sys::Runtime& rt = fp.rt;
-  if (save_refused(fp)) {
+  if (save_refused(fp.rt, fp.st)) {
     // The user reads why before the program goes on.
     rt.kb.get_key();
     return false;
@@ -138,7 +138,7 @@ bool save_before_leaving(Formpad& fp) {
     if (save_report_with_retry(fp)) return true;
     // A report that must not be saved said so itself.
     if (!fp.st.save_refused.empty()) return true;
-    switch (ask_exit_without_saving(fp)) {
+    switch (ask_exit_without_saving(fp.rt)) {
       case ExitAnswer::kStay: return false;
       case ExitAnswer::kSaveAndLeave: continue;
       case ExitAnswer::kLeave:

@@ -20,7 +20,7 @@ void ProgramLinks::spelling_done() { fp_.spelling.say_done(fp_.rt); }
 bool ProgramLinks::library_sequence_running() const { return fp_.library.sequence_running(); }
 
 FieldLinks::LibraryKey ProgramLinks::document_key(TextEditor& ed, uint16_t key) {
-  return fp_.library.document_key(fp_, ed, key);
+  return fp_.library.document_key(fp_.rt, fp_.screen, fp_.st, ed, key);
 }
 
 }  // namespace fp

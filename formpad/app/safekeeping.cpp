@@ -151,7 +151,7 @@ void save_on_stop(Formpad& fp) {
   rpt::SaveUi quiet;
   std::optional<rpt::PairLock> pair;
   if (!st.pair_locked) pair.emplace(report_path(fp), rpt::PairLock::Mode::kWrite);
-  const bool addendum_saved = fp.addendum.save(fp, false);
+  const bool addendum_saved = fp.addendum.save(fp.rt, fp.st.report_name, false);
   const bool report_saved = fp.report.save(report_path(fp), quiet) == rpt::kSaved;
   keep_unsaved_work(fp, report_saved);
   if (report_saved && addendum_saved && all_typing_kept) {
@@ -280,7 +280,7 @@ bool offer_saved_work(Formpad& fp) {
     return false;
   }
   // Both copies are kept until what they hold is saved.
-  if (addendum_copy && !fp.addendum.take_image(fp, add_bytes)) {
+  if (addendum_copy && !fp.addendum.take_image(fp.rt, add_bytes)) {
     rpt::show_report_message(rt, {"The unsaved addendum text could not be read; the addendum is shown as saved."});
     drop_addendum_copy(fp);
   }

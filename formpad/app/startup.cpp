@@ -120,7 +120,7 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
 
   rt.allocate_shared_buffers();
   install_buffer_pool(fp);
-  fp.addendum.init_pool(fp);
+  fp.addendum.init_pool();
   fp.screen = ScreenState{};
   fp.old = OldValue{};
   st.autosave_count = rt.seg().byte(ldr::kAutosaveEvery);
@@ -159,7 +159,7 @@ uint16_t start_up(Formpad& fp, const std::vector<std::string>& args) {
   }
 
   Opened opened = open_report(fp);
-  fp.addendum.load(fp);
+  fp.addendum.load(fp.rt, fp.st.report_name);
   if (offer_saved_work(fp)) {
     opened = Opened::kExisting;
     take_header_position(fp);

@@ -31,7 +31,7 @@ constexpr scr::Rect kSketchPopup{10, 20, 15, 59};
 // failure does not stop it (the companion works on what is on disk), and
 // what was not saved is offered back when formpad comes back.
 void save_without_asking(Formpad& fp) {
-  (void)fp.addendum.save(fp);
+  (void)fp.addendum.save(fp.rt, fp.st.report_name);
   keep_unsaved_work(fp, fp.report.save(report_path(fp), fp.rt) == rpt::kSaved);
   fp.rt.screen.put_text(24, 0, std::string(22, ' '), colour::kBlank);
 }
@@ -39,7 +39,7 @@ void save_without_asking(Formpad& fp) {
 // A popup with one or two lines, the bell and a key.
 void error_popup(Formpad& fp, scr::Rect box, int col, const std::string& line1, const std::string& line2) {
   sys::Runtime& rt = fp.rt;
-  Popup popup(fp, box, kErrorColour);
+  Popup popup(fp.rt.screen, box, kErrorColour);
   const int room = box.right - col;
   rt.screen.put_text(12, col, line1.substr(0, static_cast<size_t>(room)), kErrorColour);
   if (!line2.empty()) rt.screen.put_text(13, col, line2.substr(0, static_cast<size_t>(room)), kErrorColour);

@@ -285,7 +285,7 @@ void Extraction::extract_section(Formpad& fp) {
     std::vector<std::string> before;
     for (int j = 0; j < records; ++j) before.emplace_back(field_value(table[j]));
     for (int j = 0; j < records; ++j) set_field_value(table[j], values[static_cast<size_t>(base + j)]);
-    select_screen(fp, first + p);
+    select_screen(fp.screen, fp.def, fp.editor, first + p);
     st.cur_page = static_cast<int16_t>(p);
     for (int j = 0; j < records; ++j) {
       if (group_head(table, j) != j) continue;  // an option's group was ruled on with its choice

@@ -70,17 +70,17 @@ void drop_marks(TextEditor& ed, docs::KeyState& ks) {
 
 }  // namespace
 
-Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t key) {
+Library::KeyAction Library::document_key(sys::Runtime& rt, const ScreenState& screen, const LoopState& st,
+                                         TextEditor& ed, uint16_t key) {
   LibraryState& ls = state;
   docs::KeyState& ks = ls.keys;
   const int cursor = ed.text_pos();
   const docs::Reply r = docs::doc_key(ks, ls.list, key, cursor);
   if (r.beep) plat::ring_bell();
   if (r.show_status) {
-    const std::string path = ks.kind == docs::Kind::kDocuments
-                                 ? document_library_path(fp.rt, field_key(fp.st, fp.st.cur_field))
-                                 : scrap_library_path(fp.rt);
-    library_status(fp.rt, ls, ks.kind, path);
+    const std::string path = ks.kind == docs::Kind::kDocuments ? document_library_path(rt, field_key(st, st.cur_field))
+                                                               : scrap_library_path(rt);
+    library_status(rt, ls, ks.kind, path);
   }
   if (r.set_mark >= 0) ed.scrap_mark[r.set_mark] = cursor;
   if (r.type) {
@@ -105,7 +105,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
     case docs::Result::kCancel:
       untype_all(ed, ks);
       drop_marks(ed, ks);
-      clear_library_status(fp.rt);
+      clear_library_status(rt);
       ed.show_from_cursor(true);
       return KeyAction::kUsed;
     case docs::Result::kInsert:
@@ -121,7 +121,7 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
     cursor_ = ed.text_pos();
     return KeyAction::kEndEdit;
   }
-  const std::string path = scrap_library_path(fp.rt);
+  const std::string path = scrap_library_path(rt);
   if (save) {
     // The text between the marks, both included, as a one-text scrap.
     const int a = std::min(ks.mark[0], ks.mark[1]), b = std::max(ks.mark[0], ks.mark[1]);
@@ -131,11 +131,11 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
       plat::ring_bell();
     } else {
       const std::string scrap = text.substr(static_cast<size_t>(a), static_cast<size_t>(b - a + 1));
-      const int n = write_document(fp.rt, path, {scrap}, ls.list.chosen > 0 ? ls.list.chosen : 0, "Scrap");
+      const int n = write_document(rt, path, {scrap}, ls.list.chosen > 0 ? ls.list.chosen : 0, "Scrap");
       if (n >= 0)
-        show_saved(fp.rt, "<Scrap saved as %d>", n + 1);
+        show_saved(rt, "<Scrap saved as %d>", n + 1);
       else
-        clear_library_status(fp.rt);
+        clear_library_status(rt);
     }
     ls.list.clear();
     ed.show_from_cursor(true);
@@ -143,20 +143,20 @@ Library::KeyAction Library::document_key(Formpad& fp, TextEditor& ed, uint16_t k
   }
   // Insert a scrap at the cursor, choosing it in the browser when no number was typed.
   int number = ls.list.chosen;
-  if (ls.list.empty()) number = browse_library(fp, ls, path, true, fp.st.cur_field, "");
+  if (ls.list.empty()) number = browse_library(rt, screen, st, ls, path, true, st.cur_field, "");
   lib::Document d;
-  if (number > 0 && lib::read_doc(fp.rt, path, number, d) && !d.empty()) {
+  if (number > 0 && lib::read_doc(rt, path, number, d) && !d.empty()) {
     const int pos = ed.text_pos();
     // A scrap the field has no room for is refused whole: nothing in the
     // field is pushed out by it.
-    const size_t room = fp.st.editing ? fp.st.editing->width : static_cast<size_t>(sys::kMsgBufSize - 1);
+    const size_t room = st.editing ? st.editing->width : static_cast<size_t>(sys::kMsgBufSize - 1);
     if (std::strlen(ed.text()) + d[0].size() <= room && ed.insert_text(pos, d[0].c_str()))
       ed.set_text_pos(pos + static_cast<int>(d[0].size()));
     else
       plat::ring_bell();
   }
   ls.list.clear();
-  clear_library_status(fp.rt);
+  clear_library_status(rt);
   ed.show_from_cursor(true);
   return KeyAction::kUsed;
 }
@@ -190,7 +190,7 @@ int Library::field_documents(Formpad& fp, int index) {
 
   // Insert: with no number typed, the browser chooses.
   if (ls.list.empty()) {
-    const int chosen = browse_library(fp, ls, path, false, index, key);
+    const int chosen = browse_library(fp.rt, fp.screen, fp.st, ls, path, false, index, key);
     ls.list.chosen = static_cast<int16_t>(chosen > 0 ? chosen : -2);
     if (chosen > 0 && ls.list.empty()) ls.list.text = std::to_string(chosen);
   }
@@ -248,14 +248,15 @@ int Library::field_documents(Formpad& fp, int index) {
   return index;
 }
 
-std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string& key_of_field, int left, int bottom) {
-  scr::Screen& scr = fp.rt.screen;
+std::string Library::addendum_text(sys::Runtime& rt, const ScreenState& screen, const LoopState& st, uint16_t key,
+                                   const std::string& key_of_field, int left, int bottom) {
+  scr::Screen& scr = rt.screen;
   const bool scraps = key != scr::key::kF6;
-  const std::string path = scraps ? scrap_library_path(fp.rt) : document_library_path(fp.rt, key_of_field);
+  const std::string path = scraps ? scrap_library_path(rt) : document_library_path(rt, key_of_field);
   if (!dos::exists(path)) {
     // Shown until a key is pressed: the editor redraws its window afterwards.
     scr.put_text(bottom, left + 10, "No Documents Available", 9);
-    fp.rt.kb.get_key();
+    rt.kb.get_key();
     return "";
   }
   docs::NumberList& list = state.list;
@@ -268,14 +269,14 @@ std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string&
     scr.put_text(bottom, left + kEntryCol, shown, 7);
     for (int c = left + kEntryCol + kEntryWidth; c < scr.width() - 1; ++c) scr.put_char(bottom, c, '\xC4', 3);
     scr.set_cursor(bottom, left + kEntryCol + static_cast<int>(list.text.size()));
-    const uint16_t k = fp.rt.kb.get_key();
+    const uint16_t k = rt.kb.get_key();
     if (k == scr::key::kEsc) {
       list.clear();
       return "";
     }
     if (k == scr::key::kEnter) {
       if (!list.empty()) break;
-      const int chosen = browse_library(fp, state, path, scraps, -1, key_of_field);
+      const int chosen = browse_library(rt, screen, st, state, path, scraps, -1, key_of_field);
       if (chosen <= 0) {
         list.clear();
         return "";
@@ -293,7 +294,7 @@ std::string Library::addendum_text(Formpad& fp, uint16_t key, const std::string&
   bool first = true;
   for (int number : list.numbers()) {
     lib::Document d;
-    if (number < 1 || !lib::read_doc(fp.rt, path, number, d) || d.empty()) continue;
+    if (number < 1 || !lib::read_doc(rt, path, number, d) || d.empty()) continue;
     if (!first) text += ' ';
     text += d[0];
     first = false;

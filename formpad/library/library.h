@@ -16,6 +16,8 @@ class Runtime;
 namespace fp {
 
 struct Formpad;
+struct LoopState;
+struct ScreenState;
 
 class Library {
  public:
@@ -25,7 +27,8 @@ class Library {
   [[nodiscard]] bool sequence_running() const { return state.keys.active(); }
   // F6, Shift-F6 or Alt-F6 typed in a form text field, or any key while a
   // sequence runs, with the editor of the field.
-  [[nodiscard]] KeyAction document_key(Formpad& fp, TextEditor& ed, uint16_t key);
+  [[nodiscard]] KeyAction document_key(sys::Runtime& rt, const ScreenState& screen, const LoopState& st, TextEditor& ed,
+                                       uint16_t key);
   // F6 on the field at index of the current screen; returns the field to
   // go on with.
   [[nodiscard]] int field_documents(Formpad& fp, int index);
@@ -38,8 +41,8 @@ class Library {
   // one blank before each after the first, to go in at the editor's cursor.
   // Empty when the user pressed Esc, or when the library is missing (which
   // "No Documents Available" says until a key is pressed).
-  [[nodiscard]] std::string addendum_text(Formpad& fp, uint16_t key, const std::string& field_key, int left,
-                                          int bottom);
+  [[nodiscard]] std::string addendum_text(sys::Runtime& rt, const ScreenState& screen, const LoopState& st,
+                                          uint16_t key, const std::string& field_key, int left, int bottom);
 
   LibraryState state;
 

@@ -197,7 +197,8 @@ void library_not_changed(sys::Runtime& rt) {
 }
 
 struct Browser {
-  Formpad& fp;
+  sys::Runtime& rt;
+  const ScreenState& screen;
   LibraryState& ls;
   const std::string& path;
   bool scraps;
@@ -220,7 +221,7 @@ struct Browser {
   }
 
   void draw_frame() {
-    scr::Screen& s = fp.rt.screen;
+    scr::Screen& s = rt.screen;
     s.open_window(g.left, g.top, g.right, g.bottom, "", kWindowColour);
     char title[80];
     if (scraps) std::snprintf(title, sizeof title, "VIEW SCRAPS, %d Available", count());
@@ -231,7 +232,7 @@ struct Browser {
 
   void draw_page() {
     draw_frame();
-    scr::Screen& s = fp.rt.screen;
+    scr::Screen& s = rt.screen;
     int row = g.top + 2;
     const int text_col = g.left + 6;
     const int text_width = g.right - text_col;
@@ -266,23 +267,23 @@ struct Browser {
   }
 
   void draw_prompt() {
-    scr::Screen& s = fp.rt.screen;
+    scr::Screen& s = rt.screen;
     const int row = g.bottom - 1;
     s.put_text(row, g.left + 2, "Enter Document Number:", kPromptColour);
-    put_padded(fp.rt, row, g.left + 25, ls.list.text, g.right - g.left - 25, kTextColour);
+    put_padded(rt, row, g.left + 25, ls.list.text, g.right - g.left - 25, kTextColour);
     s.set_cursor(row, g.left + 25 + static_cast<int>(ls.list.text.size()));
   }
 
   // A small framed question; true for Y.
   bool ask(std::string_view question) {
-    scr::Screen& s = fp.rt.screen;
+    scr::Screen& s = rt.screen;
     const int w = static_cast<int>(question.size()) + 4;
     const int left = (80 - w) / 2, top = 11;
     s.open_window(left, top, left + w - 1, top + 2, "", kQuestionColour);
     s.put_text(top + 1, left + 2, question, kQuestionColour);
     s.set_cursor(top + 1, left + 2 + static_cast<int>(question.size()) - 1);
     for (;;) {
-      const uint16_t a = upper_key(fp.rt.kb.get_key());
+      const uint16_t a = upper_key(rt.kb.get_key());
       if (a == 'Y') return true;
       if (a == 'N' || a == k::kEnter) return false;
       plat::ring_bell();
@@ -291,15 +292,15 @@ struct Browser {
 
   // The find string, up to 40 characters: Enter accepts, Esc gives "".
   std::string ask_find_string() {
-    scr::Screen& s = fp.rt.screen;
+    scr::Screen& s = rt.screen;
     const int left = 17, top = 11, right = 62;
     s.open_window(left, top, right, top + 2, "", kPromptColour);
     s.put_text(top + 1, left + 2, "Doc Find String:", kPromptColour);
     std::string text;
     for (;;) {
-      put_padded(fp.rt, top + 1, left + 19, text, 41, kTextColour);
+      put_padded(rt, top + 1, left + 19, text, 41, kTextColour);
       s.set_cursor(top + 1, left + 19 + static_cast<int>(text.size()));
-      const uint16_t a = fp.rt.kb.get_key();
+      const uint16_t a = rt.kb.get_key();
       if (a == k::kEnter) return text;
       if (a == k::kEsc) return "";
       if (a == k::kBackspace) {
@@ -314,7 +315,7 @@ struct Browser {
 
   void search() {
     if (ls.find_text.empty()) return;
-    scr::Screen& s = fp.rt.screen;
+    scr::Screen& s = rt.screen;
     s.open_window(30, 11, 49, 13, "", kNoticeColour);
     s.put_text(12, 32, "Searching...(   )", kNoticeColour);
     const int hit = lib::find_text(file, ls.find_text, ls.found);
@@ -344,25 +345,25 @@ struct Browser {
       if (n >= 1 && lib::write_document(changed, {"", "", "", ""}, n, index) == lib::Fault::kNone) any = true;
     }
     ls.list.clear();
-    if (any && !lib::store(fp.rt, path, changed)) library_not_changed(fp.rt);
+    if (any && !lib::store(rt, path, changed)) library_not_changed(rt);
   }
 
   int run() {
     reload();
     if (count() == 0) {
       draw_frame();
-      fp.rt.screen.put_text(g.top + 2, g.left + 2, "No documents available.", kNoticeColour);
-      fp.rt.screen.put_text(std::min(g.top + 5, g.bottom - 1), g.left + 2, "Press any key to exit", kNoticeColour);
-      fp.rt.kb.get_key();
+      rt.screen.put_text(g.top + 2, g.left + 2, "No documents available.", kNoticeColour);
+      rt.screen.put_text(std::min(g.top + 5, g.bottom - 1), g.left + 2, "Press any key to exit", kNoticeColour);
+      rt.kb.get_key();
       return 0;
     }
     if (ls.found >= count()) ls.found = -1;
     draw_page();
     for (;;) {
-      uint16_t a = fp.rt.kb.get_key_or_press();
+      uint16_t a = rt.kb.get_key_or_press();
       if (a == k::kMousePress) {
         // The wheel pages; a click on a document chooses it, as its number and Enter would.
-        const plat::MouseReport& p = fp.rt.kb.last_press;
+        const plat::MouseReport& p = rt.kb.last_press;
         if (p.button != plat::MouseReport::kLeft) {
           a = p.button == plat::MouseReport::kWheelUp ? k::kPgUp : k::kPgDn;
         } else {
@@ -406,17 +407,17 @@ struct Browser {
       } else if (a == kAltP) {
         // The name alone: DOCOUT finds it in the document directory.
         const size_t leaf = path.find_last_of("\\:");
-        (void)print_library(fp.rt, leaf == std::string::npos ? path : path.substr(leaf + 1));
+        (void)print_library(rt, leaf == std::string::npos ? path : path.substr(leaf + 1));
       } else if (u == 'R' || u == 'A') {
         if (!available()) {
           plat::ring_bell();
         } else if (u == 'R' && ask("Renumber Documents <Y/N>? N")) {
-          if (!renumber_library(fp.rt, path)) library_not_changed(fp.rt);
+          if (!renumber_library(rt, path)) library_not_changed(rt);
           ls.found = -1;
           reload();
         } else if (u == 'A' && ask("Alphabetize Documents <Y/N>? N")) {
           int error = 0;
-          (void)alphabetize_library(fp.rt, path, capacity_of(fp.screen, field_index), error);
+          (void)alphabetize_library(rt, path, capacity_of(screen, field_index), error);
           ls.found = -1;
           reload();
         }
@@ -428,7 +429,7 @@ struct Browser {
       } else if (u == 'N') {
         search();
       } else if (a == keys::kAltH) {
-        show_help_topic(fp.rt, kHelpLibrary);
+        show_help_topic(rt, kHelpLibrary);
       } else {
         plat::ring_bell();
         redraw = false;
@@ -457,16 +458,16 @@ bool put_in_place(sys::Runtime& rt, const std::string& path, const lib::Bytes& b
 
 }  // namespace
 
-int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool scraps, int field_index,
-                   const std::string& field_key) {
-  Browser b{fp, ls, path, scraps, field_index, field_key, document_shape(fp.screen, fp.st, field_index, scraps),
-            {}, {}, {},   0};
-  const int field_row = (field_index >= 0 && fp.screen.table) ? fp.screen.table[field_index].entry_row : 12;
+int browse_library(sys::Runtime& rt, const ScreenState& screen, const LoopState& st, LibraryState& ls,
+                   const std::string& path, bool scraps, int field_index, const std::string& field_key) {
+  Browser b{rt, screen, ls, path, scraps, field_index, field_key, document_shape(screen, st, field_index, scraps),
+            {}, {},     {}, 0};
+  const int field_row = (field_index >= 0 && screen.table) ? screen.table[field_index].entry_row : 12;
   b.g = browser_geometry(b.shape, field_row);
   const scr::Rect area{0, 0, 24, 79};
-  fp.rt.screen.save_area(area);
+  rt.screen.save_area(area);
   const int chosen = b.run();
-  fp.rt.screen.restore_area(area);
+  rt.screen.restore_area(area);
   return chosen;
 }
 

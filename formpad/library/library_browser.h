@@ -88,8 +88,8 @@ BrowserGeometry browser_geometry(const DocumentShape& shape, int field_row);
 // The browser on the library at path; returns the chosen number (0 none, -2
 // left without a choice is the caller's reading of 0). The number list holds
 // what the user typed.
-int browse_library(Formpad& fp, LibraryState& ls, const std::string& path, bool scraps, int field_index,
-                   const std::string& field_key);
+int browse_library(sys::Runtime& rt, const ScreenState& screen, const LoopState& st, LibraryState& ls,
+                   const std::string& path, bool scraps, int field_index, const std::string& field_key);
 
 // Renumbers (closes up) and alphabetizes a library; true when the library
 // was changed or removed as asked. On failure the library is untouched.

@@ -71,7 +71,7 @@ int leave_confirmation(Formpad& fp, uint16_t& k) {
     return stay;
   }
   // Alt-Z: only after the ZAP question.
-  if (k == keys::kAltZ) return zap_popup(fp) == 1 ? -1 : stay;
+  if (k == keys::kAltZ) return zap_popup(fp.rt) == 1 ? -1 : stay;
   // Any other key: ask until an answer comes.
   const int count = fp.screen.field_count;
   int next = -2;
@@ -153,7 +153,7 @@ struct FieldKeyContext {
 // Each action answers the field to go on with (-1: leave the screen).
 int next_field(FieldKeyContext& c) {
   const int next = is_mark_kind(c.field.field_kind())
-                       ? mark_key(c.fp, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0)
+                       ? mark_key(c.fp.rt, c.fp.editor, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0)
                        : c.index + 1;
   return next == c.index ? c.index + 1 : next;
 }
@@ -224,7 +224,9 @@ int click(FieldKeyContext& c) {
   }
   return c.index;
 }
-int mark(FieldKeyContext& c) { return mark_key(c.fp, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0); }
+int mark(FieldKeyContext& c) {
+  return mark_key(c.fp.rt, c.fp.editor, c.table, c.fp.screen.layouts.data(), c.index, c.key, 0);
+}
 
 using FieldKeyAction = int (*)(FieldKeyContext&);
 struct FieldActionEntry {
@@ -293,7 +295,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       if (mark_text_shown) clear_prompt_row(fp.rt);
       bool first_entry = false;
       if (index != st.cur_field) {
-        int ruled_before = before_field_rules(fp, index, k);
+        int ruled_before = before_field_rules({fp.rt, fp.pool, fp.old, fp.screen, fp.st}, index, k);
         if (ruled_before >= 0 && ruled_before < s.field_count && ruled_before != index) {
           index = ruled_before;
           continue;
@@ -308,7 +310,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
       const uint8_t kind = field.field_kind();
       // The current label, the status word and "MENU".
       rt.screen.put_text(field.label_row, field.label_col, field.label ? field.label : "", colour::kCurrent);
-      show_status_word(fp, index);
+      show_status_word(fp.rt, fp.screen, fp.addendum, index);
       if (from_menu) rt.screen.put_text(24, 10, "MENU", colour::kStatus);
       // An automatic save on the way to this screen says so until the user's
       // first key (a key the program stacked goes to the question first).
@@ -318,7 +320,7 @@ uint16_t field_editor(Formpad& fp, bool from_menu) {
         show_saved_until_key(fp.rt, SaveKind::kAutomatic);
       }
       // The entry ends with a key; a text's key is still on the key stack.
-      k = enter_field(fp, &field, s.layouts.data(), first_entry);
+      k = enter_field(fp.rt, fp.editor, fp.screen, fp.st, &field, s.layouts.data(), first_entry);
       {
         // A change is kept in the recovery copy as the field is left.
         const std::string_view now = field.value ? field.value : "";

@@ -67,16 +67,15 @@ void align_right_text(sys::Runtime& rt, const form::FieldRecord& field, char* te
   rt.screen.put_text(field.entry_row, field.entry_col, text, kCValue);
 }
 
-uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayout* layouts, bool first_key) {
-  sys::Runtime& rt = fp.rt;
-  TextEditor& ed = fp.editor;
+uint16_t enter_text_like(sys::Runtime& rt, TextEditor& ed, ScreenState& screen, LoopState& st, form::FieldRecord& field,
+                         form::FieldLayout* layouts, bool first_key) {
   // A one-line field describes itself in layout record 0.
   form::FieldLayout own = form::one_line_layout(field.width, field.entry_row, field.entry_col);
   const form::FieldLayout* layout = &own;
   if (layouts) {
     // The shown screen's records are checked against their count; a field
     // naming a record the screen lacks is edited as one line.
-    bool has_record = layouts != fp.screen.layouts.data() || field.group < fp.screen.layouts.size();
+    bool has_record = layouts != screen.layouts.data() || field.group < screen.layouts.size();
     if (field.group == 0) layouts[0] = own;
     if (has_record) layout = &layouts[field.group];
   }
@@ -87,11 +86,11 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
   // The typing, from the start or from where the last edit of this field stopped.
   const uint8_t kind = field.field_kind();
   ed.accented_letters = kind == form::kText || kind == form::kRightText;
-  fp.st.editing = &field;
-  char* text = ed.edit_text(first_key ? 0 : fp.screen.text_start, false);
-  fp.st.editing = nullptr;
+  st.editing = &field;
+  char* text = ed.edit_text(first_key ? 0 : screen.text_start, false);
+  st.editing = nullptr;
   ed.accented_letters = true;
-  fp.screen.text_start = ed.text_pos();
+  screen.text_start = ed.text_pos();
   const size_t cut = std::min<size_t>(field.width, sys::kMsgBufSize - 1);
   if (std::strlen(text) > cut) text[cut] = '\0';
   uint16_t ending_key = rt.kb.peek_key();
@@ -100,8 +99,8 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
   // The formats of the kind, then the text becomes the value.
   switch (field.field_kind()) {
     case form::kNumber:
-    case form::kAdjust: format_number_text(fp.rt, field, text, ending_key); break;
-    case form::kRightText: align_right_text(fp.rt, field, text, ending_key); break;
+    case form::kAdjust: format_number_text(rt, field, text, ending_key); break;
+    case form::kRightText: align_right_text(rt, field, text, ending_key); break;
   }
   set_field_value(field, text);
   return ending_key;
@@ -109,9 +108,9 @@ uint16_t enter_text_like(Formpad& fp, form::FieldRecord& field, form::FieldLayou
 
 }  // namespace
 
-uint16_t enter_field(Formpad& fp, form::FieldRecord* field, form::FieldLayout* layouts, bool first_key) {
-  sys::Runtime& rt = fp.rt;
-  if (is_text_like_kind(field->field_kind())) return enter_text_like(fp, *field, layouts, first_key);
+uint16_t enter_field(sys::Runtime& rt, TextEditor& ed, ScreenState& screen, LoopState& st, form::FieldRecord* field,
+                     form::FieldLayout* layouts, bool first_key) {
+  if (is_text_like_kind(field->field_kind())) return enter_text_like(rt, ed, screen, st, *field, layouts, first_key);
   // Marks: the cursor on the (first) cell and one key (or a mouse press,
   // which the field editor takes to the field under it).
   rt.screen.set_cursor(field->entry_row, field->entry_col);
@@ -121,13 +120,13 @@ uint16_t enter_field(Formpad& fp, form::FieldRecord* field, form::FieldLayout* l
   }
 }
 
-int mark_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, int index, uint16_t key,
-             int option_count) {
+int mark_key(sys::Runtime& rt, TextEditor& ed, form::FieldRecord* table, form::FieldLayout* layouts, int index,
+             uint16_t key, int option_count) {
   form::FieldRecord& field = table[index];
-  if (field.field_kind() == form::kBox) return box_key(fp.rt, field, index, key);
+  if (field.field_kind() == form::kBox) return box_key(rt, field, index, key);
   if (is_mark_kind(field.field_kind())) {
     if (option_count <= 0) option_count = group_records(table, index);
-    return choice_key(fp, table, layouts, index, key, option_count);
+    return choice_key(rt, ed, table, layouts, index, key, option_count);
   }
   return index;
 }

@@ -21,7 +21,7 @@ namespace key = scr::key;
 constexpr size_t kNumberText = 80;
 
 struct RuleContext {
-  Formpad& fp;
+  const RuleServices& svc;
   form::FieldRecord* table;
   int records;     // field records of the shown screen
   int left;        // the field just left
@@ -50,36 +50,36 @@ bool empty(const RuleContext& c, int i) { return value_of(c, i).empty(); }
 
 // The field just left still holds what it held when it became current.
 bool unchanged(const RuleContext& c) {
-  std::string_view v = value_of(c, c.left).substr(0, c.fp.old.text.size() - 1);
-  return v == std::string_view(c.fp.old.text.data());
+  std::string_view v = value_of(c, c.left).substr(0, c.svc.old.text.size() - 1);
+  return v == std::string_view(c.svc.old.text.data());
 }
 
 double number_of(RuleContext& c, int i) {
   if (i >= c.records) return 0;
-  return c.fp.rt.num.read_number(value_of(c, i), c.table[i].width);
+  return c.svc.rt.num.read_number(value_of(c, i), c.table[i].width);
 }
 
 // A computed number into field i, shown at once.
 void put_number(RuleContext& c, int i, double value) {
   if (i >= c.records) return;
   form::FieldRecord& f = c.table[i];
-  char* text = c.fp.pool.get_buf(kNumberText);
+  char* text = c.svc.pool.get_buf(kNumberText);
   if (!text) return;
-  num::NumberText& num = c.fp.rt.num;
+  num::NumberText& num = c.svc.rt.num;
   // The flags of the last number read belong to what was typed there, not
   // to this result.
   num.k_flag = num.sign_flag = num.junk_flag = false;
   int width = std::min<int>(f.width, kNumberText - 1);
   num.format_number(value, text, width, f.format, f.kind);
   set_field_value(f, text);
-  c.fp.pool.release(text);
-  show_underlined(c.fp.rt, f);
+  c.svc.pool.release(text);
+  show_underlined(c.svc.rt, f);
 }
 
 void clear_and_show(RuleContext& c, int first, int last) {
   for (int i = first; i <= last && i < c.records; ++i) {
     set_field_value(c.table[i], "");
-    show_underlined(c.fp.rt, c.table[i]);
+    show_underlined(c.svc.rt, c.table[i]);
   }
 }
 
@@ -178,14 +178,14 @@ bool on_shown_screen(const LoopState& st, const RuleEntry& e) {
 
 // Runs the entries that apply to field `at`, each taking the index the one
 // before gave; answers below -2 or above the field count are not taken.
-int run_rules(Formpad& fp, std::span<const RuleEntry> rules, int at, int next, uint16_t k) {
-  if (!fp.screen.table) return next;
-  RuleContext c{fp, fp.screen.table, count_records(fp.screen.table), at, k};
-  const int field_count = fp.screen.field_count > 0 ? fp.screen.field_count : count_fields(c.table);
+int run_rules(const RuleServices& svc, std::span<const RuleEntry> rules, int at, int next, uint16_t k) {
+  if (!svc.screen.table) return next;
+  RuleContext c{svc, svc.screen.table, count_records(svc.screen.table), at, k};
+  const int field_count = svc.screen.field_count > 0 ? svc.screen.field_count : count_fields(c.table);
   if (at < 0 || at >= c.records) return next;
   for (const RuleEntry& e : rules) {
-    if (!on_shown_screen(fp.st, e) || at < e.first || at > e.last) continue;
-    fp.pool.reset();  // each rule starts with the whole pool
+    if (!on_shown_screen(svc.st, e) || at < e.first || at > e.last) continue;
+    svc.pool.reset();  // each rule starts with the whole pool
     int answer = e.rule(c, next);
     if (answer >= -2 && answer <= field_count) next = answer;
   }
@@ -196,18 +196,18 @@ int run_rules(Formpad& fp, std::span<const RuleEntry> rules, int at, int next, u
 
 int field_rules(Formpad& fp, int next, uint16_t key) {
   if (!fp.pool.attached_to(fp.rt.bufs.work_buf)) install_buffer_pool(fp);
-  return run_rules(fp, kFieldRules, fp.st.cur_field, next, key);
+  return run_rules(RuleServices{fp.rt, fp.pool, fp.old, fp.screen, fp.st}, kFieldRules, fp.st.cur_field, next, key);
 }
 
-int before_field_rules(Formpad& fp, int next, uint16_t key) {
-  return run_rules(fp, kBeforeFieldRules, next, next, key);
+int before_field_rules(const RuleServices& svc, int next, uint16_t key) {
+  return run_rules(svc, kBeforeFieldRules, next, next, key);
 }
 
-void after_paint_rules(Formpad& fp) {
-  if (!fp.screen.table) return;
-  RuleContext c{fp, fp.screen.table, count_records(fp.screen.table), -1, 0};
+void after_paint_rules(const RuleServices& svc) {
+  if (!svc.screen.table) return;
+  RuleContext c{svc, svc.screen.table, count_records(svc.screen.table), -1, 0};
   for (const RuleEntry& e : kAfterPaintRules)
-    if (on_shown_screen(fp.st, e)) e.rule(c, 0);
+    if (on_shown_screen(svc.st, e)) e.rule(c, 0);
 }
 
 }  // namespace fp

@@ -56,8 +56,8 @@ void show_help_marks(sys::Runtime& rt) { show_help_topic(rt, kHelpMarks); }
 
 class ChoiceGroup {
  public:
-  ChoiceGroup(Formpad& fp, form::FieldRecord* table, int index, int n)
-      : fp_(fp), first_(table + index), n_(n) {}
+  ChoiceGroup(sys::Runtime& rt, TextEditor& ed, form::FieldRecord* table, int index, int n)
+      : rt_(rt), ed_(ed), first_(table + index), n_(n) {}
 
   form::FieldRecord& option(int i) { return first_[i]; }
   uint8_t kind() const { return first_->field_kind(); }
@@ -68,9 +68,9 @@ class ChoiceGroup {
     for (int i = 0; i < n_; ++i) {
       set_field_value(option(i), "");
       if (numbers)
-        fp_.rt.screen.put_char(option(i).entry_row, option(i).entry_col, static_cast<char>('1' + i), kCEmpty);
+        rt_.screen.put_char(option(i).entry_row, option(i).entry_col, static_cast<char>('1' + i), kCEmpty);
       else
-        show_mark_cell(fp_.rt, option(i));
+        show_mark_cell(rt_, option(i));
     }
   }
 
@@ -79,7 +79,7 @@ class ChoiceGroup {
     clear(false);
     form::FieldRecord& o = option(p - 1);
     set_field_value(o, std::string_view(&mark, 1));
-    show_mark_cell(fp_.rt, o);
+    show_mark_cell(rt_, o);
   }
 
   // Option p (from 1) gets "X" besides the marks already there.
@@ -87,7 +87,7 @@ class ChoiceGroup {
     bool had_text = field_value(option(0)).size() > 1;
     set_field_value(option(p - 1), "X");
     if (had_text) blank_row();
-    for (int i = 0; i < n_; ++i) show_mark_cell(fp_.rt, option(i));
+    for (int i = 0; i < n_; ++i) show_mark_cell(rt_, option(i));
   }
 
   // The row of a choice with text, from the first option's column to the last's.
@@ -95,12 +95,12 @@ class ChoiceGroup {
     const form::FieldRecord& a = option(0);
     const form::FieldRecord& b = option(n_ - 1);
     if (b.entry_col < a.entry_col) return;
-    fp_.rt.screen.put_text(a.entry_row, a.entry_col, std::string(b.entry_col - a.entry_col + 1u, ' '), kCBlank);
+    rt_.screen.put_text(a.entry_row, a.entry_col, std::string(b.entry_col - a.entry_col + 1u, ' '), kCBlank);
   }
 
   // A text typed over the group's cells, kept in the first option's value.
   void edit_text(form::FieldLayout* layouts, uint16_t first_key) {
-    sys::Runtime& rt = fp_.rt;
+    sys::Runtime& rt = rt_;
     for (int i = 1; i < n_; ++i) set_field_value(option(i), "");
     form::FieldRecord& c = option(0);
     if (field_value(c).size() < 2) set_field_value(c, "");
@@ -112,9 +112,9 @@ class ChoiceGroup {
       default:
         rt.kb.push_key(first_key);
     }
-    fp_.editor.screen_convert(line);
-    fp_.editor.init_text(c.value);
-    const char* text = fp_.editor.edit_text(0, false);
+    ed_.screen_convert(line);
+    ed_.init_text(c.value);
+    const char* text = ed_.edit_text(0, false);
     set_field_value(c, text ? std::string_view(text) : std::string_view());
     rt.screen.put_text(24, 1, std::string(20, ' '), kCBlank);
     if (field_value(c).empty()) {
@@ -126,7 +126,8 @@ class ChoiceGroup {
   }
 
  private:
-  Formpad& fp_;
+  sys::Runtime& rt_;
+  TextEditor& ed_;
   form::FieldRecord* first_;
   int n_;
 };
@@ -190,17 +191,17 @@ int box_key(sys::Runtime& rt, form::FieldRecord& box, int index, uint16_t k) {
   return index;
 }
 
-int choice_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, int index, uint16_t k, int n) {
-  sys::Runtime& rt = fp.rt;
+int choice_key(sys::Runtime& rt, TextEditor& ed, form::FieldRecord* table, form::FieldLayout* layouts, int index,
+               uint16_t k, int n) {
   form::FieldRecord& first = table[index];
   if (!is_choice_kind(first.field_kind())) return index;
   // Never past the option records that are really there.
   n = std::clamp(n, 1, group_records(table, index));
-  ChoiceGroup group(fp, table, index, n);
+  ChoiceGroup group(rt, ed, table, index, n);
   const bool layout_choice = first.field_kind() == form::kLayoutChoice;
 
   if (k == kAltH) {
-    show_help_marks(fp.rt);
+    show_help_marks(rt);
     return index;
   }
   if (keys::is_next_field_key(k)) return index + n;

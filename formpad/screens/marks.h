@@ -40,6 +40,7 @@ void show_underlined(sys::Runtime& rt, const form::FieldRecord& field);
 // A key on the box at index; returns the next field index.
 int box_key(sys::Runtime& rt, form::FieldRecord& box, int index, uint16_t key);
 // A key on the choice group of n records at index; returns the next index.
-int choice_key(Formpad& fp, form::FieldRecord* table, form::FieldLayout* layouts, int index, uint16_t key, int n);
+int choice_key(sys::Runtime& rt, TextEditor& ed, form::FieldRecord* table, form::FieldLayout* layouts, int index,
+               uint16_t key, int n);
 
 }  // namespace fp

@@ -61,20 +61,19 @@ int count_fields(const form::FieldRecord* table) {
   return n;
 }
 
-void select_screen(Formpad& fp, int n) {
+void select_screen(ScreenState& s, form::FormDef& def, TextEditor& ed, int n) {
   const ScreenEntry& e = screen_entry(n);
-  ScreenState& s = fp.screen;
   s.screen = n;
-  s.table = fp.def.table(n);
+  s.table = def.table(n);
   s.layouts.assign(e.layouts.begin(), e.layouts.end());
   if (s.layouts.empty()) s.layouts.resize(1);
   s.field_count = count_fields(s.table);
-  fp.editor.help_page = kHelpFirstScreen + n;
+  ed.help_page = kHelpFirstScreen + n;
 }
 
 void draw_screen(Formpad& fp, int n) {
   scr::Screen& scr = screen_of(fp.rt);
-  select_screen(fp, n);
+  select_screen(fp.screen, fp.def, fp.editor, n);
   const ScreenEntry& e = screen_entry(n);
   scr.clear_screen(colour::kBlank);
   if (!e.frame.none()) scr.draw_frame(scr::Rect{e.frame.top, e.frame.left, e.frame.bottom, e.frame.right});
@@ -148,7 +147,7 @@ void paint_screen(Formpad& fp) {
       i += group_records(table, i) - 1;
     }
   }
-  after_paint_rules(fp);
+  after_paint_rules({fp.rt, fp.pool, fp.old, fp.screen, fp.st});
   scr.block_cursor();
 }
 
@@ -164,16 +163,16 @@ void show_position_code(sys::Runtime& rt, int screen, int index) {
   screen_of(rt).put_text(0, 0, std::string(10, ' ') + code, colour::kLabel);
 }
 
-void show_status_word(Formpad& fp, int index) {
-  const ScreenEntry& e = screen_entry(fp.screen.screen);
+void show_status_word(sys::Runtime& rt, const ScreenState& screen, const Addendum& addendum, int index) {
+  const ScreenEntry& e = screen_entry(screen.screen);
   const std::string code = position_code(e.section, e.page + 1, index + 1);
   if (std::find(kAddendumCodes.begin(), kAddendumCodes.end(), code) != kAddendumCodes.end()) {
-    const bool holds = fp.addendum.holds_text(fp, code);
-    screen_of(fp.rt).put_text(24, 74, "ADDEND", holds ? colour::kStatus : colour::kStatusEmpty);
+    const bool holds = addendum.holds_text(code);
+    screen_of(rt).put_text(24, 74, "ADDEND", holds ? colour::kStatus : colour::kStatusEmpty);
     return;
   }
   const char* word = "";
-  switch (fp.screen.table[index].field_kind()) {
+  switch (screen.table[index].field_kind()) {
     case form::kText: word = " TEXT "; break;
     case form::kBox:
     case form::kChoice:
@@ -185,7 +184,7 @@ void show_status_word(Formpad& fp, int index) {
     case form::kRightText: word = " RTEXT"; break;
     default: return;
   }
-  screen_of(fp.rt).put_text(24, 74, word, colour::kStatus);
+  screen_of(rt).put_text(24, 74, word, colour::kStatus);
 }
 
 }  // namespace fp

@@ -23,8 +23,9 @@ int count_fields(const form::FieldRecord* table);
 // Records before the end record.
 int count_records(const form::FieldRecord* table);
 
-// Makes screen n the shown one in fp.screen (table, layouts, field count).
-void select_screen(Formpad& fp, int n);
+// Makes screen n the shown one in s (table, layouts, field count) and its
+// help page the editor's.
+void select_screen(ScreenState& s, form::FormDef& def, TextEditor& ed, int n);
 // Clears the screen, draws the frame and dividers of screen n and paints it.
 void draw_screen(Formpad& fp, int n);
 // Paints the shown screen: report name, fixed texts, labels and values.
@@ -37,6 +38,6 @@ std::string position_code(char section, int page, int field);
 // The position code of field index of the shown screen, at row 0.
 void show_position_code(sys::Runtime& rt, int screen, int index);
 // The status word of the field at row 24, column 74.
-void show_status_word(Formpad& fp, int index);
+void show_status_word(sys::Runtime& rt, const ScreenState& screen, const Addendum& addendum, int index);
 
 }  // namespace fp

@@ -13,19 +13,18 @@ constexpr scr::Rect kSmallBox{8, 20, 14, 59};
 
 }  // namespace
 
-Popup::Popup(Formpad& fp, scr::Rect box, int colour)
-    : scr_(fp.rt.screen), saved_{box.top, box.left, uint8_t(box.bottom + 1), uint8_t(box.right + 1)} {
+Popup::Popup(scr::Screen& screen, scr::Rect box, int colour)
+    : scr_(screen), saved_{box.top, box.left, uint8_t(box.bottom + 1), uint8_t(box.right + 1)} {
   scr_.save_area(saved_);
   scr_.open_window(box.left, box.top, box.right, box.bottom, "", colour);
 }
 
 Popup::~Popup() { scr_.restore_area(saved_); }
 
-ExitAnswer ask_exit_without_saving(Formpad& fp) {
-  sys::Runtime& rt = fp.rt;
+ExitAnswer ask_exit_without_saving(sys::Runtime& rt) {
   uint16_t k = 0;
   {
-    Popup box(fp, kSmallBox, colour::kPopup);
+    Popup box(rt.screen, kSmallBox, colour::kPopup);
     rt.screen.put_text(9, 36, "WARNING!", colour::kPopup);
     rt.screen.put_text(10, 22, "You Are About To Exit Without Saving", colour::kPopup);
     rt.screen.put_text(11, 26, "Exit Without Saving? (Y/N)", colour::kPopup);
@@ -40,7 +39,7 @@ ExitAnswer ask_exit_without_saving(Formpad& fp) {
 }
 
 int exit_without_saving_popup(Formpad& fp) {
-  switch (ask_exit_without_saving(fp)) {
+  switch (ask_exit_without_saving(fp.rt)) {
     case ExitAnswer::kLeave: return 1;
     case ExitAnswer::kStay: return 0;
     case ExitAnswer::kSaveAndLeave: break;
@@ -51,9 +50,8 @@ int exit_without_saving_popup(Formpad& fp) {
   return 1;
 }
 
-int zap_popup(Formpad& fp, ZapTarget target) {
-  sys::Runtime& rt = fp.rt;
-  Popup box(fp, kSmallBox, colour::kPopup);
+int zap_popup(sys::Runtime& rt, ZapTarget target) {
+  Popup box(rt.screen, kSmallBox, colour::kPopup);
   if (target == ZapTarget::kAddendum) {
     rt.screen.put_text(11, 29, "ZAP Addendum <Y/N>? N", colour::kPopup);
     rt.screen.set_cursor(11, 49);

@@ -11,7 +11,7 @@ namespace fp {
 // column beyond the box for the shadow; the screen comes back when it closes.
 class Popup {
  public:
-  Popup(Formpad& fp, scr::Rect box, int colour);
+  Popup(scr::Screen& screen, scr::Rect box, int colour);
   ~Popup();
   Popup(const Popup&) = delete;
   Popup& operator=(const Popup&) = delete;
@@ -29,11 +29,11 @@ int exit_without_saving_popup(Formpad& fp);
 
 // The popup's question alone: what the user answered, nothing saved.
 enum class ExitAnswer { kLeave, kStay, kSaveAndLeave };
-ExitAnswer ask_exit_without_saving(Formpad& fp);
+ExitAnswer ask_exit_without_saving(sys::Runtime& rt);
 
 enum class ZapTarget { kScreen, kAddendum };
 // "ZAP Screen <Y/N>? N" (or "ZAP Addendum <Y/N>? N"): 1 for "Y", 0 for "N"
 // and Enter; other keys are ignored.
-int zap_popup(Formpad& fp, ZapTarget target = ZapTarget::kScreen);
+int zap_popup(sys::Runtime& rt, ZapTarget target = ZapTarget::kScreen);
 
 }  // namespace fp

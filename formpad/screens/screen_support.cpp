@@ -12,20 +12,20 @@ namespace fp {
 
 void clear_prompt_row(sys::Runtime& rt) { rt.screen.put_text(24, 0, std::string(22, ' '), colour::kBlank); }
 
-bool save_refused(Formpad& fp) {
-  if (fp.st.save_refused.empty()) return false;
-  fp.rt.screen.put_text(24, 0, std::string(80, ' '), colour::kBlank);
-  fp.rt.screen.put_text(24, 1, fp.st.save_refused.substr(0, 78), 9);
+bool save_refused(sys::Runtime& rt, const LoopState& st) {
+  if (st.save_refused.empty()) return false;
+  rt.screen.put_text(24, 0, std::string(80, ' '), colour::kBlank);
+  rt.screen.put_text(24, 1, st.save_refused.substr(0, 78), 9);
   plat::ring_bell();
   return true;
 }
 
 bool save_report_and_addendum(Formpad& fp) {
-  if (save_refused(fp)) return false;
+  if (save_refused(fp.rt, fp.st)) return false;
   // The pair as one version for a print job that reads it now.
   const rpt::PairLock pair(report_path(fp), rpt::PairLock::Mode::kWrite);
   fp.st.pair_locked = true;
-  const bool addendum_saved = fp.addendum.save(fp);
+  const bool addendum_saved = fp.addendum.save(fp.rt, fp.st.report_name);
   bool report_saved = false;
   for (;;) {
     const std::string path = report_path(fp);

@@ -49,9 +49,9 @@ void clear_prompt_row(sys::Runtime& rt);
 // that names the cause, and what was not saved goes to the recovery copy.
 // Returns true when both were written.
 bool save_report_and_addendum(Formpad& fp);
-// When saves of this report are refused (fp.st.save_refused): shows why on
+// When saves of this report are refused (st.save_refused): shows why on
 // row 24 with the bell and answers true.
-bool save_refused(Formpad& fp);
+bool save_refused(sys::Runtime& rt, const LoopState& st);
 // The help viewer on the form's help file at a page.
 void show_help_topic(sys::Runtime& rt, int page);
 using scr::upper_key;

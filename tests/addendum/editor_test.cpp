@@ -21,12 +21,12 @@ struct EditorRun {
   }
   Lines edit(const Lines& lines, int at_line, int col) {
     p.rt.allocate_shared_buffers();
-    p.pad.addendum.init_pool(p.pad);
+    p.pad.addendum.init_pool();
     LinePool& pool = p.pad.addendum.pool();
     const auto idx = fill(pool, 1, lines);
     for (int s = 0; s < fp::add::kSectionCount; ++s)
       if (pool.head(s) == fp::add::kNone) (void)pool.append(s);
-    fp::addwin::open(p.pad);
+    fp::addwin::open(p.pad.rt.screen);
     fp::AddendumEditor ed(p.pad, 1);
     ed.run(idx[static_cast<size_t>(at_line)], col, fp::addwin::kFirstRow + at_line);
     expect_sound(pool);
@@ -100,12 +100,12 @@ TEST(AddendumEditor, TheLastFreeLineRefusesWithoutLosingText) {
     fetest::Pad p(o);
     p.rt.allocate_shared_buffers();
     fp::Addendum& a = p.pad.addendum;
-    a.init_pool(p.pad);
+    a.init_pool();
     LinePool& pool = a.pool();
     fill(pool, 1, {line + "<"});
     while (pool.append(6) != fp::add::kNone) {
     }
-    fp::addwin::open(p.pad);
+    fp::addwin::open(p.pad.rt.screen);
     fp::AddendumEditor ed(p.pad, 1);
     ed.run(pool.head(1), 0, fp::addwin::kFirstRow);
     EXPECT_EQ(dump(pool, 1), c.after);

@@ -18,11 +18,11 @@ TEST(AddendumSave, NeverWritesOverOrDeletesAReport) {
     ASSERT_EQ(p.pad.report.save(p.rt.report_path("TEST.ECA"), p.rt), 0);
     const auto before = dos::read_file("C:\\TEST.ECA");
     ASSERT_TRUE(before);
-    p.pad.addendum.init_pool(p.pad);
+    p.pad.addendum.init_pool();
     auto& pool = p.pad.addendum.pool();
     for (int s = 0; s < fp::add::kSectionCount; ++s) (void)pool.append(s);
     if (with_text) pool[pool.head(1)].set_text("Text of my own");
-    p.pad.addendum.save(p.pad);
+    p.pad.addendum.save(p.pad.rt, p.pad.st.report_name);
     const auto after = dos::read_file("C:\\TEST.ECA");
     ASSERT_TRUE(after);
     EXPECT_EQ(*after, *before);

@@ -54,7 +54,7 @@ TEST(AnyKeys, ValuesStayWithinTheirWidthsOnEveryScreen) {
         // Typed keys, then whatever key leaves the field.
         p.rt.kb.push_key(key::kEnter);
         for (int n = rng() % 4; n > 0; --n) p.rt.kb.push_key(any_key());
-        fp::enter_field(p.pad, &p.f(i), p.pad.screen.layouts.data(), true);
+        fp::enter_field(p.pad.rt, p.pad.editor, p.pad.screen, p.pad.st, &p.f(i), p.pad.screen.layouts.data(), true);
         next = i + 1;
       }
       p.rt.kb.clear_keys();

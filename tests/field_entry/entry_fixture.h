@@ -36,7 +36,7 @@ class Pad {
     const fp::ScreenEntry& e = fp::screen_entry(n);
     pad.st.cur_section = static_cast<uint8_t>(e.section);
     pad.st.cur_page = static_cast<int16_t>(e.page);
-    fp::select_screen(pad, n);
+    fp::select_screen(pad.screen, pad.def, pad.editor, n);
   }
 
   form::FieldRecord& f(int i) { return pad.screen.table[i]; }
@@ -54,14 +54,14 @@ class Pad {
     return fp::field_rules(pad, next, k);
   }
   int mark(int i, uint16_t k, int options) {
-    return fp::mark_key(pad, pad.screen.table, pad.screen.layouts.data(), i, k, options);
+    return fp::mark_key(pad.rt, pad.editor, pad.screen.table, pad.screen.layouts.data(), i, k, options);
   }
   // Enters field i with its current value, leaving the edit with k; the key
   // the entry hands back is taken off the key stack as the field editor does.
   uint16_t enter_and_leave(int i, uint16_t k) { return enter_and_leave(f(i), k); }
   uint16_t enter_and_leave(form::FieldRecord& field, uint16_t k) {
     rt.kb.push_key(k);
-    uint16_t back = fp::enter_field(pad, &field, pad.screen.layouts.data(), true);
+    uint16_t back = fp::enter_field(pad.rt, pad.editor, pad.screen, pad.st, &field, pad.screen.layouts.data(), true);
     if (rt.kb.counter() >= 0 && rt.kb.peek_key() == back) rt.kb.get_key();
     return back;
   }

@@ -193,14 +193,14 @@ TEST(Choice, TextOverTheOptions) {
   }
   fp::set_field_value(table[2], "X");
   p.rt.kb.push_key(key::kEnter);
-  EXPECT_EQ(fp::mark_key(p.pad, table, p.pad.screen.layouts.data(), 0, 'a', 4), 0);
+  EXPECT_EQ(fp::mark_key(p.pad.rt, p.pad.editor, table, p.pad.screen.layouts.data(), 0, 'a', 4), 0);
   EXPECT_EQ(std::string(table[0].value), "a");
   EXPECT_EQ(std::string(table[2].value), "");
   EXPECT_EQ(p.rt.kb.get_key(), key::kEnter) << "the key that ended the text is handed on";
 
   // A blank clears the text and shows the cells again, the row between
   // them blanked.
-  EXPECT_EQ(fp::mark_key(p.pad, table, nullptr, 0, ' ', 4), 0);
+  EXPECT_EQ(fp::mark_key(p.pad.rt, p.pad.editor, table, nullptr, 0, ' ', 4), 0);
   EXPECT_EQ(std::string(table[0].value), "");
   EXPECT_EQ(p.text_at(20, 10, 16), "_    _    _    _");
 }
@@ -229,7 +229,9 @@ TEST(EnterField, MarksReadOneKeyAtTheirCell) {
   Pad p;
   p.show(kChoiceScreen);
   p.rt.kb.push_key('2');
-  EXPECT_EQ(fp::enter_field(p.pad, &p.f(kChoice), p.pad.screen.layouts.data(), true), '2');
+  EXPECT_EQ(
+      fp::enter_field(p.pad.rt, p.pad.editor, p.pad.screen, p.pad.st, &p.f(kChoice), p.pad.screen.layouts.data(), true),
+      '2');
   int row, col;
   p.rt.screen.get_position(row, col);
   EXPECT_EQ(row, p.f(kChoice).entry_row);

@@ -36,7 +36,7 @@ TEST(AddendumText, NumberListOnTheBottomRow) {
     fx.write_file("A-1-6.ECD", "\xFF\x01\x03\0one\0\x1A" "second\0x\0\x1A" "third\0\x1A"s);
     fx.write_file("SCRAP.ECD", "\xFF\x01\x01\0piece\0\x1A"s);
     fp::Formpad pad(fx.runtime());
-    EXPECT_EQ(pad.library.addendum_text(pad, c.key, "A-1-6", 0, 24), c.text);
+    EXPECT_EQ(pad.library.addendum_text(pad.rt, pad.screen, pad.st, c.key, "A-1-6", 0, 24), c.text);
     if (*c.bottom) {
       for (const plat::Snapshot& s : plat::read_snapshots(fx.temp_dir() + "/snapshots.txt"))
         if (s.label == "typed") {
@@ -51,7 +51,7 @@ TEST(AddendumText, AMissingLibrarySaysSoUntilAKey) {
   o.script = "<snap:missing>x";
   testsupport::RuntimeFixture fx(o);
   fp::Formpad pad(fx.runtime());
-  EXPECT_EQ(pad.library.addendum_text(pad, scr::key::kF6, "B-1-2", 0, 24), "");
+  EXPECT_EQ(pad.library.addendum_text(pad.rt, pad.screen, pad.st, scr::key::kF6, "B-1-2", 0, 24), "");
   const auto snaps = plat::read_snapshots(fx.temp_dir() + "/snapshots.txt");
   ASSERT_FALSE(snaps.empty());
   EXPECT_EQ(snaps.front().text(24, 10, 22), "No Documents Available");

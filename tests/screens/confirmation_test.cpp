@@ -22,7 +22,7 @@ class Confirmation : public ::testing::TestWithParam<AnswerCase> {};
 TEST_P(Confirmation, Answers) {
   const AnswerCase& c = GetParam();
   Pad p(std::string("<snap:asked>") + c.keys);
-  fp::select_screen(p.pad, 0);
+  fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, 0);
   p.pad.st.cur_section = 'A';
   p.pad.st.cur_field = 3;
   uint16_t k = c.key;
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConfirmationOn, TheInvoiceAcceptsItsOwnSectionLetter) {
   Pad p("d");
-  fp::select_screen(p.pad, 8);
+  fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, 8);
   p.pad.st.cur_section = 'D';
   uint16_t k = key::kEnter;
   EXPECT_EQ(fp::leave_confirmation(p.pad, k), -1);
@@ -68,7 +68,7 @@ TEST(ConfirmationOn, TheInvoiceAcceptsItsOwnSectionLetter) {
 
 TEST(ConfirmationOn, F2SavesThenAsksAgain) {
   Pad p("<F2><snap:again>Y");
-  fp::select_screen(p.pad, 0);
+  fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, 0);
   uint16_t k = key::kEnter;
   EXPECT_EQ(fp::leave_confirmation(p.pad, k), -1);
   EXPECT_TRUE(p.saved());
@@ -78,7 +78,7 @@ TEST(ConfirmationOn, F2SavesThenAsksAgain) {
 TEST(ConfirmationOn, AltHShowsHelpTopicSevenThenAsksAgain) {
   Pad p("<A-h><snap:help><Esc><snap:again>N");
   p.fx().write_file("FORM.HLP", help_file(9));
-  fp::select_screen(p.pad, 0);
+  fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, 0);
   uint16_t k = key::kEnter;
   EXPECT_EQ(fp::leave_confirmation(p.pad, k), 0);
   EXPECT_EQ(p.snap("help").row(0), "HELP PAGE 7");
@@ -93,7 +93,7 @@ TEST(ConfirmationOn, EscapeOpensTheExitPopup) {
   };
   for (const Case& c : {Case{"Y", -1, 0}, Case{"N", 4, 1}, Case{"<F3>", -1, 0}}) {
     Pad p(c.keys);
-    fp::select_screen(p.pad, 0);
+    fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, 0);
     p.pad.st.cur_field = 4;
     p.pad.st.save_on_exit = 0;
     uint16_t k = key::kF3;
@@ -106,7 +106,7 @@ TEST(ConfirmationOn, EscapeOpensTheExitPopup) {
 TEST(ConfirmationOn, AltZAsksTheZapQuestion) {
   for (auto [keys, index] : {std::pair{"Y", -1}, std::pair{"N", 2}, std::pair{"<Enter>", 2}}) {
     Pad p(keys);
-    fp::select_screen(p.pad, 0);
+    fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, 0);
     p.pad.st.cur_field = 2;
     uint16_t k = keys::kAltZ;
     EXPECT_EQ(fp::leave_confirmation(p.pad, k), index) << keys;

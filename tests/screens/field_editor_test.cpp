@@ -189,9 +189,9 @@ class StatusWords : public ::testing::TestWithParam<StatusCase> {};
 TEST_P(StatusWords, ByKindAndAddendumCode) {
   const StatusCase& c = GetParam();
   Pad p;
-  fp::select_screen(p.pad, c.screen);
+  fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, c.screen);
   if (c.kind != 0xFF) p.field(c.screen, c.field).kind = c.kind;
-  fp::show_status_word(p.pad, c.field);
+  fp::show_status_word(p.pad.rt, p.pad.screen, p.pad.addendum, c.field);
   EXPECT_EQ(p.text_at(24, 74, 6), c.word);
   EXPECT_EQ(p.colour_at(24, 74), c.colour);
 }
@@ -212,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(
 // section holds text of its own; default text alone leaves it empty.
 TEST(StatusWords, AddendumWordShowsWhetherTheSectionHoldsText) {
   Pad p;
-  fp::select_screen(p.pad, 5);
+  fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, 5);
   fp::add::LinePool& pool = p.pad.addendum.pool();
   const int section = fp::add::section_of_key("C-2-11");
   ASSERT_GE(section, 0);
@@ -220,13 +220,13 @@ TEST(StatusWords, AddendumWordShowsWhetherTheSectionHoldsText) {
   ASSERT_GE(preset, 0);
   pool[preset].set_text("Default paragraph");
   pool[preset].line_flags = fp::add::kDefault;
-  fp::show_status_word(p.pad, 10);
+  fp::show_status_word(p.pad.rt, p.pad.screen, p.pad.addendum, 10);
   EXPECT_EQ(p.text_at(24, 74, 6), "ADDEND");
   EXPECT_EQ(p.colour_at(24, 74), 2);
   const int16_t own = pool.append(section);
   ASSERT_GE(own, 0);
   pool[own].set_text("Written by the appraiser");
-  fp::show_status_word(p.pad, 10);
+  fp::show_status_word(p.pad.rt, p.pad.screen, p.pad.addendum, 10);
   EXPECT_EQ(p.text_at(24, 74, 6), "ADDEND");
   EXPECT_EQ(p.colour_at(24, 74), 1);
 }

@@ -13,7 +13,7 @@ TEST(Paint, FieldCountLeavesOutTrailingRecordsThatCannotBeCurrent) {
   // Screen 0 ends with texts, screen 2 with a choice of 2, screen 8 with
   // nine hidden fields after the shown amount due.
   for (auto [screen, count] : {std::pair{0, 17}, std::pair{2, 22}, std::pair{8, 26}, std::pair{13, 0}}) {
-    fp::select_screen(p.pad, screen);
+    fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, screen);
     EXPECT_EQ(p.pad.screen.field_count, count) << screen;
   }
 }
@@ -51,7 +51,7 @@ TEST(Paint, FixedTextsLabelsFrameAndCursor) {
 
 TEST(Paint, MarksShowTheirValueOrAnEmptyCell) {
   Pad p;
-  fp::select_screen(p.pad, 1);
+  fp::select_screen(p.pad.screen, p.pad.def, p.pad.editor, 1);
   fp::set_field_value(p.field(1, 0), "X");
   fp::draw_screen(p.pad, 1);
   const form::FieldRecord& marked = p.field(1, 0);

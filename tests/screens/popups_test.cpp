@@ -65,7 +65,7 @@ TEST_P(ZapPopup, Answers) {
   const PopupCase& c = GetParam();
   Pad p(c.keys);
   p.rt.screen.put_text(11, 30, "kept", 4);
-  EXPECT_EQ(fp::zap_popup(p.pad), c.answer);
+  EXPECT_EQ(fp::zap_popup(p.pad.rt), c.answer);
   EXPECT_EQ(p.text_at(11, 30, 4), "kept");
   EXPECT_EQ(p.fx().snap().bells, 0);
 }
@@ -77,8 +77,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, ZapPopup,
 
 TEST(ZapPopupBox, ScreenAndAddendumTexts) {
   Pad p("<snap:screen>N<snap:addendum>N");
-  fp::zap_popup(p.pad);
-  fp::zap_popup(p.pad, fp::ZapTarget::kAddendum);
+  fp::zap_popup(p.pad.rt);
+  fp::zap_popup(p.pad.rt, fp::ZapTarget::kAddendum);
   plat::Snapshot s = p.snap("screen");
   EXPECT_EQ(s.text(11, 30, 19), "ZAP Screen <Y/N>? N");
   EXPECT_EQ(s.attr(11, 30), 0x20 + 10);
