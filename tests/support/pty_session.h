@@ -13,7 +13,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,12 +30,12 @@ class PtySession {
   PtySession(const std::vector<std::string>& argv, const std::vector<std::string>& env = {}, int rows = 25)
       : PtySession(
             [&] {
-          for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-          std::vector<char*> args;
-          for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-          args.push_back(nullptr);
-          ::execv(args[0], args.data());
-          return 127;
+              for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
+              std::vector<char*> args;
+              for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+              args.push_back(nullptr);
+              ::execv(args[0], args.data());
+              return 127;
             },
             rows) {}
   // Runs body in the child process, on the pty (80 columns, rows rows); its
@@ -108,11 +111,12 @@ class PtySession {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int status = -1;
     while (!exited_ && std::chrono::steady_clock::now() < end) {
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) exited_ = true;
-      else if (!pump(10)) ::usleep(10'000);  // the pty is closed; the program is not reaped yet
+      if (::waitpid(pid_, &status, WNOHANG) == pid_)
+        exited_ = true;
+      else if (!pump(10))
+        ::usleep(10'000);  // the pty is closed; the program is not reaped yet
     }
-    while (pump(50)) {
-    }
+    while (pump(50)) {}
     return status;
   }
 
@@ -162,5 +166,25 @@ class PtySession {
 };
 
 inline std::string bin(const char* name) { return std::string(SUITE_BIN_DIR) + "/" + name; }
+
+// A process that parent started (the program below the loader), -1 when
+// there is none.
+inline pid_t child_of(pid_t parent) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = e.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream stat(e.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) return static_cast<pid_t>(std::stoi(name));
+  }
+  return -1;
+}
 
 }  // namespace testsupport

@@ -21,25 +21,6 @@ namespace fs = std::filesystem;
 using testsupport::bin;
 using testsupport::PtySession;
 
-// The process of a program started by pid (formpad below the loader).
-pid_t child_of(pid_t parent) {
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string name = e.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == parent) return static_cast<pid_t>(std::stoi(name));
-  }
-  return -1;
-}
-
 TEST(KilledProgram, TheSelectorComesBackAndListsTheNewReportAsRecoverable) {
   testsupport::SuiteHome home;
   ASSERT_EQ(home.run("<Esc>").exit_code, 0);  // provisions the installation
@@ -60,7 +41,7 @@ TEST(KilledProgram, TheSelectorComesBackAndListsTheNewReportAsRecoverable) {
   ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
   p->send("Harbour Lane\r");
   ASSERT_TRUE(p->wait_for_text("A-1-2")) << p->screen_text();
-  const pid_t formpad = child_of(p->pid());
+  const pid_t formpad = testsupport::child_of(p->pid());
   ASSERT_GT(formpad, 0);
   ::kill(formpad, SIGKILL);
 

@@ -136,25 +136,6 @@ TEST_F(LostWork, HangUpStopAndClosedTerminalSaveTheAddendumBeingTyped) {
   }
 }
 
-// The process of a program started by pid (formpad below the loader).
-pid_t child_of(pid_t parent) {
-  for (const auto& e : fs::directory_iterator("/proc")) {
-    const std::string name = e.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream stat(e.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    pid_t ppid = 0;
-    rest >> state >> ppid;
-    if (ppid == parent) return static_cast<pid_t>(std::stoi(name));
-  }
-  return -1;
-}
-
 // A kill leaves the recovery copy of the last field left after a change;
 // the next start offers it, and the answer decides what the report holds.
 TEST_F(LostWork, AKillLeavesChangesToRecover) {
@@ -165,13 +146,14 @@ TEST_F(LostWork, AKillLeavesChangesToRecover) {
     ASSERT_TRUE(p->wait_for_text("A-1-1")) << p->screen_text();
     p->send("Harbour Lane\r");
     ASSERT_TRUE(p->wait_for_text("A-1-2")) << p->screen_text();
-    const pid_t formpad = child_of(p->pid());
+    const pid_t formpad = testsupport::child_of(p->pid());
     ASSERT_GT(formpad, 0);
     ::kill(formpad, SIGKILL);
     // The loader puts the terminal back, autowrap included.
-    ASSERT_TRUE(p->read_until([&] { return p->output().find("ended abnormally") != std::string::npos ||
-                                           p->screen_text().find("Reports in") != std::string::npos; }))
-        << p->screen_text();
+    ASSERT_TRUE(p->read_until([&] {
+      return p->output().find("ended abnormally") != std::string::npos ||
+             p->screen_text().find("Reports in") != std::string::npos;
+    })) << p->screen_text();
     const size_t killed = p->output().rfind("\x1b[?1049l");
     ASSERT_NE(killed, std::string::npos);
     EXPECT_NE(p->output().rfind("\x1b[?7h", killed), std::string::npos) << "autowrap left off";
@@ -183,8 +165,7 @@ TEST_F(LostWork, AKillLeavesChangesToRecover) {
     again->send("x");  // not an answer: the bell, and the question stays
     again->send(answer);
     ASSERT_TRUE(again->wait_for_text("A-1-1")) << again->screen_text();
-    EXPECT_EQ(again->screen_text().find("Harbour Lane") != std::string::npos, *answer == 'Y')
-        << again->screen_text();
+    EXPECT_EQ(again->screen_text().find("Harbour Lane") != std::string::npos, *answer == 'Y') << again->screen_text();
     again->send("\x1bOP\x1bOR");
     ASSERT_TRUE(again->wait_for_text("Reports in")) << again->screen_text();
     EXPECT_EQ(first_value(), *answer == 'Y' ? "Harbour Lane" : "");
@@ -252,7 +233,7 @@ TEST_F(LostWork, AKillInTheAddendumEditorLeavesItsTextToRecover) {
   ASSERT_TRUE(p->wait_for_text("Remaining Lines")) << p->screen_text();
   p->send("Elevator rebuilt.\r");
   ASSERT_TRUE(p->read_until([&] { return fs::exists(addendum.parent_path() / ".SMITH.ECA.recovery"); }));
-  const pid_t formpad = child_of(p->pid());
+  const pid_t formpad = testsupport::child_of(p->pid());
   ASSERT_GT(formpad, 0);
   ::kill(formpad, SIGKILL);
   ASSERT_TRUE(p->wait_for_text("Reports in")) << p->screen_text();  // the selector comes back
@@ -311,7 +292,7 @@ TEST_F(LostWork, TwoFormpadsOnOneReport) {
     // A claim does not outlive its process.
     auto killed = start_formpad(network);
     ASSERT_TRUE(killed->wait_for_text("A-1-2")) << killed->screen_text();
-    const pid_t formpad = child_of(killed->pid());
+    const pid_t formpad = testsupport::child_of(killed->pid());
     ASSERT_GT(formpad, 0);
     ::kill(formpad, SIGKILL);
     ASSERT_TRUE(killed->wait_for_text("Reports in")) << killed->screen_text();  // the selector comes back
