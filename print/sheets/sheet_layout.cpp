@@ -722,9 +722,11 @@ Sheet custom_section(const Input& in, Kind kind) {
   Sheet sheet;
   if (!in.def) return sheet;
   const form::FieldRecord* g = in.def->table(wrk::G);
+  // Defined fields alone make no sheet: one of them must hold a value, as
+  // for the letter and the invoice.
   bool any = false;
   for (int i = 0; i < form::kCustomFields; ++i)
-    if (g[i].label && *g[i].label) any = true;
+    if (g[i].label && *g[i].label && !value_of(in, wrk::G, i).empty()) any = true;
   if (!any) return sheet;
   Page p;
   const bool cells = cell_kind(kind);

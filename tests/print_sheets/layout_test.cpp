@@ -267,7 +267,7 @@ TEST(SheetInvoice, ALongPropertyIsWrappedNotCut) {
   }
 }
 
-// Section G: each defined field with its label; a hot box as a box with its
+// Section G: each defined field with its label, when one holds a value; a hot box as a box with its
 // mark, the fill-in line of a text under the text, not through it.
 TEST(SheetCustom, LabelsValuesAndBoxes) {
   Fixture f;
@@ -296,6 +296,10 @@ TEST(SheetCustom, LabelsValuesAndBoxes) {
     }
   }
   EXPECT_TRUE(sheet::custom_section(Fixture().in, Kind::kText).pages.empty());
+  // Fields defined but none filled in: no sheet of empty lines.
+  Fixture empty;
+  empty.def.set_custom_label(0, "Management company", 18);
+  EXPECT_TRUE(sheet::custom_section(empty.in, Kind::kPdf).pages.empty());
 }
 
 }  // namespace
